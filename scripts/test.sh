@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Orvane, Purgewell and Scrivlet, and runs every test:
+# the plain build, the whole suite again under ASan+UBSan, and the Qt-free suites under TSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+JOBS=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+
+echo "== build (RelWithDebInfo)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$JOBS"
+(cd build && ctest -j"$JOBS")
+
+echo "== ASan+UBSan"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=address -DORVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$JOBS"
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest -j"$JOBS" -LE noasan)
+
+echo "== TSan (Qt-free suites)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANE_SANITIZE=thread \
+  -DORVANE_BUILD_GUI=OFF -DORVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan -j"$JOBS"
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j"$JOBS" -L qtfree -LE notsan)
