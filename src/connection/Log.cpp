@@ -1,0 +1,174 @@
+#include "Log.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "PlatformClock.h"
+#include "PlatformThread.h"
+#include "SyncPrimitives.h"
+
+namespace {
+
+// One lock for the file, its date and the prefix: the date check, a roll-over
+// and the write happen together, so no thread writes to a stream another one is
+// closing and no line lands in the wrong day's file.
+std::mutex g_LogMutex;
+char g_Prefix[kLogMaxPrefixLength + 1];
+LogDateTime g_FileDateTime;
+FILE* g_File = nullptr;
+std::atomic<LogClockFn> g_Clock{nullptr};
+
+const char* LevelName(int level)
+{
+    switch (level) {
+    case LOG_LEVEL_DEBUG: return "debug";
+    case LOG_LEVEL_INFO: return "info";
+    case LOG_LEVEL_WARN: return "warn";
+    case LOG_LEVEL_ERR: return "err";
+    default: return "???";
+    }
+}
+
+void Now(LogDateTime* now)
+{
+    LogClockFn clock = g_Clock.load();
+    if (clock) {
+        clock(now);
+        return;
+    }
+    LocalDateTime local = LocalDateTimeNow();
+    *now = LogDateTime{local.year, local.month, local.day, local.hour, local.minute, local.second, local.millisecond};
+}
+
+// Close-on-exec, so the programs the client starts do not inherit the file.
+FILE* OpenDayFile(const LogDateTime& date)
+{
+    char name[300];
+    snprintf(name, sizeof name, "%s_%04d-%02d-%02d.log", g_Prefix, date.year, date.month, date.day);
+    return fopen(name, "a+e");
+}
+
+bool SameDay(const LogDateTime& a, const LogDateTime& b)
+{
+    return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+
+// Caller holds g_LogMutex.
+void RollOverIfNewDay(const LogDateTime& now)
+{
+    if (SameDay(now, g_FileDateTime))
+        return;
+    if (g_File) {
+        fclose(g_File);
+        g_File = nullptr;
+    }
+    g_File = OpenDayFile(now);
+    if (!g_File)
+        return;
+    g_FileDateTime = now;
+    fprintf(g_File, "%02d:%02d:%02d.%03d: Init OK\n", now.hour, now.minute, now.second, now.millisecond);
+    fflush(g_File);
+}
+
+}  // namespace
+
+int Log_FormatV(char* buffer, int size, const char* format, va_list arguments)
+{
+    if (!buffer || size <= 0)
+        return -1;
+    memset(buffer, 0, static_cast<size_t>(size));
+    if (!format)
+        return 0;
+    int length = vsnprintf(buffer, static_cast<size_t>(size), format, arguments);
+    buffer[size - 1] = '\0';
+    return length;
+}
+
+int Log_Init(const char* prefix)
+{
+    if (!prefix || strlen(prefix) > static_cast<size_t>(kLogMaxPrefixLength))
+        return -1;
+    std::lock_guard<std::mutex> guard(g_LogMutex);
+    memset(g_Prefix, 0, sizeof g_Prefix);
+    memcpy(g_Prefix, prefix, strlen(prefix));
+    Now(&g_FileDateTime);
+    if (g_File) {
+        fclose(g_File);
+        g_File = nullptr;
+    }
+    g_File = OpenDayFile(g_FileDateTime);
+    if (!g_File)
+        return -1;
+    const LogDateTime& t = g_FileDateTime;
+    fprintf(g_File, "%02d:%02d:%02d.%03d:Log Init OK\n", t.hour, t.minute, t.second, t.millisecond);
+    fflush(g_File);
+    return 0;
+}
+
+int Log_WriteV(int level, const char* format, va_list arguments)
+{
+    char text[kLogTextBufferSize];
+    Log_FormatV(text, sizeof text, format, arguments);
+    const char* levelName = LevelName(level);
+    const long threadId = CurrentThreadId();
+
+    std::lock_guard<std::mutex> guard(g_LogMutex);
+    // The time is taken under the lock, so lines reach the files in time order
+    // and a late writer cannot reopen yesterday's file after a roll-over.
+    LogDateTime now;
+    Now(&now);
+    RollOverIfNewDay(now);
+    if (!g_File) {
+        int n = fprintf(stderr, "%02d:%02d:%02d.%03d:[%s] %s\n", now.hour, now.minute, now.second, now.millisecond,
+                        levelName, text);
+        return n < 0 ? -1 : 0;
+    }
+    for (int attempt = 0; attempt < kLogWriteTries; ++attempt) {
+        if (attempt > 0) {
+            clearerr(g_File);
+            SleepMs(kLogRetryPauseMs);
+        }
+        if (fprintf(g_File, "thread:%ld %02d:%02d:%02d.%03d:[%s] %s\n", threadId, now.hour, now.minute, now.second,
+                    now.millisecond, levelName, text) >= 0) {
+            return fflush(g_File) == 0 ? 0 : -1;
+        }
+    }
+    return -1;
+}
+
+#define ORVANE_LOG_AT(level)                          \
+    va_list arguments;                                \
+    va_start(arguments, format);                      \
+    int result = Log_WriteV(level, format, arguments); \
+    va_end(arguments);                                \
+    return result
+
+int Log_Debug(const char* format, ...) { ORVANE_LOG_AT(LOG_LEVEL_DEBUG); }
+int Log_Info(const char* format, ...) { ORVANE_LOG_AT(LOG_LEVEL_INFO); }
+int Log_Warn(const char* format, ...) { ORVANE_LOG_AT(LOG_LEVEL_WARN); }
+int Log_Error(const char* format, ...) { ORVANE_LOG_AT(LOG_LEVEL_ERR); }
+
+void Log_ErrorAndAbort(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    Log_WriteV(LOG_LEVEL_ERR, format, arguments);
+    va_end(arguments);
+    abort();
+}
+
+void Log_SetClockForTest(LogClockFn clock) { g_Clock.store(clock); }
+
+void Log_ResetForTest()
+{
+    std::lock_guard<std::mutex> guard(g_LogMutex);
+    if (g_File) {
+        fclose(g_File);
+        g_File = nullptr;
+    }
+    memset(g_Prefix, 0, sizeof g_Prefix);
+    memset(&g_FileDateTime, 0, sizeof g_FileDateTime);
+}
