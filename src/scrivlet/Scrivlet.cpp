@@ -1,0 +1,168 @@
+#include "Scrivlet.h"
+#include "ScrivletClock.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace {
+
+enum LogLevel { LOG_DEBUG = 0, LOG_INFO = 1, LOG_WARN = 2, LOG_ERR = 3 };
+
+const char* const kLevelNames[] = {"debug", "info", "warn", "err"};
+
+constexpr size_t kPrefixSize = 256;
+constexpr size_t kFileNameSize = 300;
+constexpr size_t kMessageSize = 1024;
+constexpr int kWriteRetries = 3;
+
+LogDateTime LocalClock() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  struct tm tmv;
+  time_t secs = tv.tv_sec;
+  localtime_r(&secs, &tmv);
+  return LogDateTime{tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour,
+                     tmv.tm_min,         tmv.tm_sec,     static_cast<int>(tv.tv_usec / 1000)};
+}
+
+// One state per process. The lock covers initialisation, the day change and each
+// line, so a thread that logs while another re-initialises never sees a closed stream.
+std::mutex g_lock;
+char g_prefix[kPrefixSize];
+FILE* g_file = nullptr;
+LogDateTime g_opened = {0, 0, 0, 0, 0, 0, 0};
+ScrivClockFn g_clock = LocalClock;
+
+// Caller holds g_lock.
+FILE* OpenDayFile(const LogDateTime& when) {
+  char name[kFileNameSize];
+  snprintf(name, sizeof name, "%s_%04d-%02d-%02d.log", g_prefix, when.year, when.month, when.day);
+  return fopen(name, "a");
+}
+
+// Caller holds g_lock.
+void WriteOpeningLine() {
+  fprintf(g_file, "%02d:%02d:%02d.%03d: Init OK\n", g_opened.hour, g_opened.minute,
+          g_opened.second, g_opened.millisecond);
+  fflush(g_file);
+}
+
+// Caller holds g_lock.
+int RollOverLogFile(const LogDateTime& now) {
+  if (now.year == g_opened.year && now.month == g_opened.month && now.day == g_opened.day) {
+    return 0;
+  }
+  if (g_file) {
+    fclose(g_file);
+    g_file = nullptr;
+  }
+  g_file = OpenDayFile(now);
+  if (!g_file) {
+    return -1;
+  }
+  g_opened = now;
+  WriteOpeningLine();
+  return 0;
+}
+
+int WriteLogLine(LogLevel level, const char* message) {
+  const char* levelName = kLevelNames[level];
+  std::lock_guard<std::mutex> guard(g_lock);
+  const LogDateTime now = g_clock();
+  RollOverLogFile(now);
+  if (!g_file) {
+    return fprintf(stderr, "%02d:%02d:%02d.%03d:[%s] %s\n", now.hour, now.minute, now.second,
+                   now.millisecond, levelName, message);
+  }
+  for (int attempt = 0; attempt <= kWriteRetries; ++attempt) {
+    if (attempt > 0) {
+      usleep(1000);
+    }
+    if (fprintf(g_file, "%02d:%02d:%02d.%03d:[%s] %s\n", now.hour, now.minute, now.second,
+                now.millisecond, levelName, message) >= 0) {
+      break;
+    }
+  }
+  return fflush(g_file);
+}
+
+void FormatMessage(char (&buffer)[kMessageSize], const char* format, va_list args) {
+  buffer[0] = '\0';
+  if (format) {
+    vsnprintf(buffer, sizeof buffer, format, args);
+  }
+  buffer[kMessageSize - 1] = '\0';
+}
+
+}  // namespace
+
+void ScrivSetClock(ScrivClockFn clock) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  g_clock = clock ? clock : LocalClock;
+}
+
+void ScrivResetState() {
+  std::lock_guard<std::mutex> guard(g_lock);
+  if (g_file) {
+    fclose(g_file);
+    g_file = nullptr;
+  }
+  memset(g_prefix, 0, sizeof g_prefix);
+  g_opened = LogDateTime{0, 0, 0, 0, 0, 0, 0};
+}
+
+extern "C" {
+
+int Scriv_Init(const char* prefix) {
+  if (!prefix || strnlen(prefix, kPrefixSize) >= kPrefixSize) {
+    return -1;
+  }
+  std::lock_guard<std::mutex> guard(g_lock);
+  memset(g_prefix, 0, sizeof g_prefix);
+  memcpy(g_prefix, prefix, strlen(prefix));
+  g_opened = g_clock();
+  if (g_file) {
+    fclose(g_file);
+    g_file = nullptr;
+  }
+  g_file = OpenDayFile(g_opened);
+  if (!g_file) {
+    return -1;
+  }
+  WriteOpeningLine();
+  return 0;
+}
+
+#define SCRIV_LEVEL_EXPORT(name, level)      \
+  int name(const char* format, ...) {        \
+    char message[kMessageSize];              \
+    va_list args;                            \
+    va_start(args, format);                  \
+    FormatMessage(message, format, args);    \
+    va_end(args);                            \
+    return WriteLogLine(level, message);     \
+  }
+
+SCRIV_LEVEL_EXPORT(Scriv_Debug, LOG_DEBUG)
+SCRIV_LEVEL_EXPORT(Scriv_Info, LOG_INFO)
+SCRIV_LEVEL_EXPORT(Scriv_Warn, LOG_WARN)
+SCRIV_LEVEL_EXPORT(Scriv_Error, LOG_ERR)
+
+void Scriv_ErrorAndAbort(const char* format, ...) {
+  char message[kMessageSize];
+  va_list args;
+  va_start(args, format);
+  FormatMessage(message, format, args);
+  va_end(args);
+  WriteLogLine(LOG_ERR, message);
+  abort();
+}
+
+}  // extern "C"

@@ -1,0 +1,107 @@
+// The day change, driven by a replaced clock: the library's code linked straight in.
+#include "Scrivlet.h"
+#include "ScrivletClock.h"
+#include "scrivlet/ScrivletTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include <sys/stat.h>
+
+using scrivtest::FileExists;
+using scrivtest::ReadLines;
+using scrivtest::TempDir;
+
+namespace {
+
+LogDateTime g_now;
+LogDateTime FakeClock() { return g_now; }
+
+class ScrivletRollOver : public testing::Test {
+ protected:
+  void SetUp() override {
+    ScrivResetState();
+    ScrivSetClock(FakeClock);
+    g_now = LogDateTime{2016, 3, 7, 23, 59, 59, 0};
+  }
+  void TearDown() override {
+    ScrivResetState();
+    ScrivSetClock(nullptr);
+  }
+  std::string File(const std::string& name) const { return dir_.path() + "/" + name; }
+
+  TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(ScrivletRollOver, FirstLineAfterMidnightOpensTheNewDaysFile) {
+  ASSERT_EQ(Scriv_Init(File("trace").c_str()), 0);
+  g_now.millisecond = 999;
+  Scriv_Info("last of the day");
+  g_now = LogDateTime{2016, 3, 8, 0, 0, 0, 5};
+  EXPECT_EQ(Scriv_Info("first of the next"), 0);
+  g_now.second = 1;
+  Scriv_Debug("second of the next");
+
+  const std::vector<std::string> oldDay = ReadLines(File("trace_2016-03-07.log"));
+  const std::vector<std::string> newDay = ReadLines(File("trace_2016-03-08.log"));
+  EXPECT_EQ(oldDay, (std::vector<std::string>{"23:59:59.000: Init OK", "23:59:59.999:[info] last of the day"}));
+  EXPECT_EQ(newDay, (std::vector<std::string>{"00:00:00.005: Init OK", "00:00:00.005:[info] first of the next",
+                                               "00:00:01.005:[debug] second of the next"}));
+}
+
+TEST_F(ScrivletRollOver, ClockSetBackReopensTheEarlierDaysFile) {
+  ASSERT_EQ(Scriv_Init(File("back").c_str()), 0);
+  g_now = LogDateTime{2016, 3, 8, 0, 0, 1, 0};
+  Scriv_Info("tomorrow");
+  g_now = LogDateTime{2016, 3, 7, 23, 0, 0, 0};
+  Scriv_Info("today again");
+
+  EXPECT_EQ(ReadLines(File("back_2016-03-07.log")),
+            (std::vector<std::string>{"23:59:59.000: Init OK", "23:00:00.000: Init OK", "23:00:00.000:[info] today again"}));
+  EXPECT_EQ(ReadLines(File("back_2016-03-08.log")).size(), 2u);
+}
+
+TEST_F(ScrivletRollOver, UnopenableNewDayGoesToStandardErrorAndRetriesEachLine) {
+  const std::string sub = File("sub");
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  ASSERT_EQ(Scriv_Init((sub + "/log").c_str()), 0);
+  ASSERT_EQ(remove((sub + "/log_2016-03-07.log").c_str()), 0);
+  ASSERT_EQ(rmdir(sub.c_str()), 0);
+
+  g_now = LogDateTime{2016, 3, 8, 0, 0, 0, 0};
+  testing::internal::CaptureStderr();
+  const int written = Scriv_Warn("lost folder");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(written, static_cast<int>(err.size()));
+  EXPECT_EQ(err, "00:00:00.000:[warn] lost folder\n");
+
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  g_now.second = 2;
+  EXPECT_EQ(Scriv_Warn("folder back"), 0);
+  EXPECT_EQ(ReadLines(sub + "/log_2016-03-08.log"),
+            (std::vector<std::string>{"00:00:02.000: Init OK", "00:00:02.000:[warn] folder back"}));
+}
+
+TEST_F(ScrivletRollOver, LoggingBeforeInitOpensTheEmptyPrefixFileInTheWorkingFolder) {
+  char cwd[4096];
+  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  const int result = Scriv_Error("early");
+  ASSERT_EQ(chdir(cwd), 0);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadLines(File("_2016-03-07.log")),
+            (std::vector<std::string>{"23:59:59.000: Init OK", "23:59:59.000:[err] early"}));
+}
+
+TEST_F(ScrivletRollOver, RefusedInitKeepsPrefixFileAndOpeningTime) {
+  ASSERT_EQ(Scriv_Init(File("keep").c_str()), 0);
+  const std::string tooLong(256, 'z');
+  EXPECT_EQ(Scriv_Init(tooLong.c_str()), -1);
+  g_now = LogDateTime{2016, 3, 8, 9, 0, 0, 0};
+  Scriv_Info("next day");
+  EXPECT_TRUE(FileExists(File("keep_2016-03-08.log")));
+  EXPECT_EQ(ReadLines(File("keep_2016-03-07.log")).size(), 1u);
+}
