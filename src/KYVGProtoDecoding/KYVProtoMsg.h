@@ -1,0 +1,33 @@
+#pragma once
+
+#include "SessionMsg.h"
+
+namespace google {
+namespace protobuf {
+class Message;
+}
+} // namespace google
+
+#define KYV_PROTO_MSG_CLASS_ID 22000
+
+namespace KYV {
+
+// One decoded frame: header fields plus the protobuf payload, which it owns.
+// The payload's dynamic type is the one the kind table gives for msg_kind.
+class KYVProtoMsg : public Tavrel::SessionMsg {
+public:
+    KYVProtoMsg() = default;
+    ~KYVProtoMsg() override;
+    KYVProtoMsg(const KYVProtoMsg&) = delete;
+    KYVProtoMsg& operator=(const KYVProtoMsg&) = delete;
+
+    int GetClassId() const override;
+    int GetMsgKind() const override;
+    // Deep copy: the clone owns a payload of the same type. Needs a payload.
+    KYVProtoMsg* Clone() const override;
+
+    int32_t msg_kind = -1;
+    google::protobuf::Message* payload = nullptr;
+};
+
+} // namespace KYV
