@@ -1,0 +1,334 @@
+#include "ProtoClient.h"
+
+#include <cstring>
+#include <new>
+
+#include <google/protobuf/message.h>
+
+#include "CriticalSectionLock.h"
+#include "KYVFrameCodec.h"
+#include "KYVMsgKind.h"
+#include "StationInfoMsg.pb.h"
+
+struct ProtoClientHandle {
+    DFW::DecodeFramework* framework;
+    RRFWHandle* rrfw;
+    ProtoClientCallback response;
+    ProtoClientCallback notify;
+    void* user;
+    // The decode thread reads the callbacks while the window may set them.
+    CriticalSectionLock callbackLock;
+};
+
+namespace {
+
+void OnReceiveThunk(const char* data, int length, void* user) {
+    ProtoClient_OnReceive(data, length, static_cast<DFW::DecodeFramework*>(user));
+}
+
+void TakeCallback(ProtoClientHandle* handle, bool response, ProtoClientCallback* callback, void** user) {
+    ScopedLock lock(handle->callbackLock);
+    *callback = response ? handle->response : handle->notify;
+    *user = handle->user;
+}
+
+// Packs with a fresh session id and queues the frame; the id, or -1.
+int SendFrame(ProtoClientHandle* handle, int kind, const google::protobuf::Message* request) {
+    if (!handle) return -1;
+    char buffer[KYV_FRAME_MAX_LENGTH];
+    std::memset(buffer, 0, sizeof(buffer));
+    int length = 0;
+    int id = RRFW_NextSessionId();
+    if (PackFrame(kind, id, request, buffer, &length) < 0) return -1;
+    if (handle->rrfw) RRFW_Send(handle->rrfw, buffer, length);
+    return id;
+}
+
+}  // namespace
+
+ProtoClientHandle* ProtoClient_CreateWithOptions(const ProtoClientOptions& options) {
+    ProtoClientHandle* handle = new (std::nothrow) ProtoClientHandle();
+    if (!handle) return nullptr;
+    handle->framework = nullptr;
+    handle->rrfw = nullptr;
+    handle->response = nullptr;
+    handle->notify = nullptr;
+    handle->user = nullptr;
+    handle->framework = DFW::DecodeFramework_Create();
+    if (handle->framework) handle->framework->Init(handle);
+    handle->rrfw = RRFW_CreateClientMgrWith(options.rrfw, options.table);
+    if (handle->framework && handle->rrfw) RRFW_SetDataCallback(handle->rrfw, &OnReceiveThunk, handle->framework);
+    return handle;
+}
+
+ProtoClientHandle* ProtoClient_Create() { return ProtoClient_CreateWithOptions(ProtoClientOptions()); }
+
+void ProtoClient_Destroy(ProtoClientHandle** handle) {
+    if (!handle || !*handle) return;
+    ProtoClientHandle* h = *handle;
+    // Manager first: after it no bytes arrive. Then the decode thread, so no
+    // dispatch can store into the table. Then the table.
+    RRFW_StopClientMgr(h->rrfw);
+    DFW::DecodeFramework_Destroy(&h->framework);
+    RRFW_DestroyClientMgr(&h->rrfw);
+    delete h;
+    *handle = nullptr;
+}
+
+void ProtoClient_SetResponseCallback(ProtoClientHandle* handle, ProtoClientCallback callback, void* user) {
+    if (!handle) return;
+    ScopedLock lock(handle->callbackLock);
+    handle->response = callback;
+    handle->user = user;
+}
+
+void ProtoClient_SetNotifyCallback(ProtoClientHandle* handle, ProtoClientCallback callback, void* user) {
+    if (!handle) return;
+    ScopedLock lock(handle->callbackLock);
+    handle->notify = callback;
+    handle->user = user;
+}
+
+void ProtoClient_CallResponseCallback(ProtoClientHandle* handle, KYV::KYVProtoMsg* argument) {
+    if (!handle) return;
+    ProtoClientCallback callback;
+    void* user;
+    TakeCallback(handle, true, &callback, &user);
+    if (callback) callback(argument, user);
+}
+
+void ProtoClient_CallNotifyCallback(ProtoClientHandle* handle, KYV::KYVProtoMsg* argument) {
+    if (!handle) return;
+    ProtoClientCallback callback;
+    void* user;
+    TakeCallback(handle, false, &callback, &user);
+    if (callback) callback(argument, user);
+}
+
+Tavrel::LogRoot* ProtoClient_FindSession(ProtoClientHandle* handle, int sessionId) {
+    if (!handle || !handle->rrfw) return nullptr;
+    return RRFW_FindSession(handle->rrfw, sessionId);
+}
+
+bool ProtoClient_AddSession(ProtoClientHandle* handle, Tavrel::LogRoot* message) {
+    if (!handle || !handle->rrfw) return false;
+    return RRFW_AddSession(handle->rrfw, message);
+}
+
+void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework) {
+    if (!framework || length <= 0) return;
+    framework->PushData(data, length);
+}
+
+void ProtoClient_NotifyAndDelete(KYV::KYVProtoMsg* message, ProtoClientHandle* handle) {
+    ProtoClient_CallNotifyCallback(handle, message);
+    delete message;
+}
+
+void ProtoClient_Dispatch(KYV::KYVProtoMsg* message, ProtoClientHandle* handle) {
+    if (!message) return;
+    int kind = message->GetMsgKind();
+    if (kind < KYV_MSG_ANSWER_FIRST) {
+        delete message;  // a request kind sent back: nobody waits for it
+        return;
+    }
+    if (kind < KYV_MSG_NOTICE_FIRST) {
+        ProtoClient_CallResponseCallback(handle, message);
+        if (!ProtoClient_AddSession(handle, message)) delete message;
+        return;
+    }
+    ProtoClient_NotifyAndDelete(message, handle);
+}
+
+void ProtoClient_GetStatus(ProtoClientHandle* handle, int* status, int* error) {
+    if (status) *status = 0;
+    if (error) *error = 0;
+    if (!handle || !handle->rrfw || !handle->rrfw->manager) return;
+    handle->rrfw->manager->GetStatusAndError(status, error);
+}
+
+RRFWHandle* ProtoClient_GetRRFW(ProtoClientHandle* handle) { return handle ? handle->rrfw : nullptr; }
+
+int ProtoClient_Login(ProtoClientHandle* handle, const char* ip, int port, const char* user, const char* password) {
+    if (!handle) return -1;
+    char buffer[KYV_FRAME_MAX_LENGTH];
+    std::memset(buffer, 0, sizeof(buffer));
+    int length = 0;
+    int id = RRFW_NextSessionId();
+    if (PackLoginRequest(id, ip, port, user, password, buffer, &length) < 0) return -1;
+    if (handle->rrfw) RRFW_Login(handle->rrfw, ip, port, buffer, length);
+    std::memset(buffer, 0, sizeof(buffer));  // it holds the password
+    return id;
+}
+
+int ProtoClient_Logout(ProtoClientHandle* handle, const char* ip, int port, const char* user, const char* password) {
+    if (!handle) return -1;
+    char buffer[KYV_FRAME_MAX_LENGTH];
+    std::memset(buffer, 0, sizeof(buffer));
+    int length = 0;
+    int id = RRFW_NextSessionId();
+    if (PackLogoutRequest(id, ip, port, user, password, buffer, &length) < 0) return -1;
+    if (handle->rrfw) RRFW_Send(handle->rrfw, buffer, length);
+    std::memset(buffer, 0, sizeof(buffer));
+    return id;
+}
+
+int ProtoClient_QueryBaseStations(ProtoClientHandle* handle, int value) {
+    StationInfoMsg::BaseStationInfoRequest request;
+    request.set_reserve_status(value);
+    return SendFrame(handle, KYV_MSG_QUERY_BASE_STATION_REQUEST, &request);
+}
+
+int ProtoClient_QueryRoverStations(ProtoClientHandle* handle, int value) {
+    StationInfoMsg::RoverStationInfoRequest request;
+    request.set_reserve_status(value);
+    return SendFrame(handle, KYV_MSG_QUERY_ROVER_STATION_REQUEST, &request);
+}
+
+int ProtoClient_SendCommonMsg(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 0, request);
+}
+
+int ProtoClient_GetPageOfBaseStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 4, request);
+}
+
+int ProtoClient_GetPageOfRoverStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 6, request);
+}
+
+int ProtoClient_StopBaseStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 7, request);
+}
+
+int ProtoClient_RemoveBaseStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 8, request);
+}
+
+int ProtoClient_StopRoverStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 9, request);
+}
+
+int ProtoClient_AddToBaseStationBlacklist(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 10, request);
+}
+
+int ProtoClient_RegisterUser(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 11, request);
+}
+
+int ProtoClient_QueryUser(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 12, request);
+}
+
+int ProtoClient_ModifyUserInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 13, request);
+}
+
+int ProtoClient_DeleteUserInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 14, request);
+}
+
+int ProtoClient_QueryPageUser(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 15, request);
+}
+
+int ProtoClient_GetServiceConfig(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 16, request);
+}
+
+int ProtoClient_ConfigService(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 17, request);
+}
+
+int ProtoClient_RestartService(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 18, request);
+}
+
+int ProtoClient_GetServerVersion(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 21, request);
+}
+
+int ProtoClient_GetPageOfUpdClientInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 22, request);
+}
+
+int ProtoClient_ConnectUpdClient(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 23, request);
+}
+
+int ProtoClient_ConnectOneUpdClient(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 24, request);
+}
+
+int ProtoClient_StopUpdClientConnect(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 25, request);
+}
+
+int ProtoClient_DeleteUpdClientInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 26, request);
+}
+
+int ProtoClient_RegisterUpdClientInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 27, request);
+}
+
+int ProtoClient_ModifyUpdClientInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 28, request);
+}
+
+int ProtoClient_GetUpdCalculatePara(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 29, request);
+}
+
+int ProtoClient_SaveUpdCalculatePara(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 30, request);
+}
+
+int ProtoClient_RestartUpdServer(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 31, request);
+}
+
+int ProtoClient_GetPageOfPPPRAStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 32, request);
+}
+
+int ProtoClient_GetPageOfPPPRAUserInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 33, request);
+}
+
+int ProtoClient_PPPRAConnectAllStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 35, request);
+}
+
+int ProtoClient_PPPRAConnectOneStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 36, request);
+}
+
+int ProtoClient_PPPRAStationRequest37(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 37, request);
+}
+
+int ProtoClient_PPPRAStopOneStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 38, request);
+}
+
+int ProtoClient_PPPRAAddStationInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 39, request);
+}
+
+int ProtoClient_PPPRAStationRequest40(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 40, request);
+}
+
+int ProtoClient_PPPRADeleteOneStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 41, request);
+}
+
+int ProtoClient_GetWarnConfig(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 46, request);
+}
+
+int ProtoClient_WarnConfig(ProtoClientHandle* handle, const google::protobuf::Message* request) {
+    return SendFrame(handle, 47, request);
+}
