@@ -1,1 +1,15 @@
-int main() { return 0; }
+#include <QApplication>
+#include <QFont>
+
+#include "CrashHandler.h"
+#include "KYVShell.h"
+
+int main(int argc, char* argv[])
+{
+    InstallCrashDumpFilter();
+    QApplication app(argc, argv);
+    app.setFont(QFont("Times New Roman"));
+    // The window shows itself; it is destroyed before the application.
+    KYVShell window;
+    return app.exec();
+}

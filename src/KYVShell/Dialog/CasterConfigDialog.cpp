@@ -1,0 +1,26 @@
+#include "CasterConfigDialog.h"
+
+CasterConfigDialog::CasterConfigDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    ui.setupUi(this);
+    setModal(true);
+    setFixedSize(size());
+}
+
+CasterConfigDialog::~CasterConfigDialog() = default;
+
+void CasterConfigDialog::SwitchLanguage(QString)
+{
+    ui.retranslateUi(this);
+}
+
+void CasterConfigDialog::SetConfigServiceInfoSlot(ServiceOpMsg::ConfigServiceInfo)
+{
+    // Filled by the dialog issue.
+}
+
+void CasterConfigDialog::ShowConfigServiceHintMsg(QString)
+{
+    // Filled by the dialog issue.
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "ui_LoginOutDialog.h"
+
+// Confirms a logout; the yes button is enabled only while logged in.
+class LoginOutDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit LoginOutDialog(QWidget* parent = nullptr);
+    ~LoginOutDialog() override;
+
+    void SetConfirmButtonEnabled(bool enabled);
+    void SwitchLanguage(QString language);
+
+signals:
+    void LoginOutSignal();
+
+public slots:
+    void CloseDialogSlot();
+
+private:
+    Ui_LoginOutDialog ui;
+};

@@ -1,0 +1,26 @@
+#include "PPPRALoginDialog.h"
+
+PPPRALoginDialog::PPPRALoginDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    ui.setupUi(this);
+    setModal(true);
+    setFixedSize(size());
+}
+
+PPPRALoginDialog::~PPPRALoginDialog() = default;
+
+void PPPRALoginDialog::SetPort(int)
+{
+    // Filled by the dialog issue.
+}
+
+void PPPRALoginDialog::SetIp(QString)
+{
+    // Filled by the dialog issue.
+}
+
+void PPPRALoginDialog::SwitchLanguage(QString)
+{
+    ui.retranslateUi(this);
+}

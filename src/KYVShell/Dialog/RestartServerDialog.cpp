@@ -1,0 +1,18 @@
+#include "RestartServerDialog.h"
+
+RestartServerDialog::RestartServerDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    ui.setupUi(this);
+    setModal(true);
+    setFixedSize(size());
+    connect(ui.m_RestartNoBtn, SIGNAL(clicked()), this, SLOT(close()));
+    connect(ui.m_RestartYesBtn, SIGNAL(clicked()), this, SIGNAL(RestartServiceSignal()));
+}
+
+RestartServerDialog::~RestartServerDialog() = default;
+
+void RestartServerDialog::SwitchLanguage(QString)
+{
+    ui.retranslateUi(this);
+}

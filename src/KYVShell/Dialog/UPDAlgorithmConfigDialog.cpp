@@ -1,0 +1,21 @@
+#include "UPDAlgorithmConfigDialog.h"
+
+UPDAlgorithmConfigDialog::UPDAlgorithmConfigDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    ui.setupUi(this);
+    setModal(true);
+    setFixedSize(size());
+}
+
+UPDAlgorithmConfigDialog::~UPDAlgorithmConfigDialog() = default;
+
+void UPDAlgorithmConfigDialog::SetUpdCalculateInfo(UpdClientInfoMsg::GetUpdCalculateParaResponse*)
+{
+    // Filled by the dialog issue.
+}
+
+void UPDAlgorithmConfigDialog::ProcessSaveConfigFlag(QString)
+{
+    // Filled by the dialog issue.
+}

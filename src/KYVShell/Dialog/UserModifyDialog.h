@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "UserOpMsg.pb.h"
+#include "ui_UserModifyDialog.h"
+
+// Modifies a caster user account.
+class UserModifyDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UserModifyDialog(QWidget* parent = nullptr);
+    ~UserModifyDialog() override;
+
+    void SetUserInfo(const UserOpMsg::UserInfo& info);
+    void ResetUserInfoTable(bool ok);
+    void SwitchLanguage(QString language);
+
+signals:
+    void ModifyUserInfoSignal(UserOpMsg::UserOpRequest request);
+    void ResetUserInfoTableSignal(bool ok);
+
+private:
+    Ui_UserModifyDialog ui;
+};

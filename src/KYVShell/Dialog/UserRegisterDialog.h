@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "UserOpMsg.pb.h"
+#include "ui_UserRegisterDialog.h"
+
+// Registers a caster user account.
+class UserRegisterDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit UserRegisterDialog(QWidget* parent = nullptr);
+    ~UserRegisterDialog() override;
+
+    void SetUserTypeIndex(int index);
+    void DisplayRoleCombox(int index);
+    void SwitchLanguage(QString language);
+
+signals:
+    void RegisterUserSignal(UserOpMsg::UserOpRequest request);
+
+public slots:
+    void ShowUserRegisterHintMsg(bool ok);
+    void QuitRegisterDialog();
+
+private:
+    Ui_UserRegisterDialog ui;
+};

@@ -1,0 +1,26 @@
+#include "WarningSetDialog.h"
+
+WarningSetDialog::WarningSetDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    ui.setupUi(this);
+    setModal(true);
+    setFixedSize(size());
+}
+
+WarningSetDialog::~WarningSetDialog() = default;
+
+void WarningSetDialog::SwitchLanguage(QString)
+{
+    ui.retranslateUi(this);
+}
+
+void WarningSetDialog::SetWarningConfigInfoSlot(ServiceOpMsg::WarningConfigInfo)
+{
+    // Filled by the dialog issue.
+}
+
+void WarningSetDialog::ShowWarningSetHintMsg(QString)
+{
+    // Filled by the dialog issue.
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "ServiceOpMsg.pb.h"
+#include "ui_WarningSetDialog.h"
+
+// Alarm settings; not created while the alarm settings are switched off.
+class WarningSetDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit WarningSetDialog(QWidget* parent = nullptr);
+    ~WarningSetDialog() override;
+
+    void SwitchLanguage(QString language);
+
+signals:
+    void SaveWarnConfigSignal(ServiceOpMsg::WarnConfigRequest request);
+
+public slots:
+    void SetWarningConfigInfoSlot(ServiceOpMsg::WarningConfigInfo info);
+    void ShowWarningSetHintMsg(QString text);
+
+private:
+    Ui_WarningSetDialog ui;
+};

@@ -1,0 +1,264 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include "CommonMsg.pb.h"
+#include "KYVDefines.h"
+#include "KYVStationQueryInfo.h"
+#include "PPPRAInfoMsg.pb.h"
+#include "ServiceOpMsg.pb.h"
+#include "StationInfoMsg.pb.h"
+#include "UpdClientInfoMsg.pb.h"
+#include "UserOpMsg.pb.h"
+#include "ui_KYVShell.h"
+
+class AboutSoftDialog;
+class CasterConfigDialog;
+class DisplayWidget;
+class DistinguishStationRequest;
+class LocalLoginDialog;
+class LoginOutDialog;
+class LogoWidget;
+class MapSetDialog;
+class MenuToolBarWidget;
+class PPPRAAddStationDialog;
+class PPPRALoginDialog;
+class PPPRALogoutDialog;
+class QLabel;
+class QTimer;
+class QTranslator;
+class RemoteLoginDialog;
+class RestartServerDialog;
+class RestartUpdServerDialog;
+class StationBWListDialog;
+class UPDAlgorithmConfigDialog;
+class UpdStationModifyDialog;
+class UpdStationRegisterDialog;
+class UserDeleteDialog;
+class UserModifyDialog;
+class UserRegisterDialog;
+class WarningSetDialog;
+struct ProtoClientHandle;
+
+enum {
+    LOGIN_STATE_WAITING = 0,
+    LOGIN_STATE_ONLINE = 1,
+    LOGIN_STATE_OFFLINE = 2
+};
+
+// The frameless main window: title bar, menu and tool bar, station display,
+// status area, every management dialog, and the two server connections.
+class KYVShell : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KYVShell(QWidget* parent = nullptr);
+    ~KYVShell() override;
+
+    void DisableLoginActions();
+    void EnableLoginActions();
+    static QString GetAppDir();
+    // The pause at the end of construction (1000 ms); tests shorten it.
+    static void SetStartupPauseMs(int milliseconds);
+
+signals:
+    void SetUserInfoSignal(UserOpMsg::UserInfo userInfo);
+    void DeleteUserInfoRespSignal(int userId);
+    void ClearDisplayWidgetQueryTableViewSignal();
+    void ClearDisplayWidgetBaseTableViewSignal();
+    void ClearDisplayWidgetRoverTableViewSignal();
+    void AddDisplayWidgetTextEditInfoSignal(QString text);
+    void AddDisplayWidgetUpdTextEditInfoSignal(QString text);
+    void ConfigServiceHintMsgSignal(QString text);
+    void SendMapSetParSignal(double longitude, double latitude);
+    void WarningSetHintMsgSignal(QString text);
+    void UserRegisterHintMsgSignal(bool ok);
+    void SetCtrlCenterVersionSignal(QString version);
+    void SetBaseStationInfoSignal(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
+    void SetRoverStationInfoSignal(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
+    void SetUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
+    void SetPPPRAStationInfoSignal(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId);
+    void SetPPPRAUserInfoSignal(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId);
+    void SetUpdCalculateInfoSignal(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer);
+    void UpdateBWListSuccessSignal();
+    void SetConfigServiceSignal(ServiceOpMsg::ConfigServiceInfo info);
+    void SetWarningConfigSignal(ServiceOpMsg::WarningConfigInfo info);
+    void DeviceLoginLogoutSignal(QString strName, int stationType, int status);
+    void RemoteLoginSignal();
+    void RemoteReloginSignal();
+    void RemoteLoginResultSignal(int status, int role);
+    void ReceivedServerStatusHeartSignal();
+    void SetPageUserInfoSignal(UserOpMsg::PageOfUserInfoResponse* page, int sessionId);
+    void UserItemsRefreshSignal();
+
+public slots:
+    void ShowMaxSlot();
+    void ShowLocalLoginDlgSlot();
+    void ShowRemoteLoginDlgSlot();
+    void ShowLoginOutDlgSlot();
+    void ShowCasterConfigDlgSlot();
+    void ShowWarningSetDlgSlot();
+    void MapSetSetSlot();
+    void MapSetReactSlot(double longitude, double latitude);
+    void ShowRestartServerDlgSlot();
+    void ShowUserRegisterDlgSlot();
+    void ShowUserModifyDlgSlot();
+    void ShowUserDeleteDlgSlot();
+    void ShowAboutSoftDlgSlot();
+    void ShowUpdAlgorithmConfigDlg();
+    void ShowUpdStationModifyDlg();
+    void ShowRestartUpdServerDlgSlot();
+    void ShowStationBWListDlgSlot();
+    void SetBaseStationInfoSlot(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
+    void SetRoverStationInfoSlot(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
+    void SetUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
+    void SetUpdCalculateInfoSlot(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer);
+    void ModifyUserInfoSlot();
+    void DeleteUserInfoSlot();
+    void RegisterUserSlot(UserOpMsg::UserOpRequest req);
+    void QueryUserSlot(UserOpMsg::UserOpRequest req);
+    void QueryPageUserSlot(UserOpMsg::PageOfUserInfoRequest req);
+    void ModifyUserInfoSlot(UserOpMsg::UserOpRequest req);
+    void SetPageUserInfoSlot(UserOpMsg::PageOfUserInfoResponse* page, int sessionId);
+    void ConfigServiceSlot(ServiceOpMsg::ConfigServiceRequest req);
+    void WarnConfigSlot(ServiceOpMsg::WarnConfigRequest req);
+    void RestartServiceSlot();
+    void RestartUpdServerSlot();
+    void StopBaseStationSlot(StationInfoMsg::BaseStationInfoRequest req);
+    void RemoveBaseStationSlot(StationInfoMsg::BaseStationInfoRequest req);
+    void AddToBaseStationBlacklistSlot(QString station);
+    void AddToBaseStationWhitelistSlot(QString station);
+    void StopRoverStationSlot(StationInfoMsg::RoverStationInfoRequest req);
+    void SetUserInfoSlot(UserOpMsg::UserInfo userInfo);
+    void ClearDisplayWidgetQueryTableViewSlot();
+    void DeleteUserInfoRespSlot(int userId);
+    void CommonMsgRequestSlot(CommonMsg::MessageBody req);
+    void SwitchKYVLanguageSlot(KYV_VERSION_LANGUAGE_TYPE languageType);
+    void AddUpdClientInfoSlot();
+    void DeleteUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest req);
+    void ConnectUpdClientSlot(UpdClientInfoMsg::ClientInfoRequest req);
+    void ConnectOneUpdClientSlot(UpdClientInfoMsg::ClientInfoRequest req);
+    void StopUpdClientConnectSlot(UpdClientInfoMsg::ClientInfoRequest req);
+    void RegisterUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest req);
+    void ModifyUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest req);
+    void StationQueryInfoSlot(KYVStationQueryInfo queryInfo);
+    void ClearDisplayWidgetBaseTableViewSlot();
+    void ClearDisplayWidgetRoverTableViewSlot();
+    void AddDisplayWidgetTextEditInfoSlot(QString text);
+    void AddDisplayWidgetUpdTextEditInfoSlot(QString str);
+    void SetCtrlCenterVersionSlot(QString ctrlCenterVersion);
+    void SetKYVShellVersionSlot();
+    void LoadQssFileSlot(int skinIndex);
+    void LoginInSlot(QString ip, int port, QString user, QString pwd);
+    void LoginSlot(QString ip, int port, QString user, QString pwd);
+    void LoginOutSlot();
+    void RTInfoTimeOutSlot();
+    void GetPageOfBaseStationInfoSlot();
+    void GetPageOfRoverStationInfoSlot();
+    void GetPageOfUpdClientInfoSlot();
+    void GetPageOfPPPRABaseStationInfoSlot();
+    void GetPageOfPPPRAUserInfoSlot();
+    void close_app_slot();
+    void showPPPRALoginDlgSlot();
+    void showPPPRALogoutDlgSlot();
+    void PPPRALoginSlot(QString ip, int port, QString user, QString pwd);
+    void PPPRALogOutSlot();
+    void SetPPPRAStationInfoSlot(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId);
+    void SetPPPRAUserInfoSlot(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId);
+    void ShowPPPRAAddStationDialgSlot();
+    void PPPRAAddStationInfoSlot(PPPRAInfoMsg::PPPRAStationRequest request);
+    void PPPRAConnectAllStationSlot(PPPRAInfoMsg::PPPRAStationRequest request);
+    void PPPRAConnectOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest request);
+    void PPPRAStopOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest request);
+    void PPPRADeleteOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest request);
+    void SendUpdSaveCalculateConfigSlot(UpdClientInfoMsg::SaveUpdCalculateParaRequest req);
+    void UpdateBWListSuccessSlot();
+    void RemoteLoginSlot();
+    void RemoteLoginInSlot(QString ip, int port, QString user, QString pwd);
+    void RemoteReloginSlot();
+    void RemoteLoginResultSlot(int status, int role);
+    void ReceivedServerStatusHeartSlot();
+
+protected:
+    // Resizing from the 3-pixel frame: a press there starts a system resize,
+    // or a manual one where the platform refuses.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void InitUi();
+    void InitStatusWidget();
+    void InitLayout();
+    void SetObjectNames();
+    void LoadConfig();
+    void InitTranslator();
+    void SwitchLanguage(QString language);
+    void SetStatusToolTips(QString language);
+    void InitConnections();
+    void CreateConnectionHandles();
+    void DestroyConnectionHandles();
+    int FrameCodeAt(const QPoint& pos) const;
+
+    Ui_KYVShellClass ui;
+    StationBWListDialog* m_StationBWListDialog = nullptr;
+    LogoWidget* m_LogoWidget = nullptr;
+    MenuToolBarWidget* m_MenuToolBarWidget = nullptr;
+    DisplayWidget* m_DisplayWidget = nullptr;
+    QWidget* m_StatusWidget = nullptr;
+    QLabel* m_LoginStatusLabel = nullptr;
+    QLabel* m_NotLoginStatusLabel = nullptr;
+    QRect m_NormalGeometry;
+
+    LocalLoginDialog* m_LocalLoginDialog = nullptr;
+    RemoteLoginDialog* m_RemoteLoginDialog = nullptr;
+    LoginOutDialog* m_LoginOutDialog = nullptr;
+    CasterConfigDialog* m_CasterConfigDialog = nullptr;
+    RestartServerDialog* m_RestartServerDialog = nullptr;
+    RestartUpdServerDialog* m_RestartUpdServerDialog = nullptr;
+    UserRegisterDialog* m_UserRegisterDialog = nullptr;
+    UserModifyDialog* m_UserModifyDialog = nullptr;
+    UserDeleteDialog* m_UserDeleteDialog = nullptr;
+    AboutSoftDialog* m_AboutSoftDialog = nullptr;
+    UpdStationRegisterDialog* m_UpdStationRegisterDialog = nullptr;
+    PPPRALoginDialog* m_PPPRALoginDialog = nullptr;
+    PPPRALogoutDialog* m_PPPRALogoutDialog = nullptr;
+    PPPRAAddStationDialog* m_PPPRAAddStationDialog = nullptr;
+    UPDAlgorithmConfigDialog* m_UPDAlgorithmConfigDialog = nullptr;
+    UpdStationModifyDialog* m_UpdStationModifyDialog = nullptr;
+    // Null: the alarm settings are switched off in this build.
+    WarningSetDialog* m_WarningSetDialog = nullptr;
+    MapSetDialog* m_MapSetDialog = nullptr;
+
+    QTimer* m_RTInfoTimer = nullptr;
+    QTranslator* m_EnglishTranslator = nullptr;
+    QTranslator* m_EmptyTranslator = nullptr;
+    ProtoClientHandle* m_ProtoClientHandle = nullptr;
+    ProtoClientHandle* m_PPPRAProtoClientHandle = nullptr;
+    DistinguishStationRequest* m_DistinguishStationRequest = nullptr;
+
+    QString m_ConfigPath;
+    QString m_ServerIp;
+    int m_ServerPort = 0;
+    QString m_Language;
+    QString m_User;
+    QString m_Password;
+    int m_PPPRAPort = 0;
+    QString m_PPPRAIp;
+    QString m_PPPRAUser;
+    QString m_PPPRAPassword;
+    double m_Longitude = 0.0;
+    double m_Latitude = 0.0;
+    int64_t m_LastHeartbeatMs = 0;
+    int LoginState = LOGIN_STATE_OFFLINE;
+
+    // Manual resize, used where the platform refuses a system resize.
+    int m_ResizeCode = 0;
+    QPoint m_ResizePressGlobal;
+    QRect m_ResizeStartGeometry;
+};

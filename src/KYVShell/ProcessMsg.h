@@ -1,0 +1,13 @@
+#pragma once
+
+namespace KYV {
+class KYVProtoMsg;
+}
+
+// Callbacks of the two connection handles, run on each handle's decode thread
+// with the main window as user pointer. They touch no widget: they turn server
+// answers and notices into the window's queued signals.
+void ProcessResponseMsg(KYV::KYVProtoMsg* message, void* user);
+void ProcessNotifyMsg(KYV::KYVProtoMsg* message, void* user);
+void ProcessPPPRAResponseMsg(KYV::KYVProtoMsg* message, void* user);
+void ProcessPPPRANotifyMsg(KYV::KYVProtoMsg* message, void* user);
