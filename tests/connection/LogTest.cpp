@@ -319,8 +319,9 @@ TEST_F(LogFileTest, ConcurrentWritersAcrossMidnightLoseAndTearNothing)
     for (const auto& entry : seen)
         EXPECT_EQ(entry.second, 1) << "writer " << entry.first.first << " line " << entry.first.second;
     for (const auto& entry : firstAfterMidnight) {
-        if (lastBeforeMidnight.count(entry.first))
+        if (lastBeforeMidnight.count(entry.first)) {
             EXPECT_LT(lastBeforeMidnight[entry.first], entry.second) << "a writer's lines keep their order";
+        }
     }
 }
 
