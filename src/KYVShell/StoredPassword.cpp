@@ -3,6 +3,8 @@
 #include <libsecret/secret.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace {
 
 const SecretSchema& OrvaneSchema()
@@ -147,7 +149,7 @@ KeyringLookup ReadResult(const LookupRun& run, std::chrono::milliseconds timeout
 } // namespace
 
 SecretServiceSource::SecretServiceSource(std::chrono::milliseconds timeout)
-    : timeout_(timeout)
+    : timeout_(std::max(timeout, std::chrono::milliseconds(0)))
 {
 }
 
@@ -159,10 +161,17 @@ SecretServiceSource::SecretServiceSource(std::chrono::milliseconds timeout)
 // deadline all run on this one thread.
 KeyringLookup SecretServiceSource::Lookup(const std::string& user, const std::string& server)
 {
+    KeyringLookup refused;
+    // The file is not checked for UTF-8, D-Bus texts must be; libsecret would
+    // refuse the attributes and never call back.
+    if (!g_utf8_validate(user.data(), static_cast<gssize>(user.size()), nullptr)
+        || !g_utf8_validate(server.data(), static_cast<gssize>(server.size()), nullptr)) {
+        refused.reason = "user name or server address is not UTF-8 text";
+        return refused;
+    }
     if (!SessionBusKnown()) {
-        KeyringLookup out;
-        out.reason = "no session bus";
-        return out;
+        refused.reason = "no session bus";
+        return refused;
     }
 
     auto* run = new LookupRun;

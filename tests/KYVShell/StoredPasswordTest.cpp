@@ -312,6 +312,24 @@ INSTANTIATE_TEST_SUITE_P(
                       }}),
     [](const ::testing::TestParamInfo<NoKeyringCase>& info) { return std::string(info.param.name); });
 
+TEST(SecretServiceSource, NamesThatAreNotUtf8AreRefusedBeforeAnyBusCall)
+{
+    TempDir dir;
+    SilentSocket silent(dir.path() + "/silent");
+    EnvGuard env;
+    env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.path() + "/silent");
+
+    SecretServiceSource source(kInjectedTimeout);
+    for (const auto& [user, server] : {std::pair<std::string, std::string>{"al\xffice", "192.0.2.10"},
+                                       std::pair<std::string, std::string>{"alice", "192.0.2.\xc3"}}) {
+        const auto start = Clock::now();
+        const KeyringLookup result = source.Lookup(user, server);
+        EXPECT_EQ(result.status, KeyringLookupStatus::Unavailable);
+        EXPECT_NE(result.reason.find("not UTF-8"), std::string::npos) << result.reason;
+        EXPECT_LT(Clock::now() - start, kInjectedTimeout) << "a bus call was made";
+    }
+}
+
 // ---------------------------------------------- real source, real keyring
 
 // Waits for a child of ours to end, at most `bound`; true with its wait status.
