@@ -196,8 +196,8 @@ int TcpClientConnection::ConnectServer() {
         return TCP_OK;
     }
     // EINTR: the connect goes on in the background, as with EINPROGRESS.
-    // On Linux a refused loopback connect fails here at once (ECONNREFUSED),
-    // so it ends as "not block" rather than after a wait.
+    // On Linux a refused loopback connect is usually pending already before
+    // the first wait (code 9 below); it may also fail here at once (code 8).
     if (errno != EINPROGRESS && errno != EINTR) {
         Log_Info("%s:einprogress error: not block", fn);
         return TCP_ERR_NOT_BLOCK;

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DecodeFramework.h"
+#include "KYVGProtoDecoding.h"
+
+namespace {
+
+// Frames of kind 2010 (one UPD log line) with a text that names the frame.
+std::string NoticeFrame(const std::string& text) {
+    UpdClientInfoMsg::UpdLogInfoNotify notice;
+    notice.set_log_info(text);
+    std::string out(notice.ByteSizeLong() + KYV_FRAME_OVERHEAD, '\0');
+    int length = 0;
+    EXPECT_EQ(PackFrameToBuffer(2010, -1, &notice, &out[0], static_cast<int>(out.size()), &length), 0);
+    out.resize(static_cast<size_t>(length));
+    return out;
+}
+
+// A frame of exactly `size` bytes whose text starts with `name`.
+std::string NoticeFrameOfSize(const std::string& name, size_t size) {
+    std::string text = name;
+    std::string frame = NoticeFrame(text);
+    while (frame.size() < size) {
+        text.append(size - frame.size(), '.');
+        frame = NoticeFrame(text);
+        while (frame.size() > size) {
+            text.pop_back();
+            frame = NoticeFrame(text);
+        }
+    }
+    return frame;
+}
+
+// Records what reaches the dispatch callback; can hold the decode thread
+// inside the first dispatch until released.
+struct Recorder {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> texts;
+    bool holdFirst = false;
+    bool firstArrived = false;
+    bool released = false;
+
+    static void Dispatch(KYV::KYVProtoMsg* message, void* user) {
+        Recorder* self = static_cast<Recorder*>(user);
+        auto* notice = dynamic_cast<UpdClientInfoMsg::UpdLogInfoNotify*>(message->payload);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->texts.push_back(notice ? notice->log_info().substr(0, notice->log_info().find('.')) : "?");
+        self->changed.notify_all();
+        if (self->holdFirst && !self->firstArrived) {
+            self->firstArrived = true;
+            self->changed.notify_all();
+            self->changed.wait(lock, [self] { return self->released; });
+        }
+        lock.unlock();
+        delete message;
+    }
+    bool WaitFor(size_t n, int ms = 5000) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return texts.size() >= n; });
+    }
+    bool WaitFirst() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return firstArrived; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    std::vector<std::string> Texts() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return texts;
+    }
+};
+
+std::atomic<int> g_ParseCalls{0};
+bool CountingParse(const char* data, int length, KYV::KYVProtoMsg** message, int* consumed) {
+    ++g_ParseCalls;
+    return ParseFrameCallback(data, length, message, consumed);
+}
+
+class DecodeFrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        framework = DFW::DecodeFramework_Create();
+        framework->InitWith(&CountingParse, &Recorder::Dispatch, &recorder);
+    }
+    void TearDown() override {
+        recorder.Release();
+        DFW::DecodeFramework_Destroy(&framework);
+    }
+    void Push(const std::string& bytes) { framework->PushData(bytes.data(), static_cast<int>(bytes.size())); }
+    std::vector<std::string> Names(int first, int count) {
+        std::vector<std::string> v;
+        for (int i = first; i < first + count; ++i) v.push_back("f" + std::to_string(i));
+        return v;
+    }
+    Recorder recorder;
+    DFW::DecodeFramework* framework = nullptr;
+};
+
+TEST_F(DecodeFrameworkTest, FrameSplitAtEveryByteDecodesOnceWhenComplete) {
+    std::string frame = NoticeFrame("f0");
+    for (char c : frame) framework->PushData(&c, 1);
+    Push(NoticeFrame("f1"));
+    ASSERT_TRUE(recorder.WaitFor(2));
+    EXPECT_EQ(recorder.Texts(), Names(0, 2));
+}
+
+TEST_F(DecodeFrameworkTest, StreamsWithNoiseDeliverEveryGoodFrameExactlyOnce) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> build;  // frames f0..f4 inside some noise
+    };
+    auto corrupt = [](std::string f) {
+        f[f.size() / 2] ^= 0x5A;
+        return f;
+    };
+    const Case cases[] = {
+        {"several frames in one chunk",
+         [&] { return NoticeFrame("f0") + NoticeFrame("f1") + NoticeFrame("f2") + NoticeFrame("f3") + NoticeFrame("f4"); }},
+        {"garbage between frames",
+         [&] {
+             return std::string("xx\xAA\x41", 4) + NoticeFrame("f0") + std::string(100, '\xAA') + NoticeFrame("f1") +
+                    "junk" + NoticeFrame("f2") + NoticeFrame("f3") + std::string(7, '\0') + NoticeFrame("f4");
+         }},
+        {"corrupt frames between good ones",
+         [&] {
+             return NoticeFrame("f0") + corrupt(NoticeFrame("bad1")) + NoticeFrame("f1") + NoticeFrame("f2") +
+                    corrupt(NoticeFrame("bad2")) + NoticeFrame("f3") + NoticeFrame("f4");
+         }},
+        {"a frame larger than the decode window",
+         [&] {
+             return NoticeFrame("f0") + NoticeFrame("big" + std::string(30000, 'x')) + NoticeFrame("f1") +
+                    NoticeFrame("f2") + NoticeFrame("f3") + NoticeFrame("f4");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<std::mutex> lock(recorder.mutex);
+            recorder.texts.clear();
+        }
+        std::string stream = c.build();
+        // Chunks of an awkward size, as the socket hands them over.
+        for (size_t at = 0; at < stream.size(); at += 997) Push(stream.substr(at, 997));
+        // A trailing marker proves everything before it has been looked at.
+        Push(NoticeFrame("f5"));
+        ASSERT_TRUE(recorder.WaitFor(6));
+        EXPECT_EQ(recorder.Texts(), Names(0, 6));
+    }
+}
+
+TEST_F(DecodeFrameworkTest, BurstThatFillsTheStorageToItsEndLosesNothing) {
+    // 100 frames of 1000 bytes fill the 100000-byte storage exactly while the
+    // decode thread is held in its first dispatch.
+    {
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        recorder.holdFirst = true;
+    }
+    std::vector<std::string> frames;
+    for (int i = 0; i < 101; ++i) frames.push_back(NoticeFrameOfSize("f" + std::to_string(i), 1000));
+    ASSERT_EQ(frames[0].size(), 1000u);
+    Push(frames[0]);
+    ASSERT_TRUE(recorder.WaitFirst());
+    for (int i = 1; i < 100; ++i) Push(frames[i]);
+    EXPECT_TRUE(framework->GetReceiveBuffer()->IsFull());
+    EXPECT_EQ(framework->DroppedChunks(), 0);
+    recorder.Release();
+    ASSERT_TRUE(recorder.WaitFor(100));
+    Push(frames[100]);  // after the storage was full, appending goes on
+    ASSERT_TRUE(recorder.WaitFor(101));
+    EXPECT_EQ(recorder.Texts(), Names(0, 101));
+    // Nothing unread: the decode thread waits instead of stepping on.
+    int calls = g_ParseCalls.load();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(g_ParseCalls.load() - calls, 1);
+}
+
+TEST_F(DecodeFrameworkTest, ChunkThatCannotFitEvenAfterCompactionIsDroppedWhole) {
+    {
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        recorder.holdFirst = true;
+    }
+    Push(NoticeFrameOfSize("f0", 1000));
+    ASSERT_TRUE(recorder.WaitFirst());
+    std::string filler(99000, 'z');
+    Push(filler);
+    Push(NoticeFrame("lost"));
+    EXPECT_EQ(framework->DroppedChunks(), 1);
+    recorder.Release();
+    // Once the garbage is read, there is room again.
+    for (int i = 0; i < 5000 && framework->GetReceiveBuffer()->UnreadCount() > 32; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Push(NoticeFrame("f1"));
+    ASSERT_TRUE(recorder.WaitFor(2));
+    EXPECT_EQ(recorder.Texts(), Names(0, 2));
+}
+
+TEST(DecodeFrameworkLifetimeTest, StoppingBeforeInitAndTwiceIsHarmless) {
+    DFW::DecodeFramework* framework = DFW::DecodeFramework_Create();
+    framework->PushData("abc", 3);  // no buffer yet: ignored
+    framework->StopDecodeThread();
+    framework->StopDecodeThread();
+    DFW::DecodeFramework_Destroy(&framework);
+    EXPECT_EQ(framework, nullptr);
+    DFW::DecodeFramework_Destroy(&framework);
+
+    DFW::DecodeFramework never;  // its thread never started
+    never.StopDecodeThread();
+}
+
+TEST(ReceiveBufferTest, AppendCompactsReadAndConsumeRespectBounds) {
+    DFW::ReceiveBuffer buffer(10);
+    ScopedLock lock(buffer.Lock());
+    EXPECT_FALSE(buffer.Append("x", 0));
+    EXPECT_FALSE(buffer.Append("0123456789A", 11));
+    EXPECT_TRUE(buffer.Append("012345", 6));
+    buffer.Consume(4);
+    EXPECT_TRUE(buffer.Append("6789", 4));  // fills to the end
+    EXPECT_TRUE(buffer.IsFull());
+    EXPECT_TRUE(buffer.Append("AB", 2));  // compacts: the unread bytes move to the front
+    char out[16] = {};
+    EXPECT_EQ(buffer.Read(out, 16), 8);
+    EXPECT_EQ(std::string(out, 8), "456789AB");
+    buffer.Consume(100);
+    EXPECT_EQ(buffer.UnreadCount(), 0);
+    EXPECT_FALSE(buffer.Initialise(20)) << "storage exists already";
+    DFW::ReceiveBuffer fresh;
+    EXPECT_FALSE(fresh.Initialise(11));
+    EXPECT_TRUE(fresh.Initialise(12));
+}
+
+}  // namespace

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KYVGProtoDecoding.h"
+#include "ProtoClient.h"
+#include "support/TestPeer.h"
+
+namespace {
+
+using OrvaneTest::PeerFrame;
+using OrvaneTest::TestPeer;
+
+// What reached the two callbacks, in order.
+struct Calls {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<int, int>> responses;  // kind, session id
+    std::vector<int> notices;                    // kind
+    int responseRows = -1;
+
+    static void OnResponse(KYV::KYVProtoMsg* m, void* user) {
+        Calls* self = static_cast<Calls*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->responses.emplace_back(m->GetMsgKind(), m->session_id);
+        if (auto* page = dynamic_cast<StationInfoMsg::BaseStationInfoResponse*>(m->payload))
+            self->responseRows = page->base_station_info_size();
+        self->changed.notify_all();
+    }
+    static void OnNotice(KYV::KYVProtoMsg* m, void* user) {
+        Calls* self = static_cast<Calls*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->notices.push_back(m->GetMsgKind());
+        self->changed.notify_all();
+    }
+    bool WaitResponses(size_t n, int ms = 5000) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return responses.size() >= n; });
+    }
+    bool WaitNotices(size_t n, int ms = 5000) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return notices.size() >= n; });
+    }
+};
+
+// Records the pauses between login attempts; optionally holds the manager in
+// its first pause until released.
+struct Sleeper {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> pauses;
+    bool hold = false;
+    bool released = false;
+
+    std::function<bool(int)> Fn() {
+        return [this](int ms) {
+            std::unique_lock<std::mutex> lock(mutex);
+            pauses.push_back(ms);
+            changed.notify_all();
+            if (hold) changed.wait(lock, [&] { return released; });
+            return true;
+        };
+    }
+    bool WaitPauses(size_t n, int ms = 10000) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pauses.size() >= n; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+};
+
+ProtoClientOptions ShortTimings(Sleeper* sleeper = nullptr) {
+    ProtoClientOptions options;
+    options.rrfw.client.connectWaitMs = 20;
+    options.rrfw.client.loginPollMs = 5;
+    if (sleeper) options.rrfw.sleeper = sleeper->Fn();
+    return options;
+}
+
+// Waits until the manager reports status (GetStatusAndError).
+bool WaitStatus(ProtoClientHandle* handle, int wanted, int* error = nullptr, int ms = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = -1;
+    int err = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        ProtoClient_GetStatus(handle, &status, &err);
+        if (status == wanted) {
+            if (error) *error = err;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+StationInfoMsg::PageOfBaseStationInfoRequest Page(int start) {
+    StationInfoMsg::PageOfBaseStationInfoRequest request;
+    request.set_start_index(start);
+    request.set_page_count(18);
+    return request;
+}
+
+class ProtoClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static int next = 20;
+        ASSERT_TRUE(peer.Start(TestPeer::LoopbackAddress(next++), 8097));
+    }
+    void TearDown() override { ProtoClient_Destroy(&handle); }
+    void Create(const ProtoClientOptions& options) {
+        handle = ProtoClient_CreateWithOptions(options);
+        ASSERT_NE(handle, nullptr);
+        ProtoClient_SetResponseCallback(handle, &Calls::OnResponse, &calls);
+        ProtoClient_SetNotifyCallback(handle, &Calls::OnNotice, &calls);
+    }
+    int Login() { return ProtoClient_Login(handle, peer.Address().c_str(), 8097, "operator", "secret"); }
+
+    TestPeer peer;
+    Calls calls;
+    ProtoClientHandle* handle = nullptr;
+};
+
+TEST_F(ProtoClientTest, LoginGoesFirstAndSendsQueuedDuringItFollowInOrder) {
+    Create(ShortTimings());
+    int login = Login();
+    auto p1 = Page(0), p2 = Page(18);
+    int s1 = ProtoClient_GetPageOfBaseStation(handle, &p1);
+    int s2 = ProtoClient_GetPageOfBaseStation(handle, &p2);
+    int s3 = ProtoClient_GetServerVersion(handle, &p1);
+    EXPECT_EQ(s1, login + 1);
+    EXPECT_EQ(s2, login + 2);
+    ASSERT_TRUE(peer.WaitForFrames(4, 5000));
+    std::vector<PeerFrame> frames = peer.Frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(frames[0].kind, 1);
+    EXPECT_EQ(frames[0].sessionId, login);
+    LoginMsg::LoginRequest request;
+    ASSERT_TRUE(request.ParseFromString(frames[0].payload));
+    EXPECT_EQ(request.login_name(), "operator");
+    EXPECT_EQ(request.port(), 8097u);
+    EXPECT_EQ(frames[1].sessionId, s1);
+    EXPECT_EQ(frames[2].sessionId, s2);
+    EXPECT_EQ(frames[3].sessionId, s3);
+    EXPECT_EQ(frames[3].kind, 21);
+    ASSERT_TRUE(calls.WaitResponses(4));
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    EXPECT_EQ(calls.responses[0], std::make_pair(1001, login));
+}
+
+TEST_F(ProtoClientTest, AnswerReachesTheResponseCallbackThenItsStoredCopyIsIndependent) {
+    peer.SetPageRows(3);
+    Create(ShortTimings());
+    Login();
+    auto page = Page(0);
+    int id = ProtoClient_GetPageOfBaseStation(handle, &page);
+    ASSERT_TRUE(calls.WaitResponses(2));
+    {
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        EXPECT_EQ(calls.responses[1], std::make_pair(1004, id));
+        EXPECT_EQ(calls.responseRows, 3);
+        EXPECT_TRUE(calls.notices.empty());
+    }
+    // Stored after the callback ran, on the decode thread: poll like the window does.
+    Tavrel::LogRoot* found = nullptr;
+    for (int i = 0; i < 500 && !found; ++i) {
+        found = ProtoClient_FindSession(handle, id);
+        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(found, nullptr);
+    auto* copy = static_cast<KYV::KYVProtoMsg*>(found);
+    EXPECT_EQ(copy->GetMsgKind(), 1004);
+    auto* answer = dynamic_cast<StationInfoMsg::BaseStationInfoResponse*>(copy->payload);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->base_station_info_size(), 3);
+    answer->clear_base_station_info();
+    delete found;
+    Tavrel::LogRoot* again = ProtoClient_FindSession(handle, id);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(static_cast<StationInfoMsg::BaseStationInfoResponse*>(static_cast<KYV::KYVProtoMsg*>(again)->payload)
+                  ->base_station_info_size(),
+              3);
+    delete again;
+}
+
+TEST_F(ProtoClientTest, NoticeReachesOnlyTheNoticeCallbackAndAnEchoedRequestNoCallback) {
+    Create(ShortTimings());
+    Login();
+    ASSERT_TRUE(calls.WaitResponses(1));
+    StationInfoMsg::PageOfBaseStationInfoRequest echoed = Page(0);
+    ASSERT_TRUE(peer.PushFrame(4, 777, echoed));  // a request kind sent back
+    ServiceOpMsg::ServiceStatusMsg status;
+    status.set_heart_beat(1);
+    ASSERT_TRUE(peer.PushNotice(2011, status));
+    ASSERT_TRUE(calls.WaitNotices(1));
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    EXPECT_EQ(calls.notices, std::vector<int>{2011});
+    EXPECT_EQ(calls.responses.size(), 1u) << "only the login answer";
+    EXPECT_EQ(ProtoClient_FindSession(handle, 777), nullptr);
+    EXPECT_EQ(ProtoClient_FindSession(handle, -1), nullptr);
+}
+
+TEST_F(ProtoClientTest, StatusNoticesFlowUntilStopped) {
+    Create(ShortTimings());
+    Login();
+    peer.StartStatusNotices(5);
+    ASSERT_TRUE(calls.WaitNotices(5));
+    peer.StopStatusNotices();
+}
+
+TEST_F(ProtoClientTest, PeerCloseOrResetLogsOutAndLaterSendsAreHarmless) {
+    for (bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset" : "close");
+        ProtoClient_Destroy(&handle);
+        Create(ShortTimings());
+        Login();
+        ASSERT_TRUE(WaitStatus(handle, 2));
+        ASSERT_TRUE(peer.WaitForKind(1, 5000));
+        peer.CloseClient(reset);
+        ASSERT_TRUE(WaitStatus(handle, 0)) << "a closed connection becomes a logout";
+        auto page = Page(0);
+        for (int i = 0; i < 5; ++i) EXPECT_GT(ProtoClient_GetPageOfBaseStation(handle, &page), 0);
+        EXPECT_TRUE(WaitStatus(handle, 0));
+        peer.ClearFrames();
+    }
+}
+
+TEST_F(ProtoClientTest, LoginAfterACloseIsNotLoggedOutByTheStaleClose) {
+    Create(ShortTimings());
+    Login();
+    ASSERT_TRUE(WaitStatus(handle, 2));
+    peer.CloseClient(false);
+    Login();  // the window's relogin, racing the close event
+    ASSERT_TRUE(peer.WaitForConnections(2, 5000));
+    ASSERT_TRUE(WaitStatus(handle, 2));
+    auto page = Page(0);
+    int id = ProtoClient_GetPageOfBaseStation(handle, &page);
+    PeerFrame got;
+    ASSERT_TRUE(peer.WaitForKind(4, 5000, &got));
+    EXPECT_EQ(got.sessionId, id);
+    EXPECT_TRUE(peer.HasClient());
+}
+
+struct RetryCase {
+    const char* name;
+    bool listening;  // a server that never accepts, else nothing listens
+    int error;       // GetStatusAndError's error: connection code + 1
+};
+
+class LoginRetryTest : public ::testing::TestWithParam<RetryCase> {};
+
+TEST_P(LoginRetryTest, FourAttemptsWithPausesOfTwoFourAndEightSeconds) {
+    static int next = 40;
+    std::string ip = TestPeer::LoopbackAddress(next++);
+    OrvaneTest::NonAcceptingServer server;
+    if (GetParam().listening) ASSERT_TRUE(server.Start(ip, 8097));
+    Sleeper sleeper;
+    ProtoClientHandle* handle = ProtoClient_CreateWithOptions(ShortTimings(&sleeper));
+    ProtoClient_Login(handle, ip.c_str(), 8097, "operator", "secret");
+    int error = 0;
+    ASSERT_TRUE(sleeper.WaitPauses(3));
+    EXPECT_TRUE(WaitStatus(handle, 4, &error));
+    EXPECT_EQ(error, GetParam().error);
+    {
+        std::lock_guard<std::mutex> lock(sleeper.mutex);
+        EXPECT_EQ(sleeper.pauses, (std::vector<int>{2000, 4000, 8000}));
+    }
+    ProtoClient_Destroy(&handle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, LoginRetryTest,
+                         ::testing::Values(RetryCase{"Refused", false, 9 + 1}, RetryCase{"NeverAccepts", true, 5 + 1}),
+                         [](const ::testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
+
+TEST_F(ProtoClientTest, QueueKeepsOneWaitingLoginAndCapsWaitingSends) {
+    Sleeper sleeper;
+    sleeper.hold = true;
+    ProtoClientOptions options = ShortTimings(&sleeper);
+    options.rrfw.maxQueuedSends = 50;
+    Create(options);
+    std::string nowhere = TestPeer::LoopbackAddress(60);
+    ProtoClient_Login(handle, nowhere.c_str(), 8097, "operator", "secret");
+    ASSERT_TRUE(sleeper.WaitPauses(1));  // first attempt failed; the manager is pausing
+    RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
+    int lastLogin = 0;
+    for (int i = 0; i < 5; ++i) lastLogin = Login();
+    EXPECT_EQ(manager->QueuedEvents(), 2u) << "the login under way and one waiting login";
+    auto page = Page(0);
+    std::vector<int> ids;
+    for (int i = 0; i < 60; ++i) ids.push_back(ProtoClient_GetPageOfBaseStation(handle, &page));
+    EXPECT_EQ(manager->QueuedEvents(), 2u + 50u);
+    sleeper.Release();
+    // The login under way now dials the peer (its address was changed), then
+    // the waiting login with the newest frame, then the 50 newest sends.
+    ASSERT_TRUE(peer.WaitForFrames(52, 10000));
+    std::vector<PeerFrame> frames = peer.Frames();
+    ASSERT_EQ(frames.size(), 52u);
+    EXPECT_EQ(frames[0].kind, 1);
+    EXPECT_EQ(frames[1].kind, 1);
+    EXPECT_EQ(frames[1].sessionId, lastLogin);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(frames[2 + i].sessionId, ids[10 + i]);
+}
+
+TEST(ProtoClientSenderTest, NullHandleGivesMinusOneForEverySender) {
+    StationInfoMsg::PageOfBaseStationInfoRequest m;
+    using Sender = int (*)(ProtoClientHandle*, const google::protobuf::Message*);
+    const Sender senders[] = {
+        ProtoClient_SendCommonMsg, ProtoClient_GetPageOfBaseStation, ProtoClient_GetPageOfRoverStation,
+        ProtoClient_StopBaseStation, ProtoClient_RemoveBaseStation, ProtoClient_StopRoverStation,
+        ProtoClient_AddToBaseStationBlacklist, ProtoClient_RegisterUser, ProtoClient_QueryUser,
+        ProtoClient_ModifyUserInfo, ProtoClient_DeleteUserInfo, ProtoClient_QueryPageUser,
+        ProtoClient_GetServiceConfig, ProtoClient_ConfigService, ProtoClient_RestartService,
+        ProtoClient_GetServerVersion, ProtoClient_GetPageOfUpdClientInfo, ProtoClient_ConnectUpdClient,
+        ProtoClient_ConnectOneUpdClient, ProtoClient_StopUpdClientConnect, ProtoClient_DeleteUpdClientInfo,
+        ProtoClient_RegisterUpdClientInfo, ProtoClient_ModifyUpdClientInfo, ProtoClient_GetUpdCalculatePara,
+        ProtoClient_SaveUpdCalculatePara, ProtoClient_RestartUpdServer, ProtoClient_GetPageOfPPPRAStation,
+        ProtoClient_GetPageOfPPPRAUserInfo, ProtoClient_PPPRAConnectAllStation, ProtoClient_PPPRAConnectOneStation,
+        ProtoClient_PPPRAStationRequest37, ProtoClient_PPPRAStopOneStation, ProtoClient_PPPRAAddStationInfo,
+        ProtoClient_PPPRAStationRequest40, ProtoClient_PPPRADeleteOneStation, ProtoClient_GetWarnConfig,
+        ProtoClient_WarnConfig,
+    };
+    for (Sender s : senders) EXPECT_EQ(s(nullptr, &m), -1);
+    EXPECT_EQ(ProtoClient_Login(nullptr, "127.0.0.1", 8097, "u", "p"), -1);
+    EXPECT_EQ(ProtoClient_Logout(nullptr, "127.0.0.1", 8097, "u", "p"), -1);
+    EXPECT_EQ(ProtoClient_QueryBaseStations(nullptr, 1), -1);
+    EXPECT_EQ(ProtoClient_QueryRoverStations(nullptr, 1), -1);
+    EXPECT_EQ(ProtoClient_FindSession(nullptr, 1), nullptr);
+    EXPECT_FALSE(ProtoClient_AddSession(nullptr, nullptr));
+    ProtoClient_SetResponseCallback(nullptr, nullptr, nullptr);
+    ProtoClientHandle* none = nullptr;
+    ProtoClient_Destroy(&none);
+    ProtoClient_Destroy(nullptr);
+}
+
+TEST(ProtoClientSenderTest, IdsAreConsecutiveAndAnOversizedRequestUsesOneUp) {
+    ProtoClientHandle* handle = ProtoClient_Create();
+    StationInfoMsg::PageOfBaseStationInfoRequest small;
+    StationInfoMsg::PageOfBaseStationInfoRequest big;
+    big.set_base_name(std::string(2100, 'n'));
+    int a = ProtoClient_GetPageOfBaseStation(handle, &small);
+    int b = ProtoClient_GetPageOfRoverStation(handle, &small);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(ProtoClient_GetPageOfBaseStation(handle, &big), -1);
+    EXPECT_EQ(ProtoClient_GetPageOfBaseStation(handle, &small), b + 2);
+    EXPECT_EQ(ProtoClient_GetPageOfBaseStation(handle, nullptr), -1);
+    ProtoClient_Destroy(&handle);
+    EXPECT_EQ(handle, nullptr);
+}
+
+TEST(ProtoClientCallbackTest, TheLastSetterDecidesTheSharedUserPointer) {
+    ProtoClientHandle* handle = ProtoClient_Create();
+    Calls first, second;
+    ProtoClient_SetResponseCallback(handle, &Calls::OnResponse, &first);
+    ProtoClient_SetNotifyCallback(handle, &Calls::OnNotice, &second);
+    KYV::KYVProtoMsg message;
+    message.msg_kind = 1004;
+    message.session_id = 3;
+    ProtoClient_CallResponseCallback(handle, &message);
+    EXPECT_TRUE(first.responses.empty());
+    EXPECT_EQ(second.responses.size(), 1u);
+    ProtoClient_Destroy(&handle);
+}
+
+// Destroy at the awkward moments, again and again: no hang, no leak (ASan),
+// no race (TSan). With the shipped timings a destroy must still be quick,
+// since pauses and connect waits end at once.
+TEST(ProtoClientDestroyTest, DestroyWhileLoggingInConnectedOrClosingNeverHangs) {
+    TestPeer peer;
+    ASSERT_TRUE(peer.Start(TestPeer::LoopbackAddress(70), 8097));
+    OrvaneTest::NonAcceptingServer stuck;
+    std::string stuckIp = TestPeer::LoopbackAddress(71);
+    ASSERT_TRUE(stuck.Start(stuckIp, 8097));
+    std::string refusedIp = TestPeer::LoopbackAddress(72);
+    peer.StartStatusNotices(1);
+    for (int round = 0; round < 30; ++round) {
+        int scenario = round % 5;
+        ProtoClientHandle* handle = ProtoClient_Create();  // shipped timings
+        Calls calls;
+        ProtoClient_SetResponseCallback(handle, &Calls::OnResponse, &calls);
+        ProtoClient_SetNotifyCallback(handle, &Calls::OnNotice, &calls);
+        auto page = Page(0);
+        switch (scenario) {
+        case 0:  // connecting to a server that never accepts
+            ProtoClient_Login(handle, stuckIp.c_str(), 8097, "u", "p");
+            break;
+        case 1:  // pausing between refused attempts
+            ProtoClient_Login(handle, refusedIp.c_str(), 8097, "u", "p");
+            break;
+        case 2:  // connected, answers and notices flowing
+            ProtoClient_Login(handle, peer.Address().c_str(), 8097, "u", "p");
+            for (int i = 0; i < 20; ++i) ProtoClient_GetPageOfBaseStation(handle, &page);
+            calls.WaitNotices(3, 2000);
+            break;
+        case 3:  // the peer closing at the same moment
+            ProtoClient_Login(handle, peer.Address().c_str(), 8097, "u", "p");
+            calls.WaitResponses(1, 2000);
+            peer.CloseClient(round % 2 == 0);
+            break;
+        case 4:  // at once
+            ProtoClient_Login(handle, peer.Address().c_str(), 8097, "u", "p");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 7));
+        auto start = std::chrono::steady_clock::now();
+        ProtoClient_Destroy(&handle);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
+            << "scenario " << scenario;
+    }
+}
+
+}  // namespace

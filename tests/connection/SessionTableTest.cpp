@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "SessionTable.h"
+
+namespace {
+
+// A stored answer that counts the live copies, so a test sees what the table
+// deleted and that a lookup hands out an independent copy.
+class CountedMsg : public Tavrel::SessionMsg {
+public:
+    static std::atomic<int> live;
+    explicit CountedMsg(int id, int tag = 0) : tag(tag) {
+        session_id = id;
+        ++live;
+    }
+    ~CountedMsg() override { --live; }
+    int GetClassId() const override { return 1; }
+    int GetMsgKind() const override { return 1004; }
+    Tavrel::LogRoot* Clone() const override { return new CountedMsg(session_id, tag); }
+    int tag;
+};
+std::atomic<int> CountedMsg::live{0};
+
+struct FakeClock {
+    std::atomic<int64_t> ms{1000000};
+    std::function<int64_t()> Fn() {
+        return [this] { return ms.load(); };
+    }
+};
+
+class SessionTableTest : public ::testing::Test {
+protected:
+    void SetUp() override { CountedMsg::live = 0; }
+    void TearDown() override {
+        SessionTable::Destroy(table);
+        EXPECT_EQ(CountedMsg::live.load(), 0) << "destroy must free every stored message";
+    }
+    void Make(int tickMs = SESSION_TABLE_TICK_MS) {
+        SessionTableOptions options;
+        options.clockMs = clock.Fn();
+        options.tickMs = tickMs;
+        table = SessionTable::Create(options);
+        ASSERT_NE(table, nullptr);
+    }
+    FakeClock clock;
+    SessionTable* table = nullptr;
+};
+
+TEST_F(SessionTableTest, GrowsThroughThePrimesAndStaysConsistent) {
+    Make();
+    EXPECT_EQ(table->BucketCount(), 0u);
+    for (int i = 1; i <= 26; ++i) ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(i)));
+    EXPECT_EQ(table->BucketCount(), 53u);
+    ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(27)));
+    EXPECT_EQ(table->BucketCount(), 97u);
+    for (int i = 28; i <= 1000; ++i) ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(i * 7919)));
+    EXPECT_EQ(table->EntryCount(), 1000u);
+    EXPECT_EQ(table->CheckConsistency(), 0);
+    EXPECT_TRUE(table->Remove(27));
+    EXPECT_FALSE(table->Remove(27));
+    EXPECT_EQ(table->CheckConsistency(), 0);
+}
+
+TEST_F(SessionTableTest, RefusesNullsAndFindsNothingUnknown) {
+    Make();
+    CountedMsg local(1);
+    EXPECT_FALSE(SessionTable::Insert(nullptr, &local));
+    EXPECT_FALSE(SessionTable::Insert(table, nullptr));
+    EXPECT_EQ(SessionTable::FindClone(table, 5), nullptr);
+    EXPECT_EQ(SessionTable::FindClone(nullptr, 5), nullptr);
+}
+
+TEST_F(SessionTableTest, DuplicatesAreKeptAndTheNewestIsFoundAsAnIndependentCopy) {
+    Make();
+    ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(9, 1)));
+    ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(9, 2)));
+    EXPECT_EQ(table->EntryCount(), 2u);
+    Tavrel::LogRoot* first = SessionTable::FindClone(table, 9);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(static_cast<CountedMsg*>(first)->tag, 2);
+    delete first;
+    Tavrel::LogRoot* second = SessionTable::FindClone(table, 9);
+    ASSERT_NE(second, nullptr) << "deleting a copy must leave the stored answer";
+    delete second;
+    EXPECT_EQ(CountedMsg::live.load(), 2);
+}
+
+TEST_F(SessionTableTest, SweepKeepsAnAnswerAt59SecondsAndRemovesItAt60) {
+    Make();
+    ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(1)));
+    clock.ms += 59000;
+    EXPECT_EQ(table->Sweep(), 0);
+    Tavrel::LogRoot* copy = SessionTable::FindClone(table, 1);
+    EXPECT_NE(copy, nullptr);
+    delete copy;
+    clock.ms += 1000;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(table->Sweep(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "session id 1 is removed\n");
+    EXPECT_EQ(SessionTable::FindClone(table, 1), nullptr);
+    EXPECT_EQ(CountedMsg::live.load(), 0);
+}
+
+TEST_F(SessionTableTest, SweeperThreadRemovesExpiredAnswersOnItsOwn) {
+    Make(/*tickMs=*/1);
+    ASSERT_TRUE(table->StartSweeper());
+    ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(3)));
+    clock.ms += 60000;
+    for (int i = 0; i < 5000 && table->EntryCount() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(table->EntryCount(), 0u);
+}
+
+TEST_F(SessionTableTest, DestroyWithARunningSweeperReturnsAtOnceAndFreesAll) {
+    Make();  // the default one-second tick
+    ASSERT_TRUE(table->StartSweeper());
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(i)));
+    auto start = std::chrono::steady_clock::now();
+    SessionTable::Destroy(table);
+    EXPECT_EQ(table, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+TEST(SessionIdTest, CounterWrapsAfterFiftyMillionAndOne) {
+    RRFW_SetSessionIdCounterForTest(49999999);
+    EXPECT_EQ(RRFW_NextSessionId(), 50000000);
+    EXPECT_EQ(RRFW_NextSessionId(), 50000001);
+    EXPECT_EQ(RRFW_NextSessionId(), 1);
+    EXPECT_EQ(RRFW_NextSessionId(), 2);
+}
+
+TEST(SessionIdTest, IdsAreUniqueAcrossThreadsAlsoAcrossTheWrap) {
+    const int threads = 8;
+    const int perThread = 5000;
+    RRFW_SetSessionIdCounterForTest(50000001 - threads * perThread / 2);
+    std::vector<std::vector<int>> ids(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < perThread; ++i) ids[t].push_back(RRFW_NextSessionId());
+        });
+    for (auto& w : workers) w.join();
+    std::set<int> all;
+    for (auto& v : ids) all.insert(v.begin(), v.end());
+    EXPECT_EQ(all.size(), static_cast<size_t>(threads * perThread));
+    EXPECT_EQ(*all.begin(), 1);
+    EXPECT_EQ(*all.rbegin(), 50000001);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "TcpClientConnection.h"
+#include "support/TestPeer.h"
+
+namespace {
+
+using RRFW::TcpClientConfig;
+using RRFW::TcpClientConnection;
+
+struct Owner : RRFW::ITcpInoutput {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string data;
+    int closed = 0;
+    void InputData(const char* d, int n) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        data.append(d, static_cast<size_t>(n));
+        changed.notify_all();
+    }
+    void ClosedEvent() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++closed;
+        changed.notify_all();
+    }
+    bool WaitClosed(int ms) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return closed > 0; });
+    }
+    bool WaitData(size_t n, int ms) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return data.size() >= n; });
+    }
+};
+
+TcpClientConfig Config(const std::string& ip, int port, RRFW::ITcpInoutput* owner) {
+    TcpClientConfig c;
+    std::memset(&c, 0, sizeof(c));
+    std::strncpy(c.ip, ip.c_str(), sizeof(c.ip) - 1);
+    c.port = port;
+    c.timeout = 3;
+    c.owner = owner;
+    c.connect_wait_ms = 20;
+    c.connect_waits = 10;
+    return c;
+}
+
+// Waits until the connection thread has settled in a state other than connecting.
+int SettledState(TcpClientConnection& c, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int state;
+    while ((state = c.GetState()) == RRFW::TCP_STATE_CONNECTING && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return state;
+}
+
+TEST(TcpClientConnectionInitTest, ChecksPortAddressAndTimeout) {
+    struct Case {
+        const char* name;
+        const char* ip;
+        int port;
+        int timeout;
+        int expected;
+    };
+    const Case cases[] = {
+        {"port 0", "127.0.0.1", 0, 3, RRFW::TCP_ERR_PORT},
+        {"port 65533", "127.0.0.1", 65533, 3, RRFW::TCP_ERR_PORT},
+        {"port 65532 passes", "127.0.0.1", 65532, 3, RRFW::TCP_OK},
+        {"empty ip", "", 8097, 3, RRFW::TCP_ERR_IP},
+        {"host names are not resolved", "localhost", 8097, 3, RRFW::TCP_ERR_IP},
+        {"timeout below one second", "127.0.0.1", 8097, 0, RRFW::TCP_ERR_TIMEOUT_INVALID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TcpClientConnection connection;
+        TcpClientConfig config = Config(c.ip, c.port, nullptr);
+        config.timeout = c.timeout;
+        EXPECT_EQ(connection.Init(config), c.expected);
+        EXPECT_EQ(connection.GetErrorCode(), c.expected);
+    }
+}
+
+TEST(TcpClientConnectionTest, SecondInitAndSecondStartAreRefusedWhileRunning) {
+    OrvaneTest::NonAcceptingServer server;
+    std::string ip = OrvaneTest::TestPeer::LoopbackAddress(1);
+    ASSERT_TRUE(server.Start(ip, 8097));
+    TcpClientConnection connection;
+    TcpClientConfig config = Config(ip, 8097, nullptr);
+    ASSERT_EQ(connection.Init(config), 0);
+    ASSERT_TRUE(connection.Start());
+    EXPECT_FALSE(connection.Start());
+    EXPECT_EQ(connection.Init(config), RRFW::TCP_ERR_RUNNING);
+}
+
+TEST(TcpClientConnectionTest, RefusedLoopbackConnectFailsAtOnceOnThisPlatform) {
+    TcpClientConnection connection;
+    ASSERT_EQ(connection.Init(Config(OrvaneTest::TestPeer::LoopbackAddress(2), 8097, nullptr)), 0);
+    ASSERT_TRUE(connection.Start());
+    EXPECT_EQ(SettledState(connection), RRFW::TCP_STATE_CONNECT_FAILED);
+    // Linux has the refusal pending before the first wait: code 9 at once,
+    // where Windows reports 5 after a one-second wait.
+    EXPECT_EQ(connection.GetErrorCode(), RRFW::TCP_ERR_INNER_2);
+    EXPECT_EQ(connection.SendMsg("x", 1), -1);
+}
+
+TEST(TcpClientConnectionTest, ServerThatNeverAcceptsTimesOutAfterTheWaits) {
+    OrvaneTest::NonAcceptingServer server;
+    std::string ip = OrvaneTest::TestPeer::LoopbackAddress(3);
+    ASSERT_TRUE(server.Start(ip, 8097));
+    TcpClientConnection connection;
+    ASSERT_EQ(connection.Init(Config(ip, 8097, nullptr)), 0);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(connection.Start());
+    EXPECT_EQ(SettledState(connection), RRFW::TCP_STATE_CONNECT_FAILED);
+    EXPECT_EQ(connection.GetErrorCode(), RRFW::TCP_ERR_CONNECT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10 * 20 - 5));
+}
+
+TEST(TcpClientConnectionTest, StopEndsAConnectWaitAtOnce) {
+    OrvaneTest::NonAcceptingServer server;
+    std::string ip = OrvaneTest::TestPeer::LoopbackAddress(4);
+    ASSERT_TRUE(server.Start(ip, 8097));
+    auto connection = std::make_unique<TcpClientConnection>();
+    TcpClientConfig config = Config(ip, 8097, nullptr);
+    config.connect_wait_ms = 0;  // the shipped 10 x 1 s
+    ASSERT_EQ(connection->Init(config), 0);
+    ASSERT_TRUE(connection->Start());
+    auto start = std::chrono::steady_clock::now();
+    connection->Stop();
+    connection.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+}
+
+class ConnectedTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ConnectedTest, PeerCloseOrResetRaisesTheCloseEventOnceAndSendingAfterIsHarmless) {
+    const bool reset = GetParam();
+    OrvaneTest::TestPeer peer;
+    ASSERT_TRUE(peer.Start(OrvaneTest::TestPeer::LoopbackAddress(reset ? 6 : 5), 8097));
+    Owner owner;
+    TcpClientConnection connection;
+    ASSERT_EQ(connection.Init(Config(peer.Address(), 8097, &owner)), 0);
+    ASSERT_TRUE(connection.Start());
+    ASSERT_EQ(SettledState(connection), RRFW::TCP_STATE_CONNECTED);
+    ASSERT_TRUE(peer.WaitForConnections(1, 5000));
+    ASSERT_TRUE(peer.PushBytes("hello"));
+    ASSERT_TRUE(owner.WaitData(5, 5000));
+    peer.CloseClient(reset);
+    ASSERT_TRUE(owner.WaitClosed(5000));
+    EXPECT_EQ(SettledState(connection), RRFW::TCP_STATE_IDLE);
+    EXPECT_EQ(connection.GetErrorCode(), RRFW::TCP_ERR_CLOSED);
+    // The socket is gone on the other side: no SIGPIPE, just a failed send.
+    for (int i = 0; i < 3; ++i) connection.SendMsg("late", 4);
+    std::lock_guard<std::mutex> lock(owner.mutex);
+    EXPECT_EQ(owner.closed, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseKinds, ConnectedTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Reset" : "Close"; });
+
+TEST(TcpClientConnectionTest, ConnectionBeingStoppedRaisesNoCloseEvent) {
+    OrvaneTest::TestPeer peer;
+    ASSERT_TRUE(peer.Start(OrvaneTest::TestPeer::LoopbackAddress(7), 8097));
+    Owner owner;
+    {
+        TcpClientConnection connection;
+        ASSERT_EQ(connection.Init(Config(peer.Address(), 8097, &owner)), 0);
+        ASSERT_TRUE(connection.Start());
+        ASSERT_EQ(SettledState(connection), RRFW::TCP_STATE_CONNECTED);
+        connection.Stop();
+        peer.CloseClient(false);
+    }
+    EXPECT_EQ(owner.closed, 0);
+}
+
+TEST(TcpClientConnectionTest, SendPutsTheWholeBufferOnTheWire) {
+    OrvaneTest::TestPeer peer;
+    ASSERT_TRUE(peer.Start(OrvaneTest::TestPeer::LoopbackAddress(8), 8097));
+    TcpClientConnection connection;
+    ASSERT_EQ(connection.Init(Config(peer.Address(), 8097, nullptr)), 0);
+    ASSERT_TRUE(connection.Start());
+    ASSERT_EQ(SettledState(connection), RRFW::TCP_STATE_CONNECTED);
+    EXPECT_EQ(connection.SendMsg(nullptr, 4), -1);
+    EXPECT_EQ(connection.SendMsg("x", 0), -1);
+    // A large buffer goes out whole, across many partial sends.
+    std::string big(4 * 1024 * 1024, 'q');
+    EXPECT_EQ(connection.SendMsg(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+}
+
+}  // namespace

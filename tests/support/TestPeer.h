@@ -1,0 +1,163 @@
+#pragma once
+
+// A scriptable control server for tests and for trying the client by hand.
+//
+// It listens on one IPv4 loopback address of its own, accepts one client at a
+// time (a new connection replaces the previous one), records every frame it
+// receives and answers with the project's own frame codec:
+//
+//   OrvaneTest::TestPeer peer;
+//   ASSERT_TRUE(peer.Start(OrvaneTest::TestPeer::LoopbackAddress(1), 8097));
+//   peer.SetLoginAnswer(20, 1);           // login (kind 1) -> 1001, status 20, role 1
+//   peer.SetPageRows(18);                 // page requests -> 18 rows
+//   peer.StartStatusNotices(100);         // kind 2011 every 100 ms
+//   ... drive the client ...
+//   ASSERT_TRUE(peer.WaitForKind(1, 5000));
+//   std::vector<OrvaneTest::PeerFrame> got = peer.Frames();
+//
+// Answers, by request kind (the answer carries the request's session id):
+//   1 login   -> 1001 LoginMsg::LoginResponse {ack_status, login_name, user_role}
+//   2 logout  -> 1001 with the logout status (default 30)
+//   4, 6, 15, 22, 32, 33 (pages) -> the page answer with N rows and total_count N
+//   18 (restart service) -> no answer, as the real server
+//   any other request k -> an empty answer of the paired kind with ack_status 20
+//     (k + 1000 for 0-17, 1020 for 21, k + 1001 for 22-45, 1021/1022 for 46/47)
+// SetSilent(true) records and answers nothing; SetAnswerOthers(false) answers
+// only logins, logouts and pages.
+//
+// Every call may come from any thread. No Qt; links orvane_protocol only.
+// Tests of a process that run at the same time must use distinct addresses:
+// LoopbackAddress(n) gives one per process and index, so the fixed client
+// port 8097 never clashes between parallel test programs.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <condition_variable>
+#include <atomic>
+
+namespace google {
+namespace protobuf {
+class Message;
+}
+}  // namespace google
+
+namespace OrvaneTest {
+
+// One frame as the peer received it. The payload is the serialised message;
+// decode it with the matching generated type's ParseFromString.
+struct PeerFrame {
+    int kind = -1;
+    int sessionId = 0;
+    std::string payload;
+};
+
+class TestPeer {
+public:
+    TestPeer();
+    ~TestPeer();
+    TestPeer(const TestPeer&) = delete;
+    TestPeer& operator=(const TestPeer&) = delete;
+
+    // 127.A.B.index: A.B from the process id, so parallel test programs differ.
+    static std::string LoopbackAddress(int index);
+
+    // Binds and serves; port 0 takes any free port. False when it cannot bind.
+    bool Start(const std::string& address, int port);
+    void Stop();
+    const std::string& Address() const { return m_Address; }
+    int Port() const { return m_Port; }
+
+    // ---- script ----
+    void SetLoginAnswer(int status, int role);
+    void SetLogoutAnswer(int status);
+    void SetSilent(bool silent);
+    void SetPageRows(int rows);
+    void SetAnswerOthers(bool answer);
+    // Kind 2011 (ServiceOpMsg::ServiceStatusMsg, session id -1) every periodMs
+    // to the connected client, until StopStatusNotices.
+    void StartStatusNotices(int periodMs, int status = 1, int heartBeat = 1);
+    void StopStatusNotices();
+    // Sends to the connected client; false when none is connected.
+    bool PushNotice(int kind, const google::protobuf::Message& message);
+    bool PushFrame(int kind, int sessionId, const google::protobuf::Message& message);
+    bool PushBytes(const std::string& bytes);
+    // Closes the client's connection: orderly (FIN) or by reset (RST).
+    void CloseClient(bool reset);
+    // Called on the peer's thread for every received frame (the program
+    // prints them). Set it before Start.
+    void SetFrameObserver(std::function<void(const PeerFrame&)> observer);
+
+    // ---- records ----
+    std::vector<PeerFrame> Frames() const;
+    size_t FrameCount() const;
+    void ClearFrames();
+    bool WaitForFrames(size_t count, int timeoutMs) const;
+    // Waits for a frame of that kind (already received counts); copies it out.
+    bool WaitForKind(int kind, int timeoutMs, PeerFrame* out = nullptr) const;
+    int ConnectionCount() const;
+    bool WaitForConnections(int count, int timeoutMs) const;
+    bool HasClient() const;
+    // Waits until the client has closed its side (or was closed by us).
+    bool WaitForNoClient(int timeoutMs) const;
+
+private:
+    void Run();
+    void Accept();
+    void ReadClient();
+    void HandleFrame(const PeerFrame& frame);
+    void Answer(const PeerFrame& frame);
+    bool SendRaw(const char* data, size_t length);
+    void DropClientLocked();
+    void CloseRequestedLocked();
+    void Wake();
+
+    std::string m_Address;
+    int m_Port = 0;
+    int m_ListenFd = -1;
+    int m_ClientFd = -1;
+    int m_WakeFd = -1;
+    std::atomic<bool> m_Running{false};
+    std::thread m_Thread;
+    std::string m_Inbox;
+
+    mutable std::mutex m_Mutex;  // script, records and the client socket
+    mutable std::condition_variable m_Changed;
+    std::vector<PeerFrame> m_Frames;
+    int m_Connections = 0;
+    int m_CloseRequest = 0;  // 1 close, 2 reset: done by the peer's thread
+    int m_LoginStatus = 20;
+    int m_LoginRole = 1;
+    int m_LogoutStatus = 30;
+    bool m_Silent = false;
+    int m_PageRows = 0;
+    bool m_AnswerOthers = true;
+    int m_NoticePeriodMs = 0;
+    int m_NoticeStatus = 1;
+    int m_NoticeHeartBeat = 1;
+    int64_t m_NextNoticeMs = 0;
+    std::function<void(const PeerFrame&)> m_Observer;
+};
+
+// A listener that never accepts: its queue is filled at once, so further
+// connects are neither accepted nor refused and time out.
+class NonAcceptingServer {
+public:
+    NonAcceptingServer() = default;
+    ~NonAcceptingServer();
+    NonAcceptingServer(const NonAcceptingServer&) = delete;
+    NonAcceptingServer& operator=(const NonAcceptingServer&) = delete;
+    bool Start(const std::string& address, int port);
+
+private:
+    int m_ListenFd = -1;
+    std::vector<int> m_Fillers;
+};
+
+// Answer kind of a request kind, or -1 when the request has none.
+int AnswerKindOf(int requestKind);
+
+}  // namespace OrvaneTest
