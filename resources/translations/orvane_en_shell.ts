@@ -1,0 +1,174 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="zh_CN">
+<context>
+    <name>LogoWidget</name>
+    <message>
+        <source>灰</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>黑</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>蓝</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Orvane</source>
+        <translation>Orvane</translation>
+    </message>
+    <message>
+        <source>CloseButton</source>
+        <translation>CloseButton</translation>
+    </message>
+    <message>
+        <source>MaxButton</source>
+        <translation>MaxButton</translation>
+    </message>
+    <message>
+        <source>MinButton</source>
+        <translation>MinButton</translation>
+    </message>
+    <message>
+        <source>SkinButton</source>
+        <translation>SkinButton</translation>
+    </message>
+    <message>
+        <source>LogoWidgetLabel</source>
+        <translation>LogoWidgetLabel</translation>
+    </message>
+    <message>
+        <source>LogoTitleLabel</source>
+        <translation>LogoTitleLabel</translation>
+    </message>
+</context>
+<context>
+    <name>MenuToolBarWidget</name>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>登录</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>退出登录</source>
+        <translation>Logout</translation>
+    </message>
+    <message>
+        <source>配置服务</source>
+        <translation>Configurate service</translation>
+    </message>
+    <message>
+        <source>重启服务</source>
+        <translation>Restart Service</translation>
+    </message>
+    <message>
+        <source>站点</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>站点管理</source>
+        <translation>Station manage</translation>
+    </message>
+    <message>
+        <source>站点黑白名单管理</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>停止基站</source>
+        <translation>Stop base</translation>
+    </message>
+    <message>
+        <source>停止移动站</source>
+        <translation>Stop rover</translation>
+    </message>
+    <message>
+        <source>用户管理</source>
+        <translation>User manage</translation>
+    </message>
+    <message>
+        <source>注册</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Query</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>地图</source>
+        <translation>Map</translation>
+    </message>
+    <message>
+        <source>百度地图</source>
+        <translation>Baidu Map</translation>
+    </message>
+    <message>
+        <source>Google地图</source>
+        <translation>Google Map</translation>
+    </message>
+    <message>
+        <source>站点地图</source>
+        <translation>Station Map</translation>
+    </message>
+    <message>
+        <source>地图设置</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>工具</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>中文</source>
+        <translation>Chinese</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>关于软件</source>
+        <translation>About software</translation>
+    </message>
+    <message>
+        <source>查询用户</source>
+        <translation>Query User</translation>
+    </message>
+    <message>
+        <source>MainMenuBar</source>
+        <translation>MainMenuBar</translation>
+    </message>
+    <message>
+        <source>StopBaseStationBtn</source>
+        <translation>StopBaseStationBtn</translation>
+    </message>
+    <message>
+        <source>StopMoveStationBtn</source>
+        <translation>StopMoveStationBtn</translation>
+    </message>
+    <message>
+        <source>QueryUserInfoBtn</source>
+        <translation>QueryUserInfoBtn</translation>
+    </message>
+</context>
+</TS>
