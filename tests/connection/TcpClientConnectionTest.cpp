@@ -61,6 +61,15 @@ int SettledState(TcpClientConnection& c, int ms = 5000) {
     return state;
 }
 
+// Waits until the connection reaches a state (the close event comes before
+// the thread's last state change).
+bool WaitState(TcpClientConnection& c, int wanted, int ms = 5000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (c.GetState() != wanted && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return c.GetState() == wanted;
+}
+
 TEST(TcpClientConnectionInitTest, ChecksPortAddressAndTimeout) {
     struct Case {
         const char* name;
@@ -154,7 +163,7 @@ TEST_P(ConnectedTest, PeerCloseOrResetRaisesTheCloseEventOnceAndSendingAfterIsHa
     ASSERT_TRUE(owner.WaitData(5, 5000));
     peer.CloseClient(reset);
     ASSERT_TRUE(owner.WaitClosed(5000));
-    EXPECT_EQ(SettledState(connection), RRFW::TCP_STATE_IDLE);
+    EXPECT_TRUE(WaitState(connection, RRFW::TCP_STATE_IDLE));
     EXPECT_EQ(connection.GetErrorCode(), RRFW::TCP_ERR_CLOSED);
     // The socket is gone on the other side: no SIGPIPE, just a failed send.
     for (int i = 0; i < 3; ++i) connection.SendMsg("late", 4);
