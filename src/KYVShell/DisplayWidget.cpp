@@ -362,6 +362,9 @@ void DisplayWidget::InitObjectNames()
     m_PPPRAUserWidget->setObjectName("PPPRAUserWidget");
     m_RLBottomWidget->setObjectName("RLBottomWidget");
     m_UPDLBTabWidget->setObjectName("UPDLBTabWidget");
+    m_LogTextEdit->setObjectName("LogTextEdit");
+    m_SystemLogTextEdit->setObjectName("SystemLogTextEdit");
+    m_UpdLogTextEdit->setObjectName("UpdLogTextEdit");
 }
 
 void DisplayWidget::InitConnections()

@@ -385,11 +385,11 @@ void KYVShell::mouseMoveEvent(QMouseEvent* event)
     const Qt::Edges edges = FrameHitEdges(m_ResizeCode);
     QRect target = m_ResizeStartGeometry;
     if (edges & Qt::LeftEdge)
-        target.setLeft(qMin(target.left() + delta.x(), target.right() - minimumWidth()));
+        target.setLeft(qMin(target.left() + delta.x(), target.right() + 1 - minimumWidth()));
     if (edges & Qt::RightEdge)
         target.setRight(target.right() + delta.x());
     if (edges & Qt::TopEdge)
-        target.setTop(qMin(target.top() + delta.y(), target.bottom() - minimumHeight()));
+        target.setTop(qMin(target.top() + delta.y(), target.bottom() + 1 - minimumHeight()));
     if (edges & Qt::BottomEdge)
         target.setBottom(target.bottom() + delta.y());
     setGeometry(target);

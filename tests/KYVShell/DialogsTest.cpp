@@ -1,0 +1,283 @@
+// The dialogs the main window already relies on: login and logout, map
+// centre, about box and the black/white-list requests.
+#include <QtTest>
+
+#include <QDoubleSpinBox>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+#include "AboutSoftDialog.h"
+#include "LoginOutDialog.h"
+#include "MapSetDialog.h"
+#include "RemoteLoginDialog.h"
+#include "StationBWListDialog.h"
+
+namespace {
+
+struct LoginValues
+{
+    QString ip;
+    int port = -1;
+    QString user;
+    QString pwd;
+    int count = 0;
+};
+
+template <typename T>
+T* Child(QWidget& parent, const char* name)
+{
+    T* child = parent.findChild<T*>(name);
+    if (!child)
+        qFatal("missing child %s", name);
+    return child;
+}
+
+} // namespace
+
+class DialogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void remoteLoginMasksPasswordAndEmitsAsEntered_data();
+    void remoteLoginMasksPasswordAndEmitsAsEntered();
+    void remoteLoginFillAndLanguageSwitch();
+    void logoutConfirmation();
+    void mapCentre_data();
+    void mapCentre();
+    void mapCentreCancelEmitsNothing();
+    void aboutVersionsAndLogo();
+    void blackWhiteListRequests_data();
+    void blackWhiteListRequests();
+    void blackWhiteListReplyRefillsModels_data();
+    void blackWhiteListReplyRefillsModels();
+};
+
+void DialogsTest::remoteLoginMasksPasswordAndEmitsAsEntered_data()
+{
+    QTest::addColumn<QString>("portText");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("ip");
+    QTest::newRow("all filled") << "8097" << 8097 << "127.0.0.1";
+    QTest::newRow("port not a number reads 0") << "80x" << 0 << "127.0.0.1";
+    QTest::newRow("empty edits still emit") << "" << 0 << "";
+}
+
+void DialogsTest::remoteLoginMasksPasswordAndEmitsAsEntered()
+{
+    QFETCH(QString, portText);
+    QFETCH(int, port);
+    QFETCH(QString, ip);
+    RemoteLoginDialog dialog;
+    QVERIFY(dialog.isModal());
+    auto* pwd = Child<QLineEdit>(dialog, "m_RemotePwdLineEdit");
+    QCOMPARE(pwd->echoMode(), QLineEdit::Password);
+
+    LoginValues seen;
+    connect(&dialog, &RemoteLoginDialog::RemoteLoginInSignal,
+            [&](QString i, int p, QString u, QString w) { seen = {i, p, u, w, seen.count + 1}; });
+    dialog.show();
+    Child<QLineEdit>(dialog, "m_RemoteIPLineEdit")->setText(ip);
+    Child<QLineEdit>(dialog, "m_RemotePortLineEdit")->setText(portText);
+    Child<QLineEdit>(dialog, "m_RemoteUserLineEdit")->setText(ip.isEmpty() ? "" : "admin");
+    pwd->setText(ip.isEmpty() ? "" : "s3cret");
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_RemoteLoginInBtn"), Qt::LeftButton);
+    QCOMPARE(seen.count, 1);
+    QCOMPARE(seen.ip, ip);
+    QCOMPARE(seen.port, port);
+    QCOMPARE(seen.user, ip.isEmpty() ? QString() : QString("admin"));
+    QCOMPARE(seen.pwd, ip.isEmpty() ? QString() : QString("s3cret"));
+    QVERIFY(!dialog.isVisible());
+}
+
+void DialogsTest::remoteLoginFillAndLanguageSwitch()
+{
+    RemoteLoginDialog dialog;
+    dialog.FillLoginFields("10.0.0.2", "op", "pw", 2101);
+    QCOMPARE(Child<QLineEdit>(dialog, "m_RemoteIPLineEdit")->text(), QString("10.0.0.2"));
+    QCOMPARE(Child<QLineEdit>(dialog, "m_RemotePortLineEdit")->text(), QString("2101"));
+    QCOMPARE(Child<QLineEdit>(dialog, "m_RemoteUserLineEdit")->text(), QString("op"));
+    QCOMPARE(Child<QLineEdit>(dialog, "m_RemotePwdLineEdit")->text(), QString("pw"));
+
+    // Re-texting empties the edits (the window refills them); the title stays.
+    dialog.SwitchLanguage("english");
+    for (const char* name : {"m_RemoteIPLineEdit", "m_RemotePortLineEdit", "m_RemoteUserLineEdit",
+                             "m_RemotePwdLineEdit"})
+        QCOMPARE(Child<QLineEdit>(dialog, name)->text(), QString());
+    QCOMPARE(dialog.windowTitle(), QString::fromUtf8("登录"));
+
+    int emitted = 0;
+    connect(&dialog, &RemoteLoginDialog::RemoteLoginInSignal, [&] { ++emitted; });
+    dialog.show();
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_RemoteLoginOutBtn"), Qt::LeftButton);
+    QCOMPARE(emitted, 0);
+    QVERIFY(!dialog.isVisible());
+}
+
+void DialogsTest::logoutConfirmation()
+{
+    LoginOutDialog dialog;
+    QSignalSpy spy(&dialog, &LoginOutDialog::LoginOutSignal);
+    auto* yes = Child<QPushButton>(dialog, "m_LoginOutYesBtn");
+    QVERIFY(!yes->isEnabled());
+    dialog.show();
+    QTest::mouseClick(yes, Qt::LeftButton);
+    QCOMPARE(spy.count(), 0);
+
+    dialog.SetConfirmButtonEnabled(true);
+    QTest::mouseClick(yes, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    // Yes does not close by itself: the window closes it after the logout.
+    QVERIFY(dialog.isVisible());
+
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_LoginOutNoBtn"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!dialog.isVisible());
+
+    dialog.SetConfirmButtonEnabled(false);
+    QVERIFY(!yes->isEnabled());
+}
+
+void DialogsTest::mapCentre_data()
+{
+    QTest::addColumn<double>("longitude");
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("shownLongitude");
+    QTest::addColumn<double>("shownLatitude");
+    QTest::newRow("rounded to two decimals") << 121.473701 << 31.230416 << 121.47 << 31.23;
+    QTest::newRow("clamped to the ranges") << 200.0 << -95.0 << 180.0 << -90.0;
+}
+
+void DialogsTest::mapCentre()
+{
+    QFETCH(double, longitude);
+    QFETCH(double, latitude);
+    QFETCH(double, shownLongitude);
+    QFETCH(double, shownLatitude);
+    MapSetDialog dialog(nullptr, longitude, latitude);
+    QSignalSpy spy(&dialog, &MapSetDialog::MapSetSignal);
+    QCOMPARE(Child<QDoubleSpinBox>(dialog, "LongitudedoubleSpinBox")->value(), shownLongitude);
+    QCOMPARE(Child<QDoubleSpinBox>(dialog, "LatitudedoubleSpinBox")->value(), shownLatitude);
+    dialog.show();
+    QTest::mouseClick(Child<QPushButton>(dialog, "ConfirmButton"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).toDouble(), shownLongitude);
+    QCOMPARE(spy.first().at(1).toDouble(), shownLatitude);
+    QVERIFY(!dialog.isVisible());
+}
+
+void DialogsTest::mapCentreCancelEmitsNothing()
+{
+    MapSetDialog dialog(nullptr, 10.0, 20.0);
+    QSignalSpy spy(&dialog, &MapSetDialog::MapSetSignal);
+    dialog.show();
+    Child<QDoubleSpinBox>(dialog, "LongitudedoubleSpinBox")->setValue(11.0);
+    QTest::mouseClick(Child<QPushButton>(dialog, "CancelButton"), Qt::LeftButton);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!dialog.isVisible());
+    // What was typed stays for the next opening.
+    QCOMPARE(Child<QDoubleSpinBox>(dialog, "LongitudedoubleSpinBox")->value(), 11.0);
+}
+
+void DialogsTest::aboutVersionsAndLogo()
+{
+    AboutSoftDialog dialog;
+    auto* logo = Child<QLabel>(dialog, "m_LogoLabel");
+    QVERIFY(logo->pixmap(Qt::ReturnByValue).isNull());
+    dialog.SetClientVersion("V1.2.5");
+    dialog.SetServerVersion("S 2.0");
+    QCOMPARE(Child<QLabel>(dialog, "m_ClientNumLabel")->text(), QString("V1.2.5"));
+    QCOMPARE(Child<QLabel>(dialog, "m_ServerNumLabel")->text(), QString("S 2.0"));
+
+    dialog.ShowLanguageLogo(false);
+    QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
+    const QImage chinese = logo->pixmap(Qt::ReturnByValue).toImage();
+    QCOMPARE(chinese.size(), QSize(231, 121));
+    dialog.ShowLanguageLogo(true);
+    QVERIFY(logo->pixmap(Qt::ReturnByValue).toImage() != chinese);
+
+    // Re-texting empties the version numbers and keeps the picture.
+    dialog.SwitchLanguage("chinese");
+    QCOMPARE(Child<QLabel>(dialog, "m_ClientNumLabel")->text(), QString());
+    QCOMPARE(Child<QLabel>(dialog, "m_ServerNumLabel")->text(), QString());
+    QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void DialogsTest::blackWhiteListRequests_data()
+{
+    QTest::addColumn<int>("request");
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QString>("json");
+    QTest::newRow("query") << 0 << "" << "{\"MsgData\":null,\"MsgId\":1000}";
+    QTest::newRow("black list") << 1 << "s1" << "{\"MsgData\":{\"blacklist\":[\"s1\"]},\"MsgId\":1002}";
+    QTest::newRow("white list") << 2 << "s1" << "{\"MsgData\":{\"whitelist\":[\"s1\"]},\"MsgId\":1002}";
+    QTest::newRow("quote and backslash escaped")
+        << 1 << "a\"b\\c" << "{\"MsgData\":{\"blacklist\":[\"a\\\"b\\\\c\"]},\"MsgId\":1002}";
+    QTest::newRow("Chinese name in UTF-8") << 2 << QString::fromUtf8("基站一")
+                                           << QString::fromUtf8("{\"MsgData\":{\"whitelist\":[\"基站一\"]},\"MsgId\":1002}");
+}
+
+void DialogsTest::blackWhiteListRequests()
+{
+    QFETCH(int, request);
+    QFETCH(QString, station);
+    QFETCH(QString, json);
+    StationBWListDialog dialog;
+    QList<CommonMsg::MessageBody> sent;
+    connect(&dialog, &StationBWListDialog::CommonMsgSignal,
+            [&](CommonMsg::MessageBody body) { sent.append(body); });
+    if (request == 0)
+        dialog.QueryBlackWhiteList();
+    else if (request == 1)
+        dialog.InsertToBlackList(station.toStdString());
+    else
+        dialog.InsertToWhiteList(station.toStdString());
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(QString::fromStdString(sent.first().msg()), json);
+    QCOMPARE(int(sent.first().ack_status()), 0);
+    // A one-name request leaves the dialog's own lists alone.
+    QCOMPARE(dialog.m_BlackListModel->rowCount(), 0);
+    QCOMPARE(dialog.m_WhiteListModel->rowCount(), 0);
+}
+
+void DialogsTest::blackWhiteListReplyRefillsModels_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("black");
+    QTest::addColumn<QStringList>("white");
+    QTest::newRow("both lists") << "{\"blacklist\":[\"b1\",\"b2\"],\"whitelist\":[\"w1\"]}"
+                                << QStringList{"b1", "b2"} << QStringList{"w1"};
+    QTest::newRow("only white list empties the black list")
+        << "{\"whitelist\":[\"w1\"]}" << QStringList{} << QStringList{"w1"};
+    QTest::newRow("non-string element becomes an empty row")
+        << "{\"blacklist\":[\"b1\",5]}" << QStringList{"b1", ""} << QStringList{};
+    QTest::newRow("non-array counts as empty") << "{\"blacklist\":\"b1\"}" << QStringList{} << QStringList{};
+}
+
+void DialogsTest::blackWhiteListReplyRefillsModels()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, black);
+    QFETCH(QStringList, white);
+    StationBWListDialog dialog;
+    dialog.m_BlackListModel->appendRow(new QStandardItem("old"));
+    dialog.m_WhiteListModel->appendRow(new QStandardItem("old"));
+    dialog.SetBlackWhiteList(QJsonDocument::fromJson(reply.toUtf8()).object());
+    auto texts = [](QStandardItemModel* model) {
+        QStringList out;
+        for (int row = 0; row < model->rowCount(); ++row)
+            out << model->item(row, 0)->text();
+        return out;
+    };
+    QCOMPARE(texts(dialog.m_BlackListModel), black);
+    QCOMPARE(texts(dialog.m_WhiteListModel), white);
+    QCOMPARE(Child<QListView>(dialog, "listview_black")->model(), dialog.m_BlackListModel);
+    QCOMPARE(Child<QListView>(dialog, "listview_white")->model(), dialog.m_WhiteListModel);
+}
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"
