@@ -12,5 +12,11 @@ namespace KYVCrc {
 uint32_t UpdateBytewise(uint32_t crc, const unsigned char* data, size_t length);
 // Sixteen bytes per step over sixteen tables.
 uint32_t UpdateSliced(uint32_t crc, const unsigned char* data, size_t length);
+// Carry-less multiplication (PCLMULQDQ) folding 64 bytes per step; only where
+// ClmulAvailable() says the processor has it.
+bool ClmulAvailable();
+uint32_t UpdateClmul(uint32_t crc, const unsigned char* data, size_t length);
+// The fastest routine this processor has; what Crc32 uses.
+uint32_t Update(uint32_t crc, const unsigned char* data, size_t length);
 
 } // namespace KYVCrc

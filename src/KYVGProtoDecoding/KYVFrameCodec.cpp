@@ -162,7 +162,7 @@ uint32_t Crc32(const void* data, int length)
 {
     if (!data || length <= 0)
         return 0;
-    return KYVCrc::UpdateSliced(0, static_cast<const unsigned char*>(data),
+    return KYVCrc::Update(0, static_cast<const unsigned char*>(data),
                                 static_cast<size_t>(length));
 }
 

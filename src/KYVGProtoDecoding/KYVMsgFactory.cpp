@@ -3,6 +3,10 @@
 #include <cstring>
 #include <memory>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/message.h>
+#include <google/protobuf/unknown_field_set.h>
+
 #include "CommonMsg.pb.h"
 #include "KYVFrameCodec.h"
 #include "KYVMsgKind.h"
@@ -22,6 +26,31 @@ uint32_t ReadU32(const char* p)
     return v;
 }
 
+// The runtime keeps fields it does not know (and known numbers sent with
+// another wire type) and would write them out again if the message were copied
+// on; the protocol drops them on receipt. Walks only the message-typed fields,
+// which is much cheaper than the runtime's own DiscardUnknownFields.
+void DropUnknownFields(google::protobuf::Message* msg)
+{
+    using google::protobuf::FieldDescriptor;
+    const google::protobuf::Reflection* r = msg->GetReflection();
+    if (!r->GetUnknownFields(*msg).empty())
+        r->MutableUnknownFields(msg)->Clear();
+    const google::protobuf::Descriptor* d = msg->GetDescriptor();
+    for (int i = 0; i < d->field_count(); ++i) {
+        const FieldDescriptor* f = d->field(i);
+        if (f->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE)
+            continue;
+        if (f->is_repeated()) {
+            const int count = r->FieldSize(*msg, f);
+            for (int k = 0; k < count; ++k)
+                DropUnknownFields(r->MutableRepeatedMessage(msg, f, k));
+        } else if (r->HasField(*msg, f)) {
+            DropUnknownFields(r->MutableMessage(msg, f));
+        }
+    }
+}
+
 template <class T>
 KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule rule,
                               KYVAuxCopy aux)
@@ -35,10 +64,7 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
     std::unique_ptr<T> payload(new T);
     if (!payload->ParseFromArray(frame + KYV_FRAME_HEADER_LENGTH, n))
         return nullptr;
-    // The runtime keeps fields it does not know (and known numbers sent with
-    // another wire type) and would write them out again when the message is
-    // copied on; the protocol drops them on receipt.
-    payload->DiscardUnknownFields();
+    DropUnknownFields(payload.get());
 
     KYV::KYVProtoMsg* msg = new KYV::KYVProtoMsg;
     msg->session_id = session_id;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,21 +40,30 @@ TEST(Crc32, CheckValues)
     EXPECT_EQ(Crc32(nullptr, 5), 0u) << "no data";
 }
 
-TEST(Crc32, BothRoutinesMatchZlibAtEveryLengthAndAlignment)
+TEST(Crc32, EveryRoutineMatchesZlibAtEveryLengthAndAlignment)
 {
+    if (!KYVCrc::ClmulAvailable())
+        std::printf("no PCLMULQDQ here: the folding routine falls back to the tables\n");
     std::mt19937 rng(1234);
-    std::vector<unsigned char> buf(600 + 16);
+    std::vector<unsigned char> buf(5000 + 16);
     for (auto& b : buf)
         b = static_cast<unsigned char>(rng());
     for (size_t offset = 0; offset < 16; ++offset) {
-        for (size_t n = 0; n <= 600; n += (n < 70 ? 1 : 37)) {
+        for (size_t n = 0; n <= 5000; n += (n < 300 ? 1 : 97)) {
             const unsigned char* p = buf.data() + offset;
             const uint32_t expect = ZlibVariant(p, n);
             ASSERT_EQ(KYVCrc::UpdateBytewise(0, p, n), expect) << "bytewise n=" << n;
             ASSERT_EQ(KYVCrc::UpdateSliced(0, p, n), expect) << "sliced n=" << n << " off=" << offset;
+            ASSERT_EQ(KYVCrc::UpdateClmul(0, p, n), expect) << "clmul n=" << n << " off=" << offset;
             ASSERT_EQ(Crc32(p, static_cast<int>(n)), expect) << "Crc32 n=" << n;
         }
     }
+    // Fed in pieces, each routine continues the register of the one before.
+    const unsigned char* p = buf.data();
+    uint32_t crc = KYVCrc::UpdateClmul(0, p, 1000);
+    crc = KYVCrc::UpdateSliced(crc, p + 1000, 77);
+    crc = KYVCrc::UpdateClmul(crc, p + 1077, 3000);
+    EXPECT_EQ(crc, ZlibVariant(p, 4077));
 }
 
 TEST(Crc32, RangeFollowedByItsOwnCrcChecksToZero)

@@ -242,6 +242,11 @@ const DecodeRow kDecodeRows[] = {
      [] { return RawFrame(1004, 1, Hex("12 04 12 02 C3 28")); }, STATUS_FORMAT_ERROR},
 };
 
+void PrintTo(const DecodeRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class DecodeFrameStatus : public ::testing::TestWithParam<DecodeRow> {};
 
 TEST_P(DecodeFrameStatus, ReportsTheFirstFailedCheck)

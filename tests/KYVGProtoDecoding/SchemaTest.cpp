@@ -208,6 +208,11 @@ const PayloadRow kPayloads[] = {
      "12 02 42 00"},
 };
 
+void PrintTo(const PayloadRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class PayloadBytes : public ::testing::TestWithParam<PayloadRow> {};
 
 TEST_P(PayloadBytes, PackedPayloadMatchesAndParsesBack)
@@ -282,15 +287,17 @@ TEST(Schemas, ReceivedEnumsKeepAnyNumber)
 // wrong wire type; this runtime would keep both and send them on again.
 TEST(Schemas, UnknownFieldsAreDroppedOnReceipt)
 {
-    // ack_status 20, field 99 as a varint, field 3 (total_count) as a string.
-    const std::string f = RawFrame(1004, 1, Hex("08 14 98 06 01 1A 01 41"));
+    // ack_status 20, field 99 as a varint, field 3 (total_count) as a string,
+    // then one station (id 1) holding field 100 and a position holding field 9.
+    const std::string f =
+        RawFrame(1004, 1, Hex("08 14 98 06 01 1A 01 41 12 09 08 01 A0 06 01 4A 02 48 05"));
     KYV::KYVProtoMsg* raw = nullptr;
     int n = 0;
     ASSERT_EQ(DecodeFrame(f.data(), static_cast<int>(f.size()), &raw, &n), STATUS_OK);
     MsgPtr msg(raw);
-    EXPECT_EQ(ToHex(msg->payload->SerializeAsString()), "08 14");
+    EXPECT_EQ(ToHex(msg->payload->SerializeAsString()), "08 14 12 04 08 01 4A 00");
     std::unique_ptr<KYV::KYVProtoMsg> clone(msg->Clone());
-    EXPECT_EQ(ToHex(clone->payload->SerializeAsString()), "08 14");
+    EXPECT_EQ(ToHex(clone->payload->SerializeAsString()), "08 14 12 04 08 01 4A 00");
 }
 
 // A string that is not UTF-8 fails the whole message; the runtime names the field.
