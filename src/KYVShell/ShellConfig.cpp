@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ShellConfigLog.h"
+#include "Log.h"
 
 ShellConfig g_ShellConfig = {};
 
@@ -139,13 +139,13 @@ bool ReplaceFile(const char* path, const std::string& text)
     const std::string target = ResolvedPath(path);
     struct stat info;
     if (stat(target.c_str(), &info) != 0) {
-        ShellConfigLogError("WriteShellConfig:cannot stat the configuration file");
+        Log_Error("WriteShellConfig:cannot stat the configuration file");
         return false;
     }
     std::string temporary = target + ".XXXXXX";
     int fd = mkstemp(&temporary[0]);
     if (fd < 0) {
-        ShellConfigLogError("WriteShellConfig:cannot create a temporary file beside the configuration file");
+        Log_Error("WriteShellConfig:cannot create a temporary file beside the configuration file");
         return false;
     }
     bool ok = fchmod(fd, info.st_mode & 07777) == 0 && WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
@@ -157,7 +157,7 @@ bool ReplaceFile(const char* path, const std::string& text)
     }
     if (!ok) {
         unlink(temporary.c_str());
-        ShellConfigLogError("WriteShellConfig:cannot rewrite the configuration file");
+        Log_Error("WriteShellConfig:cannot rewrite the configuration file");
     }
     return ok;
 }
@@ -182,7 +182,7 @@ bool WriteShellConfigMember(const char* path, const char* key, Update update)
         return false;
     }
     if (!FileFitsReader(path)) {
-        ShellConfigLogError("WriteShellConfig:configuration file is longer than the reader reads; not rewritten");
+        Log_Error("WriteShellConfig:configuration file is longer than the reader reads; not rewritten");
         return false;
     }
     cJSON* shellConfig = cJSON_GetObjectItem(document.get(), "shell_config");
@@ -197,7 +197,7 @@ bool WriteShellConfigMember(const char* path, const char* key, Update update)
         return false;
     }
     if (!RewriteNumbers(document.get())) {
-        ShellConfigLogError("WriteShellConfig:a number cannot be written");
+        Log_Error("WriteShellConfig:a number cannot be written");
         return false;
     }
     char* printed = cJSON_Print(document.get());
@@ -207,7 +207,7 @@ bool WriteShellConfigMember(const char* path, const char* key, Update update)
     std::string text(printed);
     cJSON_free(printed);
     if (text.size() > static_cast<size_t>(kShellConfigMaxBytes)) {
-        ShellConfigLogError("WriteShellConfig:rewrite refused, the new text is longer than the reader reads");
+        Log_Error("WriteShellConfig:rewrite refused, the new text is longer than the reader reads");
         return false;
     }
     return ReplaceFile(path, text);
@@ -335,7 +335,7 @@ bool WriteShellConfigInt(const char* path, const char* key, int value)
 bool WriteShellConfigDouble(const char* path, const char* key, double value)
 {
     if (!std::isfinite(value)) {
-        ShellConfigLogError("WriteShellConfigDouble:value is not a finite number; not written");
+        Log_Error("WriteShellConfigDouble:value is not a finite number; not written");
         return false;
     }
     return WriteShellConfigMember(path, key, [value](cJSON* shellConfig, cJSON* member) {
@@ -385,7 +385,7 @@ bool LoadShellConfigFile(const char* path, ShellConfig* out)
     bool complete = ParseShellConfig(document.get(), out);
     struct stat info;
     if (out->password[0] != '\0' && stat(path, &info) == 0 && (info.st_mode & (S_IRGRP | S_IROTH)) != 0) {
-        ShellConfigLogWarn("LoadConfig:the configuration file holds a password and can be read by other users; "
+        Log_Warn("LoadConfig:the configuration file holds a password and can be read by other users; "
                            "restrict it to its owner (chmod 600)");
     }
     return complete;

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Log.h"
 #include "ShellConfig.h"
 
 namespace {
@@ -41,6 +42,27 @@ QByteArray CaptureFd(int fd, Body body)
     captured.open(QFile::ReadOnly);
     QByteArray text = captured.readAll();
     unlink(name);
+    return text;
+}
+
+QByteArray ReadAll(const QString& path);
+
+// Runs body with the client log open in a folder of its own; returns the lines
+// written meanwhile.
+template <typename Body>
+QByteArray CaptureLog(Body body)
+{
+    QTemporaryDir dir;
+    const QByteArray prefix = dir.filePath("KYVShell").toLocal8Bit();
+    if (Log_Init(prefix.constData()) != 0) {
+        return QByteArray("Log_Init failed");
+    }
+    body();
+    Log_ResetForTest();
+    QByteArray text;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+        text += ReadAll(dir.filePath(name));
+    }
     return text;
 }
 
@@ -291,7 +313,7 @@ void ShellConfigTest::passwordFileReadableByOthersWarnsWithoutValue()
     QCOMPARE(chmod(m_path.toLocal8Bit().constData(), static_cast<mode_t>(mode)), 0);
 
     ShellConfig config = {};
-    QByteArray logged = CaptureFd(STDERR_FILENO, [&] {
+    QByteArray logged = CaptureLog([&] {
         CaptureFd(STDOUT_FILENO, [&] { LoadShellConfigFile(m_path.toLocal8Bit().constData(), &config); });
     });
     QCOMPARE(logged.contains("password"), warns);
@@ -304,27 +326,29 @@ void ShellConfigTest::writerRefusesWithoutTouchingFile_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("key");
     QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("logged");
 
     const QByteArray complete = ConfigText(kCompleteMembers);
     QByteArray noLanguage = complete;
     noLanguage.replace("\t\t\"language\":\t\"English\",\n", "");
-    QTest::newRow("absent key is never added") << noLanguage << QByteArray("language") << QByteArray("english");
+    QTest::newRow("absent key is never added") << noLanguage << QByteArray("language") << QByteArray("english") << QByteArray();
     QTest::newRow("no shell_config object") << QByteArray("{\"shell_config\": 5}") << QByteArray("language")
-                                            << QByteArray("english");
+                                            << QByteArray("english") << QByteArray();
     QTest::newRow("not JSON") << QByteArray("{\"shell_config\": {\"language\": ") << QByteArray("language")
-                              << QByteArray("english");
+                              << QByteArray("english") << QByteArray();
 
     // Close to the limit: a 255-byte value takes the rewrite past 1024 bytes.
     QByteArray nearLimit = complete;
     nearLimit.replace("\"operator\"", "\"" + QByteArray(1000 - complete.size(), 'u') + "\"");
     QTest::newRow("rewrite longer than the reader reads") << nearLimit << QByteArray("login_ip")
-                                                          << QByteArray(255, 'x');
+                                                          << QByteArray(255, 'x') << QByteArray("rewrite refused");
 
     QByteArray overLimit = complete;
     overLimit.replace("\"operator\"", "\"" + QByteArray(1030 - complete.size(), 'u') + "\"");
     overLimit.append(QByteArray(40, ' '));
     QTest::newRow("file already longer than the reader reads") << overLimit << QByteArray("login_ip")
-                                                               << QByteArray("1.2.3.4");
+                                                               << QByteArray("1.2.3.4")
+                                                               << QByteArray("longer than the reader reads");
 }
 
 void ShellConfigTest::writerRefusesWithoutTouchingFile()
@@ -336,12 +360,14 @@ void ShellConfigTest::writerRefusesWithoutTouchingFile()
     const QStringList before = FilesIn(m_tempDir->path());
 
     bool written = true;
-    CaptureFd(STDERR_FILENO, [&] {
+    const QByteArray log = CaptureLog([&] {
         CaptureFd(STDOUT_FILENO, [&] {
             written = WriteShellConfigString(m_path.toLocal8Bit().constData(), key.constData(), value.constData());
         });
     });
     QVERIFY(!written);
+    QFETCH(QByteArray, logged);
+    QVERIFY2(log.contains(logged), log.constData());
     QCOMPARE(ReadAll(m_path), text);
     QCOMPARE(FilesIn(m_tempDir->path()), before);
 }
@@ -434,7 +460,7 @@ void ShellConfigTest::writerNumbersIgnoreDecimalCommaLocale()
     const QByteArray path = m_path.toLocal8Bit();
     const bool written = WriteShellConfigDouble(path.constData(), "longitude", 121.5);
     ShellConfig config = {};
-    CaptureFd(STDOUT_FILENO, [&] { LoadShellConfigFile(path.constData(), &config); });
+    CaptureLog([&] { CaptureFd(STDOUT_FILENO, [&] { LoadShellConfigFile(path.constData(), &config); }); });
 
     setlocale(LC_ALL, "C");
     qunsetenv("LOCPATH");
@@ -487,11 +513,14 @@ void ShellConfigTest::failedWriteLeavesFileIntact()
     auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &tight), 0);
     bool written = true;
-    CaptureFd(STDERR_FILENO, [&] { written = WriteShellConfigString(path.constData(), "language", "chinese"); });
+    const QByteArray logged =
+        CaptureLog([&] { written = WriteShellConfigString(path.constData(), "language", "chinese"); });
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, oldHandler);
 
     QVERIFY(!written);
+    // The same size limit cuts the log line short: only its start is there.
+    QVERIFY2(logged.contains("[err] Write"), logged.constData());
     QCOMPARE(ReadAll(m_path), text);
     QCOMPARE(FilesIn(m_tempDir->path()), QStringList{kShellConfigFileName});
 }
@@ -511,7 +540,11 @@ void ShellConfigTest::writerCutsLongTextAtCharacterBoundary()
                                   ->valuestring;
     QCOMPARE(stored, text.left(253));
     QVERIFY(!WriteShellConfigString(m_path.toLocal8Bit().constData(), "pppra_ip", nullptr));
-    QVERIFY(!WriteShellConfigDouble(m_path.toLocal8Bit().constData(), "longitude", std::nan("")));
+    bool nanWritten = true;
+    const QByteArray logged =
+        CaptureLog([&] { nanWritten = WriteShellConfigDouble(m_path.toLocal8Bit().constData(), "longitude", std::nan("")); });
+    QVERIFY(!nanWritten);
+    QVERIFY(logged.contains("not a finite number"));
 }
 
 void ShellConfigTest::configPathIsBesideExecutable()
