@@ -149,30 +149,44 @@ int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, Dispatc
     int count = buffer->Read(m_Scratch, m_WindowSize);
     if (count < 2) return 0;
 
-    KYV::KYVProtoMsg* message = nullptr;
-    int consumed = 0;
-    bool produced = false;
-    if (parse) produced = parse(m_Scratch, count, &message, &consumed);
-    if (produced && message) {
-        if (dispatch)
-            dispatch(message, m_Owner ? m_Owner->GetUser() : nullptr);
-        else
-            delete message;
-    }
-    // An incomplete frame at the front whose declared length can never fit
-    // the window would block the stream for good: drop its sync and let the
-    // parser look for the next frame.
-    if (!produced && consumed == 0 && count >= kFrameOverhead &&
-        std::memcmp(m_Scratch, kSync, sizeof(kSync)) == 0 && ReadLe32(m_Scratch + 4) == kHeaderLength) {
-        uint64_t total = static_cast<uint64_t>(ReadLe32(m_Scratch + 8)) + kFrameOverhead;
-        if (total > static_cast<uint64_t>(m_WindowSize)) {
-            Log_Info("%s:frame of %llu bytes never fits the window, skipped", "DFW::DecodeThread::DecodeOnce",
-                     static_cast<unsigned long long>(total));
-            consumed = static_cast<int>(sizeof(kSync));
+    // One copy serves every frame inside it: the parser steps through the
+    // window as it would through fresh reads of the buffer, so a burst of
+    // small frames does not cost a 20000-byte copy per frame.
+    int offset = 0;
+    while (count - offset >= 2) {
+        const char* at = m_Scratch + offset;
+        int left = count - offset;
+        KYV::KYVProtoMsg* message = nullptr;
+        int consumed = 0;
+        bool produced = false;
+        if (parse) produced = parse(at, left, &message, &consumed);
+        if (produced && message) {
+            if (dispatch)
+                dispatch(message, m_Owner ? m_Owner->GetUser() : nullptr);
+            else
+                delete message;
         }
+        // An incomplete frame at the front whose declared length can never
+        // fit the window would block the stream for good: drop its sync and
+        // let the parser look for the next frame.
+        if (!produced && consumed == 0 && left >= kFrameOverhead && std::memcmp(at, kSync, sizeof(kSync)) == 0 &&
+            ReadLe32(at + 4) == kHeaderLength) {
+            uint64_t total = static_cast<uint64_t>(ReadLe32(at + 8)) + kFrameOverhead;
+            if (total > static_cast<uint64_t>(m_WindowSize)) {
+                Log_Info("%s:frame of %llu bytes never fits the window, skipped", "DFW::DecodeThread::DecodeOnce",
+                         static_cast<unsigned long long>(total));
+                consumed = static_cast<int>(sizeof(kSync));
+            }
+        }
+        if (consumed <= 0) break;
+        offset += consumed < left ? consumed : left;
+        if (m_IsStop.load()) break;
     }
-    if (consumed > 0) buffer->Consume(consumed);
-    return consumed > 0 ? consumed : 0;
+    if (offset > 0) {
+        buffer->Consume(offset);
+        if (m_Owner) m_Owner->SpaceFreed();
+    }
+    return offset;
 }
 
 void DecodeThread::Stop() {
@@ -226,14 +240,25 @@ bool DecodeFramework::Init(void* user) { return InitWith(&ParseFrameCallback, &D
 
 void DecodeFramework::PushData(const char* data, int length) {
     if (!data || length <= 0 || !m_ReceiveBuffer) return;
-    bool appended;
-    {
-        ScopedLock lock(m_ReceiveBuffer->Lock());
-        appended = m_ReceiveBuffer->Append(data, length);
-    }
-    if (!appended) {
-        m_DroppedChunks.fetch_add(1);
-        Log_Info("%s:receive buffer full, %d bytes dropped", "DFW::DecodeFramework::PushData", length);
+    // A full buffer means the decode thread is behind: wait for it to make
+    // room (the socket then holds the rest back) rather than lose the chunk.
+    // Only a decode thread stuck for the whole wait loses data.
+    int waitedMs = 0;
+    for (;;) {
+        bool appended;
+        {
+            ScopedLock lock(m_ReceiveBuffer->Lock());
+            appended = m_ReceiveBuffer->Append(data, length);
+        }
+        if (appended) break;
+        if (length > m_ReceiveBuffer->Capacity() || waitedMs >= m_FullWaitMs || m_DecodeThread.HasEnded()) {
+            m_DroppedChunks.fetch_add(1);
+            Log_Info("%s:receive buffer full, %d bytes dropped", "DFW::DecodeFramework::PushData", length);
+            break;
+        }
+        m_Semaphore->Release(1);
+        m_SpaceFreed.Wait(10);
+        waitedMs += 10;
     }
     m_Semaphore->Release(1);  // beyond the maximum it fails: one wake drains all
 }

@@ -15,6 +15,8 @@ namespace DFW {
 constexpr int DFW_RECEIVE_BUFFER_SIZE = 100000;
 constexpr int DFW_DECODE_WINDOW_SIZE = 20000;
 constexpr int DFW_SEMAPHORE_MAX = 10;
+// A chunk waits this long for room in a full receive buffer before it is dropped.
+constexpr int DFW_FULL_WAIT_MS = 3000;
 
 // A linear buffer, compacted when its tail is too short for a new chunk.
 // Unread bytes run from the read position to the write position.
@@ -109,6 +111,11 @@ public:
     void* GetUser() const { return m_User; }
     // Chunks dropped because they did not fit (each one logged).
     int DroppedChunks() const { return m_DroppedChunks.load(); }
+    // How long PushData waits for the decode thread to make room before it
+    // drops a chunk; tests shorten it.
+    void SetFullWaitMs(int ms) { m_FullWaitMs = ms; }
+    // Called by the decode thread after it consumed bytes.
+    void SpaceFreed() { m_SpaceFreed.Set(); }
 
 private:
     std::atomic<bool> m_Stopped;
@@ -119,6 +126,8 @@ private:
     WinDecodeThread m_DecodeThread;
     Semaphore* m_Semaphore;
     std::atomic<int> m_DroppedChunks;
+    Event m_SpaceFreed;
+    std::atomic<int> m_FullWaitMs{DFW_FULL_WAIT_MS};
 };
 
 DecodeFramework* DecodeFramework_Create();

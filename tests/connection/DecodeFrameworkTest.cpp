@@ -185,7 +185,31 @@ TEST_F(DecodeFrameworkTest, BurstThatFillsTheStorageToItsEndLosesNothing) {
     EXPECT_LE(g_ParseCalls.load() - calls, 1);
 }
 
-TEST_F(DecodeFrameworkTest, ChunkThatCannotFitEvenAfterCompactionIsDroppedWhole) {
+TEST_F(DecodeFrameworkTest, BurstLargerThanTheStorageWaitsForRoomInsteadOfDropping) {
+    {
+        std::lock_guard<std::mutex> lock(recorder.mutex);
+        recorder.holdFirst = true;
+    }
+    std::vector<std::string> frames;
+    for (int i = 0; i < 300; ++i) frames.push_back(NoticeFrameOfSize("f" + std::to_string(i), 1000));
+    Push(frames[0]);
+    ASSERT_TRUE(recorder.WaitFirst());
+    // The connection thread's part: it blocks once the storage is full.
+    std::thread pusher([&] {
+        for (int i = 1; i < 300; ++i) Push(frames[i]);
+    });
+    for (int i = 0; i < 5000 && !framework->GetReceiveBuffer()->IsFull(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(framework->GetReceiveBuffer()->IsFull());
+    recorder.Release();
+    pusher.join();
+    ASSERT_TRUE(recorder.WaitFor(300));
+    EXPECT_EQ(recorder.Texts(), Names(0, 300));
+    EXPECT_EQ(framework->DroppedChunks(), 0);
+}
+
+TEST_F(DecodeFrameworkTest, ChunkIsDroppedWholeOnlyWhenTheDecodeThreadStaysStuck) {
+    framework->SetFullWaitMs(30);
     {
         std::lock_guard<std::mutex> lock(recorder.mutex);
         recorder.holdFirst = true;
