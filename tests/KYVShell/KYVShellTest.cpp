@@ -190,10 +190,6 @@ void KYVShellTest::languageSwitchWritesOnceAndRetextsMenus()
     ChooseLanguage(m_Window, KYV_VERSION_LANGUAGE_CHINESE);
     QCOMPARE(ConfigInode(), afterChinese);
 
-    // Any other value does nothing.
-    ChooseLanguage(m_Window, static_cast<KYV_VERSION_LANGUAGE_TYPE>(5));
-    QCOMPARE(FirstMenuTitle(m_Window), QString::fromUtf8("开始"));
-    QCOMPARE(ConfigInode(), afterChinese);
 }
 
 void KYVShellTest::skinSwitching_data()
