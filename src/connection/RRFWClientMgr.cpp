@@ -48,9 +48,17 @@ RRFWClientMgr::~RRFWClientMgr() {
     m_Queue.clear();
 }
 
+namespace {
+// Login and logout frames carry the password: wipe before the memory goes back.
+void FreeChainWiped(CommonDataChain* chain) {
+    for (CommonDataChain* node = chain; node; node = node->next) std::memset(node->data, 0, sizeof(node->data));
+    CommonDataChain_Free(chain);
+}
+}  // namespace
+
 void RRFWClientMgr::FreeEvent(RRFWEvent* ev) {
     if (!ev) return;
-    CommonDataChain_Free(ev->payload);
+    FreeChainWiped(ev->payload);
     delete ev;
 }
 
@@ -119,7 +127,7 @@ void RRFWClientMgr::PushLogin(const char* ip, int port, const char* frame, int l
         for (size_t i = m_FrontStarted ? 1 : 0; i < m_Queue.size(); ++i) {
             RRFWEvent* queued = m_Queue[i];
             if (queued->kind == RRFW_EVENT_LOGIN) {
-                CommonDataChain_Free(queued->payload);
+                FreeChainWiped(queued->payload);
                 queued->payload = payload;
                 Log_Info("%s:queued login replaced", fn);
                 m_Wake.Set();
@@ -258,7 +266,7 @@ void RRFWClientMgr::HandleLogin(RRFWEvent* ev) {
             frame = CommonDataChain_Copy(ev->payload);
         }
         int rc = m_Client->Login(frame);
-        CommonDataChain_Free(frame);
+        FreeChainWiped(frame);
         if (rc == 0) {
             Log_Info("%s:send login msg ok, ip=%s, port=%d", kLoop, ip, port);
             break;
