@@ -1,6 +1,7 @@
 #include "KYVProtoRegistration.h"
 
 #include <google/protobuf/generated_message_reflection.h>
+#include <google/protobuf/unknown_field_set.h>
 
 #include "CommonMsg.pb.h"
 #include "LoginMsg.pb.h"
@@ -37,6 +38,10 @@ struct SchemaRegistrar {
             AddDescriptorsRunner runner(file);
         }
         g_registered_in_order = first;
+        // Decoding asks every message for its unknown fields, which hands out
+        // a shared empty set created on first use; create it here, before any
+        // thread exists.
+        google::protobuf::UnknownFieldSet::default_instance();
     }
 };
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CommonMsg.pb.h"
@@ -12,6 +13,7 @@
 #include "ProtoTestUtil.h"
 #include "ServiceOpMsg.pb.h"
 #include "StationInfoMsg.pb.h"
+#include "UpdClientInfoMsg.pb.h"
 
 using namespace prototest;
 
@@ -404,9 +406,8 @@ TEST(ParseFrameCallback, FrameInsideARejectedFrameIsFound)
 {
     // A corrupt outer frame whose payload happens to hold a complete frame.
     const std::string inner = RawFrame(2011, -1, Hex("08 01"));
-    CommonMsg::MessageBody body;
-    body.set_msg(inner);
-    std::string outer = RawFrame(1000, 1, body.SerializeAsString());
+    // Written by hand: the frame bytes are no UTF-8 text for a string field.
+    std::string outer = RawFrame(1000, 1, std::string(1, '\x0A') + char(inner.size()) + inner);
     outer.back() ^= 0x20;
     std::string window = outer;
     std::vector<MsgPtr> msgs;
@@ -462,6 +463,37 @@ TEST(ParseFrameCallback, MixedStreamInRandomChunks)
     for (size_t i = 0; i < msgs.size(); ++i)
         EXPECT_EQ(msgs[i]->GetMsgKind(), kinds[i % frames.size()]) << i;
     EXPECT_TRUE(window.empty());
+}
+
+// The senders (GUI thread) and both decode threads use the codec at once;
+// under the thread sanitizer this shows it shares nothing between calls, the
+// first use of each message type's reflection included.
+TEST(FrameCodec, ConcurrentUseSharesNoState)
+{
+    std::vector<std::thread> threads;
+    std::vector<int> decoded(4, 0);
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &decoded] {
+            std::string stream;
+            for (int i = 0; i < 50; ++i) {
+                UpdClientInfoMsg::ClientInfoResponse upd;
+                upd.add_client_info()->mutable_client_dneu()->set_n(-0.0);
+                upd.set_total_count(i);
+                stream += Pack(1023 + (i % 7), t * 1000 + i, upd);
+                stream += StationPageFrame(i, 1 + i % 18);
+            }
+            std::vector<MsgPtr> msgs;
+            Drain(stream, msgs);
+            for (const MsgPtr& m : msgs) {
+                MsgPtr copy(m->Clone());
+                decoded[t] += copy->payload != nullptr;
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    for (int count : decoded)
+        EXPECT_EQ(count, 100);
 }
 
 // ---- small helpers ----------------------------------------------------------
