@@ -279,6 +279,38 @@ INSTANTIATE_TEST_SUITE_P(Servers, LoginRetryTest,
                          ::testing::Values(RetryCase{"Refused", false, 9 + 1}, RetryCase{"NeverAccepts", true, 5 + 1}),
                          [](const ::testing::TestParamInfo<RetryCase>& info) { return info.param.name; });
 
+TEST_F(ProtoClientTest, LogoutIsASendWhoseAnswerTheCallerFindsByItsId) {
+    Create(ShortTimings());
+    Login();
+    int id = ProtoClient_Logout(handle, peer.Address().c_str(), 8097, "operator", "secret");
+    PeerFrame got;
+    ASSERT_TRUE(peer.WaitForKind(2, 5000, &got));
+    EXPECT_EQ(got.sessionId, id);
+    Tavrel::LogRoot* answer = nullptr;
+    for (int i = 0; i < 500 && !answer; ++i) {  // the window's 500 polls of 10 ms
+        answer = ProtoClient_FindSession(handle, id);
+        if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_NE(answer, nullptr);
+    auto* response = dynamic_cast<LoginMsg::LoginResponse*>(static_cast<KYV::KYVProtoMsg*>(answer)->payload);
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->ack_status(), 30);
+    delete answer;
+    EXPECT_TRUE(peer.HasClient()) << "a logout request does not stop the connection";
+}
+
+TEST(ProtoClientLoginTest, AnAddressThatIsNotNumericGetsOneAttemptOnly) {
+    Sleeper sleeper;
+    ProtoClientHandle* handle = ProtoClient_CreateWithOptions(ShortTimings(&sleeper));
+    ProtoClient_Login(handle, "localhost", 8097, "operator", "secret");
+    RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
+    for (int i = 0; i < 5000 && manager->QueuedEvents() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(manager->QueuedEvents(), 0u);
+    EXPECT_TRUE(sleeper.pauses.empty());
+    ProtoClient_Destroy(&handle);
+}
+
 TEST_F(ProtoClientTest, QueueKeepsOneWaitingLoginAndCapsWaitingSends) {
     Sleeper sleeper;
     sleeper.hold = true;
