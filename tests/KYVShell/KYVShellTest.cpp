@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -149,6 +150,15 @@ void KYVShellTest::startsLoggedOutWithStatusArea()
     QVERIFY(baseButton);
     QVERIFY(!baseButton->isEnabled());
     QCOMPARE(FirstMenuTitle(m_Window), QString::fromUtf8("开始"));
+    // The menu's login-dependent entries are off too; login itself stays on.
+    auto* bar = m_Window->findChild<QMenuBar*>("MainMenuBar");
+    QAction* start = bar->actions().first();
+    QVERIFY(start->menu());
+    const QList<QAction*> entries = start->menu()->actions();
+    QVERIFY(entries.size() >= 4);
+    QVERIFY(entries.at(0)->isEnabled());
+    QVERIFY(!entries.at(2)->isEnabled());
+    QVERIFY(!entries.at(3)->isEnabled());
 }
 
 void KYVShellTest::englishConfiguredAnyCaseInstallsTranslatorAtStart()
