@@ -148,6 +148,10 @@ bool ReplaceFile(const char* path, const std::string& text)
         Log_Error("WriteShellConfig:cannot create a temporary file beside the configuration file");
         return false;
     }
+    // Keep the owner too where we may (as root); failing that is harmless, since
+    // a plain user owns what it rewrites and the mode below still applies.
+    const bool ownerKept = fchown(fd, info.st_uid, info.st_gid) == 0;
+    (void)ownerKept;
     bool ok = fchmod(fd, info.st_mode & 07777) == 0 && WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
     if (close(fd) != 0) {
         ok = false;

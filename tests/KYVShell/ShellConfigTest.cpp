@@ -479,10 +479,19 @@ void ShellConfigTest::writerKeepsFileMode()
     WriteAll(m_path, ConfigText(kCompleteMembers));
     const QByteArray path = m_path.toLocal8Bit();
     QCOMPARE(chmod(path.constData(), 0640), 0);
+    // Run as root (CI), the owner is kept as well.
+    const bool root = geteuid() == 0;
+    if (root) {
+        QCOMPARE(chown(path.constData(), 65534, 65534), 0);
+    }
     QVERIFY(WriteShellConfigString(path.constData(), "language", "chinese"));
     struct stat info;
     QCOMPARE(stat(path.constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, static_cast<mode_t>(0640));
+    if (root) {
+        QCOMPARE(info.st_uid, static_cast<uid_t>(65534));
+        QCOMPARE(info.st_gid, static_cast<gid_t>(65534));
+    }
     QVERIFY(ReadAll(m_path).contains("\"language\":\t\"chinese\""));
     QCOMPARE(FilesIn(m_tempDir->path()), QStringList{kShellConfigFileName});
 }
