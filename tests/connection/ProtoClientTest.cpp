@@ -260,7 +260,9 @@ TEST_P(LoginRetryTest, FourAttemptsWithPausesOfTwoFourAndEightSeconds) {
     static int next = 40;
     std::string ip = TestPeer::LoopbackAddress(next++);
     OrvaneTest::NonAcceptingServer server;
-    if (GetParam().listening) ASSERT_TRUE(server.Start(ip, 8097));
+    if (GetParam().listening) {
+        ASSERT_TRUE(server.Start(ip, 8097));
+    }
     Sleeper sleeper;
     ProtoClientHandle* handle = ProtoClient_CreateWithOptions(ShortTimings(&sleeper));
     ProtoClient_Login(handle, ip.c_str(), 8097, "operator", "secret");
