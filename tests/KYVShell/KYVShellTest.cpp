@@ -95,6 +95,7 @@ private slots:
     void startsLoggedOutWithStatusArea();
     void englishConfiguredAnyCaseInstallsTranslatorAtStart();
     void languageSwitchWritesOnceAndRetextsMenus();
+    void missingTranslationKeepsChineseButStoresChoice();
     void skinSwitching_data();
     void skinSwitching();
     void closeConfirmation_data();
@@ -200,6 +201,21 @@ void KYVShellTest::languageSwitchWritesOnceAndRetextsMenus()
     ChooseLanguage(m_Window, KYV_VERSION_LANGUAGE_CHINESE);
     QCOMPARE(ConfigInode(), afterChinese);
 
+}
+
+void KYVShellTest::missingTranslationKeepsChineseButStoresChoice()
+{
+    const QString qm = QCoreApplication::applicationDirPath() + "/orvane_en.qm";
+    const QString aside = qm + ".aside";
+    QVERIFY(QFile::rename(qm, aside));
+    WriteConfig("chinese");
+    m_Window = new KYVShell();
+    ChooseLanguage(m_Window, KYV_VERSION_LANGUAGE_ENGLISH);
+    const QString title = FirstMenuTitle(m_Window);
+    const QString stored = ConfiguredLanguage();
+    QVERIFY(QFile::rename(aside, qm));
+    QCOMPARE(title, QString::fromUtf8("开始"));
+    QCOMPARE(stored, QString("english"));
 }
 
 void KYVShellTest::skinSwitching_data()
