@@ -22,6 +22,8 @@ function(orvane_add_qtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt5::Test Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
+  # LSAN_OPTIONS: Qt's platform plugins keep their screens until exit; the
+  # sanitizer build must not count those as leaks of ours.
   set_tests_properties(${name} PROPERTIES LABELS "qt;${T_LABELS}" TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/qt_platform.lsan.supp;${T_ENV}")
 endfunction()
