@@ -343,12 +343,11 @@ void ShellConfigTest::writerRefusesWithoutTouchingFile_data()
     QTest::newRow("rewrite longer than the reader reads") << nearLimit << QByteArray("login_ip")
                                                           << QByteArray(255, 'x') << QByteArray("rewrite refused");
 
-    QByteArray overLimit = complete;
-    overLimit.replace("\"operator\"", "\"" + QByteArray(1030 - complete.size(), 'u') + "\"");
-    overLimit.append(QByteArray(40, ' '));
-    QTest::newRow("file already longer than the reader reads") << overLimit << QByteArray("login_ip")
-                                                               << QByteArray("1.2.3.4")
-                                                               << QByteArray("longer than the reader reads");
+    // Valid JSON in the first 1024 bytes, blanks after: readable, but a
+    // rewrite would drop what the reader never saw.
+    QByteArray overLimit = nearLimit + QByteArray(100, ' ');
+    QTest::newRow("file longer than the reader reads") << overLimit << QByteArray("language")
+                                                       << QByteArray("chinese") << QByteArray("not rewritten");
 }
 
 void ShellConfigTest::writerRefusesWithoutTouchingFile()
