@@ -48,8 +48,10 @@ private slots:
     void pressOnFrameResizesWindow();
 
 private:
-    QImage Grab(const QString& name);
+    QImage Grab();
     KYVShell* m_Window = nullptr;
+    // The menu bar as last grabbed, to see the next language reach the screen.
+    QImage m_LastMenuBar;
 };
 
 void ScreenshotTest::initTestCase()
@@ -69,13 +71,10 @@ void ScreenshotTest::cleanupTestCase()
     delete m_Window;
 }
 
-QImage ScreenshotTest::Grab(const QString& name)
+QImage ScreenshotTest::Grab()
 {
-    // Let layouts and the style sheet settle, then take what the X server shows.
-    QTest::qWait(300);
-    QImage image = m_Window->screen()->grabWindow(m_Window->winId()).toImage();
-    image.save(QDir(ShotFolder()).filePath(name));
-    return image;
+    // What the X server shows for the window right now.
+    return m_Window->screen()->grabWindow(m_Window->winId()).toImage();
 }
 
 void ScreenshotTest::grabsInBothLanguages_data()
@@ -101,9 +100,17 @@ void ScreenshotTest::grabsInBothLanguages()
 
     // The window fills the 1920x1080 screen (no task bar under xvfb).
     QCOMPARE(m_Window->geometry(), m_Window->screen()->availableGeometry());
-    const QImage shot = Grab(file);
+    // Paint now and grab until the new texts have reached the X server: the
+    // menu bar must differ from the one of the previous language.
+    auto* bar = m_Window->findChild<QMenuBar*>("MainMenuBar");
+    const QRect barArea(bar->mapTo(m_Window, QPoint(0, 0)), bar->size());
+    QImage shot;
+    QTRY_VERIFY2_WITH_TIMEOUT((m_Window->repaint(), shot = Grab(),
+                               DistinctColours(shot) > 20 && shot.copy(barArea) != m_LastMenuBar),
+                              "the grabbed window is blank or still shows the other language", 10000);
+    m_LastMenuBar = shot.copy(barArea);
+    shot.save(QDir(ShotFolder()).filePath(file));
     QCOMPARE(shot.size(), m_Window->size() * m_Window->devicePixelRatioF());
-    QVERIFY2(DistinctColours(shot) > 20, "the grabbed window is blank");
 
     auto* notLogged = m_Window->findChild<QLabel*>("NotLoginStatusLabel");
     auto* logged = m_Window->findChild<QLabel*>("LoginStatusLabel");
