@@ -1,6 +1,9 @@
 #include "KYVShell.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QStandardItem>
+#include <QStandardItemModel>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -15,6 +18,9 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <cstdio>
+#include <exception>
+
 #include "AboutSoftDialog.h"
 #include "CasterConfigDialog.h"
 #include "DisplayWidget.h"
@@ -28,13 +34,18 @@
 #include "PPPRAAddStationDialog.h"
 #include "PPPRALoginDialog.h"
 #include "PPPRALogoutDialog.h"
+#include "PlatformClock.h"
+#include "PlatformThread.h"
 #include "ProcessMsg.h"
 #include "ProtoClient.h"
 #include "RemoteLoginDialog.h"
 #include "RestartServerDialog.h"
 #include "RestartUpdServerDialog.h"
+#include "Log.h"
+#include "LoginMsg.pb.h"
 #include "ShellConfig.h"
 #include "Skin.h"
+#include "StoredPassword.h"
 #include "StationBWListDialog.h"
 #include "UPDAlgorithmConfigDialog.h"
 #include "UpdStationModifyDialog.h"
@@ -52,6 +63,15 @@ bool g_WindowMaximised = false;
 // Pause at the end of construction; tests shorten it.
 int g_StartupPauseMs = 1000;
 
+// Timings of windows constructed from now on; tests shorten them.
+KYVShellTimings g_Timings;
+
+// The results the operator reads are translated in the context "QObject".
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
 QRect AvailableDesktop()
 {
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -65,8 +85,19 @@ void KYVShell::SetStartupPauseMs(int milliseconds)
     g_StartupPauseMs = milliseconds;
 }
 
+void KYVShell::SetTimings(const KYVShellTimings& timings)
+{
+    g_Timings = timings;
+}
+
+KYVShellTimings KYVShell::Timings()
+{
+    return g_Timings;
+}
+
 KYVShell::KYVShell(QWidget* parent)
     : QWidget(parent)
+    , m_Timings(g_Timings)
 {
     InitUi();
     InitLayout();
@@ -82,13 +113,21 @@ KYVShell::KYVShell(QWidget* parent)
     show();
     m_DisplayWidget->AdjustColumnWidths();
     DisableLoginActions();
-    // The automatic login (when configured) arrives with the login code.
+    if (g_ShellConfig.auto_login) {
+        // Connected to RemoteLoginSlot on this thread: the login request is queued at once.
+        emit RemoteLoginSignal();
+        StartWatchdog();
+        m_StationBWListDialog->QueryBlackWhiteList();
+    }
     if (g_StartupPauseMs > 0)
         QThread::msleep(static_cast<unsigned long>(g_StartupPauseMs));
 }
 
 KYVShell::~KYVShell()
 {
+    // The watchdog is joined before the connections go: nothing it emits can
+    // reach a window that is being torn down.
+    StopWorkerThread(m_Watchdog);
     DestroyConnectionHandles();
     delete m_DistinguishStationRequest;
     m_DistinguishStationRequest = nullptr;
@@ -205,6 +244,17 @@ void KYVShell::LoadConfig()
     m_PPPRALoginDialog->SetPort(m_PPPRAPort);
     m_PPPRAIp = QString::fromUtf8(g_ShellConfig.pppra_ip);
     m_PPPRALoginDialog->SetIp(m_PPPRAIp);
+
+    // Once, next to reading the file: the keyring's password for this user and
+    // server when it holds one, else the file's. The file's record is not
+    // touched, so a longer keyring password is not cut to the record's size.
+    SecretServiceSource keyring;
+    std::string note;
+    const std::string stored = ResolveStoredPassword(g_ShellConfig.username, g_ShellConfig.login_ip,
+                                                     g_ShellConfig.password, keyring, &note);
+    m_StoredPassword = QString::fromStdString(stored);
+    if (!note.empty())
+        Log_Info("%s", note.c_str());
 }
 
 void KYVShell::InitConnections()
@@ -213,13 +263,189 @@ void KYVShell::InitConnections()
     connect(m_LogoWidget, SIGNAL(ShowMin()), this, SLOT(showMinimized()));
     connect(m_LogoWidget, SIGNAL(CloseWidget()), this, SLOT(close_app_slot()));
     connect(m_LogoWidget, SIGNAL(ChangeSkinSignal(int)), this, SLOT(LoadQssFileSlot(int)));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowLocalLoginDlgSignal()), this, SLOT(ShowLocalLoginDlgSlot()));
+    connect(this, SIGNAL(RemoteLoginSignal()), this, SLOT(RemoteLoginSlot()));
+    connect(this, SIGNAL(RemoteReloginSignal()), this, SLOT(RemoteReloginSlot()));
+    connect(this, SIGNAL(RemoteLoginResultSignal(int, int)), this, SLOT(RemoteLoginResultSlot(int, int)));
+    connect(m_MenuToolBarWidget, SIGNAL(RemoteLoginSignal()), this, SLOT(RemoteLoginSlot()));
+    connect(this, SIGNAL(ReceivedServerStatusHeartSignal()), this, SLOT(ReceivedServerStatusHeartSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowRemoteLoginDlgSignal()), this, SLOT(ShowRemoteLoginDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowLoginOutDlgSignal()), this, SLOT(ShowLoginOutDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowCasterConfigDlgSignal()), this, SLOT(ShowCasterConfigDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowRestartServerDlgSignal()), this, SLOT(ShowRestartServerDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowWarningSetDialogSignal()), this, SLOT(ShowWarningSetDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowUserRegisterDlgSignal()), this, SLOT(ShowUserRegisterDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowUserModifyDlgSignal()), this, SLOT(ShowUserModifyDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowUserDeleteDlgSignal()), this, SLOT(ShowUserDeleteDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowAboutSoftDlgSignal()), this, SLOT(ShowAboutSoftDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowAboutSoftDlgSignal()), this, SLOT(SetKYVShellVersionSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowStationBWListDlgSignal()), this, SLOT(ShowStationBWListDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(StationManageActionTriggeredSignal()),
+            m_DisplayWidget, SLOT(BaseStationBtnClickedSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(QueryActionTriggeredSignal()), m_DisplayWidget, SLOT(QueryActionTriggredSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(MapActionTriggeredSignal(KYV_MAP_TYPE)),
+            m_DisplayWidget, SLOT(MapMenuTriggeredSlot(KYV_MAP_TYPE)));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowMapSetSignal()), this, SLOT(MapSetSetSlot()));
     connect(m_MapSetDialog, SIGNAL(MapSetSignal(double,double)), this, SLOT(MapSetReactSlot(double,double)));
-    connect(this, SIGNAL(SendMapSetParSignal(double,double)), m_DisplayWidget, SLOT(MapSetParGetSlot(double,double)));
+    connect(this, SIGNAL(SendMapSetParSignal(double, double)), m_DisplayWidget, SLOT(MapSetParGetSlot(double, double)));
     emit SendMapSetParSignal(m_Longitude, m_Latitude);
+
+    connect(m_MenuToolBarWidget, SIGNAL(MTBWStopBaseStationSignal()), m_DisplayWidget, SLOT(SendStopBaseStationSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(MTBWStopRoverStationSignal()), m_DisplayWidget, SLOT(SendStopRoverStationSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ToolBarModifyUserInfoSignal()), this, SLOT(ModifyUserInfoSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ToolBarDeleteUserInfoSignal()), this, SLOT(DeleteUserInfoSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowUpdAlgorithmConfigDialogSignal()), this, SLOT(ShowUpdAlgorithmConfigDlg()));
+
+    RegisterMetaTypes();
+
+    connect(m_UserRegisterDialog, SIGNAL(RegisterUserSignal(UserOpMsg::UserOpRequest)),
+            this, SLOT(RegisterUserSlot(UserOpMsg::UserOpRequest)));
+    connect(m_UserRegisterDialog, SIGNAL(rejected()), m_UserRegisterDialog, SLOT(QuitRegisterDialog()));
+    connect(m_UserModifyDialog, SIGNAL(ModifyUserInfoSignal(UserOpMsg::UserOpRequest)),
+            this, SLOT(ModifyUserInfoSlot(UserOpMsg::UserOpRequest)));
+    connect(m_CasterConfigDialog, SIGNAL(SaveConfigServiceSignal(ServiceOpMsg::ConfigServiceRequest)),
+            this, SLOT(ConfigServiceSlot(ServiceOpMsg::ConfigServiceRequest)));
+    connect(this, SIGNAL(SetConfigServiceSignal(ServiceOpMsg::ConfigServiceInfo)),
+            m_CasterConfigDialog, SLOT(SetConfigServiceInfoSlot(ServiceOpMsg::ConfigServiceInfo)));
+    // The alarm-settings dialog is not created in this build: these two (and
+    // the hint below) fail, Qt says so on the debug output, and start-up goes on.
+    connect(m_WarningSetDialog, SIGNAL(SaveWarnConfigSignal(ServiceOpMsg::WarnConfigRequest)),
+            this, SLOT(WarnConfigSlot(ServiceOpMsg::WarnConfigRequest)));
+    connect(this, SIGNAL(SetWarningConfigSignal(ServiceOpMsg::WarningConfigInfo)),
+            m_WarningSetDialog, SLOT(SetWarningConfigInfoSlot(ServiceOpMsg::WarningConfigInfo)));
+    connect(m_DisplayWidget, SIGNAL(QueryUserSignal(UserOpMsg::UserOpRequest)),
+            this, SLOT(QueryUserSlot(UserOpMsg::UserOpRequest)));
+    connect(m_DisplayWidget, SIGNAL(QueryPageUserSignal(UserOpMsg::PageOfUserInfoRequest)),
+            this, SLOT(QueryPageUserSlot(UserOpMsg::PageOfUserInfoRequest)));
+    connect(m_DisplayWidget, SIGNAL(ModifyUserInfoSignal()), this, SLOT(ModifyUserInfoSlot()));
+    connect(m_DisplayWidget, SIGNAL(DeleteUserInfoSignal()), this, SLOT(DeleteUserInfoSlot()));
+    connect(m_DisplayWidget, SIGNAL(AddUserInfoSignal()), this, SLOT(ShowUserRegisterDlgSlot()));
+    connect(m_DisplayWidget, SIGNAL(StationQueryInfoSignal(KYVStationQueryInfo)),
+            this, SLOT(StationQueryInfoSlot(KYVStationQueryInfo)));
+    connect(m_DisplayWidget, SIGNAL(StopBaseStationSignal(StationInfoMsg::BaseStationInfoRequest)),
+            this, SLOT(StopBaseStationSlot(StationInfoMsg::BaseStationInfoRequest)));
+    connect(m_DisplayWidget, SIGNAL(RemoveBaseStationSignal(StationInfoMsg::BaseStationInfoRequest)),
+            this, SLOT(RemoveBaseStationSlot(StationInfoMsg::BaseStationInfoRequest)));
+    connect(m_DisplayWidget, SIGNAL(SendAddToBlacklistSignal(QString)), this, SLOT(AddToBaseStationBlacklistSlot(QString)));
+    connect(m_DisplayWidget, SIGNAL(SendAddToWhitelistSignal(QString)), this, SLOT(AddToBaseStationWhitelistSlot(QString)));
+    connect(m_DisplayWidget, SIGNAL(StopRoverStationSignal(StationInfoMsg::RoverStationInfoRequest)),
+            this, SLOT(StopRoverStationSlot(StationInfoMsg::RoverStationInfoRequest)));
+    connect(m_DisplayWidget, SIGNAL(GetPageOfBaseStationInfoSignal()), this, SLOT(GetPageOfBaseStationInfoSlot()));
+    connect(m_DisplayWidget, SIGNAL(GetPageOfRoverStationInfoSignal()), this, SLOT(GetPageOfRoverStationInfoSlot()));
+    connect(m_DisplayWidget, SIGNAL(GetPageOfUpdClientInfoSingal()), this, SLOT(GetPageOfUpdClientInfoSlot()));
+    connect(m_DisplayWidget, SIGNAL(GetPageOfPPPRABaseStationInfoSignal()), this, SLOT(GetPageOfPPPRABaseStationInfoSlot()));
+    connect(m_DisplayWidget, SIGNAL(GetPageOfPPPRAUserInfoSignal()), this, SLOT(GetPageOfPPPRAUserInfoSlot()));
+    connect(m_RemoteLoginDialog, SIGNAL(RemoteLoginInSignal(QString, int, QString, QString)),
+            this, SLOT(RemoteLoginInSlot(QString, int, QString, QString)));
+    connect(m_LoginOutDialog, SIGNAL(LoginOutSignal()), this, SLOT(LoginOutSlot()));
+    connect(m_RestartServerDialog, SIGNAL(RestartServiceSignal()), this, SLOT(RestartServiceSlot()));
+    connect(m_RestartUpdServerDialog, SIGNAL(RestartUpdServerSignal()), this, SLOT(RestartUpdServerSlot()));
+    connect(m_RTInfoTimer, SIGNAL(timeout()), this, SLOT(RTInfoTimeOutSlot()));
     connect(m_MenuToolBarWidget, SIGNAL(SwitchKYVLanguageSignal(KYV_VERSION_LANGUAGE_TYPE)),
             this, SLOT(SwitchKYVLanguageSlot(KYV_VERSION_LANGUAGE_TYPE)));
-    // The other rows, the metatype registrations and the request wiring arrive
-    // with the login and request code.
+    connect(this, SIGNAL(SetUserInfoSignal(UserOpMsg::UserInfo)), this, SLOT(SetUserInfoSlot(UserOpMsg::UserInfo)));
+    connect(this, SIGNAL(ClearDisplayWidgetQueryTableViewSignal()), this, SLOT(ClearDisplayWidgetQueryTableViewSlot()));
+    connect(this, SIGNAL(ClearDisplayWidgetBaseTableViewSignal()), this, SLOT(ClearDisplayWidgetBaseTableViewSlot()));
+    connect(this, SIGNAL(ClearDisplayWidgetRoverTableViewSignal()), this, SLOT(ClearDisplayWidgetRoverTableViewSlot()));
+    connect(this, SIGNAL(AddDisplayWidgetTextEditInfoSignal(QString)), this, SLOT(AddDisplayWidgetTextEditInfoSlot(QString)));
+    connect(this, SIGNAL(AddDisplayWidgetUpdTextEditInfoSignal(QString)),
+            this, SLOT(AddDisplayWidgetUpdTextEditInfoSlot(QString)));
+    connect(this, SIGNAL(ConfigServiceHintMsgSignal(QString)), m_CasterConfigDialog, SLOT(ShowConfigServiceHintMsg(QString)));
+    connect(this, SIGNAL(WarningSetHintMsgSignal(QString)), m_WarningSetDialog, SLOT(ShowWarningSetHintMsg(QString)));
+    connect(this, SIGNAL(UserRegisterHintMsgSignal(bool)), m_UserRegisterDialog, SLOT(ShowUserRegisterHintMsg(bool)));
+    connect(this, SIGNAL(UserRegisterHintMsgSignal(bool)), m_DisplayWidget, SLOT(SendQueryUserSignalSlot()));
+    connect(this, SIGNAL(DeleteUserInfoRespSignal(int)), this, SLOT(DeleteUserInfoRespSlot(int)));
+    connect(this, SIGNAL(SetCtrlCenterVersionSignal(QString)), this, SLOT(SetCtrlCenterVersionSlot(QString)));
+    connect(this, SIGNAL(SetBaseStationInfoSignal(StationInfoMsg::BaseStationInfoResponse *, int)),
+            this, SLOT(SetBaseStationInfoSlot(StationInfoMsg::BaseStationInfoResponse *, int)));
+    connect(this, SIGNAL(SetRoverStationInfoSignal(StationInfoMsg::RoverStationInfoResponse *, int)),
+            this, SLOT(SetRoverStationInfoSlot(StationInfoMsg::RoverStationInfoResponse *, int)));
+    connect(this, SIGNAL(SetUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoResponse*, int)),
+            this, SLOT(SetUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoResponse*, int)));
+    connect(this, SIGNAL(SetUpdCalculateInfoSignal(UpdClientInfoMsg::GetUpdCalculateParaResponse*)),
+            this, SLOT(SetUpdCalculateInfoSlot(UpdClientInfoMsg::GetUpdCalculateParaResponse*)));
+    connect(m_DisplayWidget, SIGNAL(AddUpdClientInfoSignal()), this, SLOT(AddUpdClientInfoSlot()));
+    connect(m_DisplayWidget, SIGNAL(DeleteUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest)),
+            this, SLOT(DeleteUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest)));
+    connect(m_DisplayWidget, SIGNAL(ConnectUpdClientSignal(UpdClientInfoMsg::ClientInfoRequest)),
+            this, SLOT(ConnectUpdClientSlot(UpdClientInfoMsg::ClientInfoRequest)));
+    connect(m_DisplayWidget, SIGNAL(ConnectOneUpdClientSignal(UpdClientInfoMsg::ClientInfoRequest)),
+            this, SLOT(ConnectOneUpdClientSlot(UpdClientInfoMsg::ClientInfoRequest)));
+    connect(m_DisplayWidget, SIGNAL(StopUpdClientConnectSignal(UpdClientInfoMsg::ClientInfoRequest)),
+            this, SLOT(StopUpdClientConnectSlot(UpdClientInfoMsg::ClientInfoRequest)));
+    connect(m_UpdStationRegisterDialog, SIGNAL(RegisterUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest)),
+            this, SLOT(RegisterUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest)));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowPPPRALoginDlgSignal()), this, SLOT(showPPPRALoginDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowPPPRALogoutDlgSignal()), this, SLOT(showPPPRALogoutDlgSlot()));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowMapSiteSignal(KYV_MAP_SHOW_SITE_TYPE)),
+            m_DisplayWidget, SLOT(SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE)));
+    connect(m_MenuToolBarWidget, SIGNAL(ShowRestartUpdServerSignal()), this, SLOT(ShowRestartUpdServerDlgSlot()));
+    connect(m_StationBWListDialog, SIGNAL(CommonMsgSignal(CommonMsg::MessageBody)),
+            this, SLOT(CommonMsgRequestSlot(CommonMsg::MessageBody)));
+    connect(m_PPPRALoginDialog, SIGNAL(EmitPPPRALoginSignal(QString, int, QString, QString)),
+            this, SLOT(PPPRALoginSlot(QString, int, QString, QString)));
+    connect(m_PPPRALogoutDialog, SIGNAL(EmitPPPRALogOutSignal()), this, SLOT(PPPRALogOutSlot()));
+    connect(this, SIGNAL(SetPPPRAStationInfoSignal(PPPRAInfoMsg::PPPRAStationInfoResponse*, int)),
+            this, SLOT(SetPPPRAStationInfoSlot(PPPRAInfoMsg::PPPRAStationInfoResponse*, int)));
+    connect(this, SIGNAL(SetPPPRAUserInfoSignal(PPPRAInfoMsg::PPPRAUserInfoResponse*, int)),
+            this, SLOT(SetPPPRAUserInfoSlot(PPPRAInfoMsg::PPPRAUserInfoResponse*, int)));
+    connect(m_DisplayWidget, SIGNAL(ShowPPPRAAddStationDialogSignal()), this, SLOT(ShowPPPRAAddStationDialgSlot()));
+    connect(m_PPPRAAddStationDialog, SIGNAL(PPPRAAddStationInfoSignal(PPPRAInfoMsg::PPPRAStationRequest)),
+            this, SLOT(PPPRAAddStationInfoSlot(PPPRAInfoMsg::PPPRAStationRequest)));
+    connect(m_DisplayWidget, SIGNAL(PPPRAConnectAllStationSignal(PPPRAInfoMsg::PPPRAStationRequest)),
+            this, SLOT(PPPRAConnectAllStationSlot(PPPRAInfoMsg::PPPRAStationRequest)));
+    connect(m_DisplayWidget, SIGNAL(PPPRAConnectOneStationSignal(PPPRAInfoMsg::PPPRAStationRequest)),
+            this, SLOT(PPPRAConnectOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest)));
+    connect(m_DisplayWidget, SIGNAL(PPPRAStopOneStationSignal(PPPRAInfoMsg::PPPRAStationRequest)),
+            this, SLOT(PPPRAStopOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest)));
+    connect(m_DisplayWidget, SIGNAL(PPPRADeleteOneStationSignal(PPPRAInfoMsg::PPPRAStationRequest)),
+            this, SLOT(PPPRADeleteOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest)));
+    connect(m_DisplayWidget, SIGNAL(ModifyCLientInfoSignal()), this, SLOT(ShowUpdStationModifyDlg()));
+    connect(m_UPDAlgorithmConfigDialog,
+            SIGNAL(SendUpdSaveCalculateConfigSingal(UpdClientInfoMsg::SaveUpdCalculateParaRequest)),
+            this, SLOT(SendUpdSaveCalculateConfigSlot(UpdClientInfoMsg::SaveUpdCalculateParaRequest)));
+    connect(m_UpdStationModifyDialog, SIGNAL(ModifyUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest)),
+            this, SLOT(ModifyUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest)));
+    connect(this, SIGNAL(DeviceLoginLogoutSignal(QString, int , int)),
+            m_DisplayWidget, SLOT(DeviceLoginLogoutSlot(QString, int , int)));
+    connect(this, SIGNAL(SetPageUserInfoSignal(UserOpMsg::PageOfUserInfoResponse *, int)),
+            this, SLOT(SetPageUserInfoSlot(UserOpMsg::PageOfUserInfoResponse *, int)));
+    connect(this, SIGNAL(UserItemsRefreshSignal()), m_DisplayWidget, SLOT(SendQueryUserSignalSlot()));
+}
+
+void KYVShell::RegisterMetaTypes()
+{
+    qRegisterMetaType<StationInfoMsg::BaseStationInfo>("StationInfoMsg::BaseStationInfo");
+    qRegisterMetaType<StationInfoMsg::RoverStationInfo>("StationInfoMsg::RoverStationInfo");
+    qRegisterMetaType<StationInfoMsg::BaseStationInfoResponse*>("StationInfoMsg::BaseStationInfoResponse *");
+    qRegisterMetaType<StationInfoMsg::RoverStationInfoResponse*>("StationInfoMsg::RoverStationInfoResponse *");
+    qRegisterMetaType<UserOpMsg::UserInfo>("UserOpMsg::UserInfo");
+    qRegisterMetaType<KYVStationQueryInfo>("KYVStationQueryInfo");
+    qRegisterMetaType<UserOpMsg::UserOpRequest>("UserOpMsg::UserOpRequest");
+    qRegisterMetaType<ServiceOpMsg::ConfigServiceRequest>("ServiceOpMsg::ConfigServiceRequest");
+    qRegisterMetaType<StationInfoMsg::BaseStationInfoRequest>("StationInfoMsg::BaseStationInfoRequest");
+    qRegisterMetaType<StationInfoMsg::RoverStationInfoRequest>("StationInfoMsg::RoverStationInfoRequest");
+    qRegisterMetaType<UpdClientInfoMsg::ClientInfoRequest>("UpdClientInfoMsg::ClientInfoRequest");
+    qRegisterMetaType<UpdClientInfoMsg::pageofClientInfoRequest>("UpdClientInfoMsg::pageofClientInfoRequest");
+    qRegisterMetaType<UpdClientInfoMsg::ClientInfoResponse>("UpdClientInfoMsg::ClientInfoResponse");
+    qRegisterMetaType<UpdClientInfoMsg::GetUpdCalculateParaResponse>("UpdClientInfoMsg::GetUpdCalculateParaResponse");
+    qRegisterMetaType<UpdClientInfoMsg::SaveUpdCalculateParaResponse>("UpdClientInfoMsg::SaveUpdCalculateParaResponse");
+    qRegisterMetaType<UpdClientInfoMsg::GetUpdCalculateParaRequest>("UpdClientInfoMsg::GetUpdCalculateParaRequest");
+    qRegisterMetaType<UpdClientInfoMsg::SaveUpdCalculateParaRequest>("UpdClientInfoMsg::SaveUpdCalculateParaRequest");
+    qRegisterMetaType<PPPRAInfoMsg::PPPRAStationInfoResponse>("PPPRAInfoMsg::PPPRAStationInfoResponses");
+    qRegisterMetaType<PPPRAInfoMsg::PPPRAUserInfoResponse>("PPPRAInfoMsg::PPPRAUserInfoResponse");
+    qRegisterMetaType<PPPRAInfoMsg::PPPRAStationRequest>("PPPRAInfoMsg::PPPRAStationRequest");
+    qRegisterMetaType<ServiceOpMsg::WarnConfigRequest>("ServiceOpMsg::WarnConfigRequest");
+    qRegisterMetaType<ServiceOpMsg::WarningConfigInfo>("ServiceOpMsg::WarningConfigInfo");
+    qRegisterMetaType<ServiceOpMsg::ConfigServiceInfo>("ServiceOpMsg::ConfigServiceInfo");
+    qRegisterMetaType<UserOpMsg::PageOfUserInfoResponse>("UserOpMsg::PageOfUserInfoResponse");
+    // Qt 5 queues a pointer argument only when its type is registered; without
+    // these the page and parameter answers below would never reach their slots.
+    qRegisterMetaType<UpdClientInfoMsg::ClientInfoResponse*>("UpdClientInfoMsg::ClientInfoResponse*");
+    qRegisterMetaType<UpdClientInfoMsg::GetUpdCalculateParaResponse*>("UpdClientInfoMsg::GetUpdCalculateParaResponse*");
+    qRegisterMetaType<PPPRAInfoMsg::PPPRAStationInfoResponse*>("PPPRAInfoMsg::PPPRAStationInfoResponse*");
+    qRegisterMetaType<PPPRAInfoMsg::PPPRAUserInfoResponse*>("PPPRAInfoMsg::PPPRAUserInfoResponse*");
+    qRegisterMetaType<UserOpMsg::PageOfUserInfoResponse*>("UserOpMsg::PageOfUserInfoResponse*");
 }
 
 // ---- Connections to the servers --------------------------------------------
@@ -416,87 +642,927 @@ void KYVShell::EnableLoginActions()
     m_DisplayWidget->EnableOperations();
 }
 
-// ---- Slots filled by the login, request and handler code -------------------
+// ---- Login, logout and the heartbeat watchdog ------------------------------
+
+WatchdogThread::WatchdogThread() = default;
+WatchdogThread::~WatchdogThread() = default;
+
+int KYVShell::GetLoginState()
+{
+    ScopedLock lock(m_Lock);
+    return LoginState;
+}
+
+void KYVShell::ShowLoggedIn(bool loggedIn)
+{
+    m_NotLoginStatusLabel->setVisible(!loggedIn);
+    m_LoginStatusLabel->setVisible(loggedIn);
+}
+
+void KYVShell::ShowInformation(const QString& text)
+{
+    QMessageBox box(QMessageBox::Information, Tr("提示"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void KYVShell::SendLogin(QString ip, int port, QString user, QString pwd)
+{
+    const std::string path = m_ConfigPath.toStdString();
+    if (ip != m_ServerIp)
+        WriteShellConfigString(path.c_str(), "login_ip", ip.toUtf8().constData());
+    if (port != m_ServerPort)
+        WriteShellConfigInt(path.c_str(), "port", port);
+    m_ServerIp = ip;
+    m_ServerPort = port;
+    m_User = user;
+    m_Password = pwd;
+    const int sessionId = ProtoClient_Login(m_ProtoClientHandle, ip.toUtf8().constData(), port,
+                                            user.toUtf8().constData(), pwd.toUtf8().constData());
+    Log_Info("Send login request sessionID:%d.", sessionId);
+    ScopedLock lock(m_Lock);
+    LoginState = LOGIN_STATE_WAITING;
+    ++m_LoginSerial;
+}
+
+void KYVShell::LoginSlot(QString ip, int port, QString user, QString pwd)
+{
+    // Every caller of this slot is a login the operator asked for (menu,
+    // dialog, automatic login at start): it lifts a logout's hold on relogins.
+    {
+        ScopedLock lock(m_Lock);
+        m_ReloginSuspended = false;
+    }
+    SendLogin(ip, port, user, pwd);
+}
+
+void KYVShell::RemoteLoginSlot()
+{
+    if (g_ShellConfig.auto_login) {
+        m_DisplayWidget->AddTextEditInfo(Tr("服务登录中..."));
+        LoginSlot(QString::fromUtf8(g_ShellConfig.login_ip), g_ShellConfig.port,
+                  QString::fromUtf8(g_ShellConfig.username), m_StoredPassword);
+    } else {
+        m_RemoteLoginDialog->FillLoginFields(QString::fromUtf8(g_ShellConfig.login_ip),
+                                             QString::fromUtf8(g_ShellConfig.username), QString(),
+                                             g_ShellConfig.port);
+        m_RemoteLoginDialog->show();
+    }
+}
+
+void KYVShell::RemoteLoginInSlot(QString ip, int port, QString user, QString pwd)
+{
+    LoginSlot(ip, port, user, pwd);
+    StartWatchdog();
+    m_StationBWListDialog->QueryBlackWhiteList();
+}
+
+void KYVShell::RemoteReloginSlot()
+{
+    {
+        ScopedLock lock(m_Lock);
+        m_ReloginPending = false;
+        if (m_ReloginSuspended) {
+            // The operator logged out after the watchdog asked: no relogin.
+            if (LoginState == LOGIN_STATE_WAITING)
+                LoginState = LOGIN_STATE_OFFLINE;
+            return;
+        }
+    }
+    m_DisplayWidget->AddTextEditInfo(Tr("与服务断开连接，尝试登录..."));
+    if (g_ShellConfig.login_ip[0] != '\0') {
+        SendLogin(QString::fromUtf8(g_ShellConfig.login_ip), g_ShellConfig.port,
+                  QString::fromUtf8(g_ShellConfig.username), m_StoredPassword);
+    } else {
+        // No address at start-up (the operator logged in through the dialog):
+        // log in again with the settings of that login.
+        SendLogin(m_ServerIp, m_ServerPort, m_User, m_Password);
+    }
+}
+
+void KYVShell::RemoteLoginResultSlot(int status, int role)
+{
+    if (status == LOGIN_RESULT_OK) {
+        ShowLoggedIn(true);
+        m_RTInfoTimer->start(m_Timings.refreshIntervalMs);
+        QString roleText;
+        if (role != 0) {
+            roleText = Tr("超级用户");
+            EnableLoginActions();
+            m_DisplayWidget->SetLoginUserRole(1);
+        } else {
+            roleText = Tr("普通用户");
+            DisableLoginActions();
+            m_DisplayWidget->SetLoginUserRole(0);
+        }
+        m_DisplayWidget->AddTextEditInfo(roleText + Tr("登录成功!"));
+        {
+            ScopedLock lock(m_Lock);
+            LoginState = LOGIN_STATE_ONLINE;
+            m_LastHeartbeatMs = MonotonicMs();
+            m_HeartbeatSeen = true;
+        }
+        ServiceOpMsg::ConfigServiceRequest request;
+        ProtoClient_GetServiceConfig(m_ProtoClientHandle, &request);
+        m_LoginOutDialog->SetConfirmButtonEnabled(true);
+    } else if (status == LOGIN_RESULT_FAIL) {
+        {
+            ScopedLock lock(m_Lock);
+            LoginState = LOGIN_STATE_OFFLINE;
+        }
+        m_DisplayWidget->AddTextEditInfo(Tr("登录失败!"));
+    } else if (status == LOGIN_RESULT_TIMEOUT) {
+        // The watchdog already set the state; a success that overtook this
+        // queued time-out must not be reported as a failure.
+        bool online = false;
+        {
+            ScopedLock lock(m_Lock);
+            online = (LoginState == LOGIN_STATE_ONLINE);
+        }
+        if (!online)
+            m_DisplayWidget->AddTextEditInfo(Tr("登录响应超时,登录失败！"));
+    }
+}
+
+void KYVShell::ReceivedServerStatusHeartSlot()
+{
+    ScopedLock lock(m_Lock);
+    m_LastHeartbeatMs = MonotonicMs();
+    m_HeartbeatSeen = true;
+}
+
+void KYVShell::StartWatchdog()
+{
+    // One watchdog per window: a later login keeps the running one.
+    if (m_Watchdog.thread && !m_Watchdog.thread->HasExited())
+        return;
+    StopWorkerThread(m_Watchdog);
+    m_Watchdog.stopEvent.reset(new Event(true, false));
+    m_Watchdog.thread.reset(new PlatformThread());
+    if (!m_Watchdog.thread->Start([this] { HeartbeatWatchdogProc(this); })) {
+        Log_Error("KYVShell::StartWatchdog:thread not started");
+        m_Watchdog.thread.reset();
+        m_Watchdog.stopEvent.reset();
+    }
+}
+
+void StopWorkerThread(WatchdogThread& watchdog)
+{
+    if (watchdog.stopEvent)
+        watchdog.stopEvent->Set();
+    if (watchdog.thread) {
+        // Always joined: the thread reads the window, which must outlive it.
+        watchdog.thread->Join();
+        watchdog.thread.reset();
+    }
+    watchdog.stopEvent.reset();
+}
+
+void HeartbeatWatchdogProc(KYVShell* shell)
+{
+    const KYVShellTimings& timings = shell->m_Timings;
+    Event& stop = *shell->m_Watchdog.stopEvent;
+    int waitingTicks = 0;
+    unsigned countedSerial = 0;
+    for (;;) {
+        bool timedOut = false;
+        bool relogin = false;
+        {
+            ScopedLock lock(shell->m_Lock);
+            if (shell->LoginState == LOGIN_STATE_WAITING) {
+                // A relogin the GUI thread has not sent yet is not waited for.
+                if (!shell->m_ReloginPending) {
+                    if (countedSerial != shell->m_LoginSerial) {
+                        countedSerial = shell->m_LoginSerial;
+                        waitingTicks = 0;
+                    }
+                    if (waitingTicks > timings.loginTimeoutTicks) {
+                        shell->LoginState = LOGIN_STATE_OFFLINE;
+                        waitingTicks = 0;
+                        timedOut = true;
+                    } else {
+                        ++waitingTicks;
+                    }
+                }
+            } else {
+                waitingTicks = 0;
+                if (shell->m_HeartbeatSeen && !shell->m_ReloginSuspended && !shell->m_ReloginPending
+                    && MonotonicMs() - shell->m_LastHeartbeatMs > timings.heartbeatSilenceMs) {
+                    // Waiting from now on, so the next ticks ask for nothing more
+                    // even while the GUI thread is busy.
+                    shell->LoginState = LOGIN_STATE_WAITING;
+                    shell->m_ReloginPending = true;
+                    relogin = true;
+                }
+            }
+        }
+        if (timedOut)
+            shell->EmitRemoteLoginResult(LOGIN_RESULT_TIMEOUT, 1);
+        if (relogin)
+            shell->EmitRemoteRelogin();
+        if (stop.Wait(timings.watchdogWaitMs))
+            return;
+        if (stop.Wait(timings.watchdogPauseMs))
+            return;
+    }
+}
+
+std::unique_ptr<LoginMsg::LoginResponse> KYVShell::WaitForLoginAnswer(ProtoClientHandle* handle, int sessionId)
+{
+    for (int round = 0; round < m_Timings.answerPollRounds; ++round) {
+        QThread::msleep(static_cast<unsigned long>(m_Timings.answerPollIntervalMs));
+        std::unique_ptr<Tavrel::LogRoot> found(ProtoClient_FindSession(handle, sessionId));
+        if (!found)
+            continue;
+        auto* message = dynamic_cast<KYV::KYVProtoMsg*>(found.get());
+        auto* response = message ? dynamic_cast<LoginMsg::LoginResponse*>(message->payload) : nullptr;
+        if (!response)
+            return std::unique_ptr<LoginMsg::LoginResponse>(new LoginMsg::LoginResponse());
+        return std::unique_ptr<LoginMsg::LoginResponse>(new LoginMsg::LoginResponse(*response));
+    }
+    return nullptr;
+}
+
+void KYVShell::LoginOutSlot()
+{
+    if (m_ServerIp.isEmpty() || m_ServerPort < 0 || m_User.isEmpty() || m_Password.isEmpty())
+        return;
+    const int sessionId = ProtoClient_Logout(m_ProtoClientHandle, m_ServerIp.toUtf8().constData(), m_ServerPort,
+                                             m_User.toUtf8().constData(), m_Password.toUtf8().constData());
+    std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(m_ProtoClientHandle, sessionId);
+    if (answer) {
+        const QString name = QString::fromUtf8(answer->login_name().c_str());
+        if (answer->ack_status() == LOGOUT_RESULT_OK) {
+            {
+                // The operator chose to log out: the watchdog does not undo it.
+                ScopedLock lock(m_Lock);
+                m_ReloginSuspended = true;
+            }
+            ShowLoggedIn(false);
+            m_RTInfoTimer->stop();
+            m_DisplayWidget->AddTextEditInfo(name + Tr("退出登录成功!"));
+            DisableLoginActions();
+            ShowInformation(Tr("退出登录成功"));
+            m_LoginOutDialog->close();
+            m_LoginOutDialog->SetConfirmButtonEnabled(false);
+        } else {
+            m_DisplayWidget->AddTextEditInfo(name + Tr("退出登录失败!"));
+            ShowInformation(Tr("退出登录失败"));
+        }
+        return;
+    }
+    m_DisplayWidget->AddTextEditInfo(Tr("退出登录响应超时,退出登录失败！"));
+    ShowLoggedIn(false);
+    m_LoginOutDialog->SetConfirmButtonEnabled(false);
+    m_LoginOutDialog->close();
+}
+
+void KYVShell::PPPRALoginSlot(QString ip, int port, QString user, QString pwd)
+{
+    const std::string path = m_ConfigPath.toStdString();
+    if (ip != m_PPPRAIp)
+        WriteShellConfigString(path.c_str(), "pppra_ip", ip.toUtf8().constData());
+    if (port != m_PPPRAPort)
+        WriteShellConfigInt(path.c_str(), "pppra_port", port);
+    m_PPPRAIp = ip;
+    m_PPPRAPort = port;
+    m_PPPRAUser = user;
+    m_PPPRAPassword = pwd;
+    const int sessionId = ProtoClient_Login(m_PPPRAProtoClientHandle, ip.toUtf8().constData(), port,
+                                            user.toUtf8().constData(), pwd.toUtf8().constData());
+    std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(m_PPPRAProtoClientHandle, sessionId);
+    if (!answer) {
+        m_DisplayWidget->AddTextEditInfo(Tr("登录响应超时,登录失败！"));
+        ShowInformation(Tr("登录响应超时"));
+        return;
+    }
+    const QString name = QString::fromUtf8(answer->login_name().c_str());
+    if (answer->ack_status() == LOGIN_RESULT_OK) {
+        m_DisplayWidget->AddTextEditInfo(Tr("PPPRA用户  ") + name + Tr("登录成功!"));
+        m_PPPRALogoutDialog->SetConfirmButtonEnabled(true);
+        ShowInformation(Tr("登录成功"));
+        m_PPPRALoginDialog->close();
+    } else {
+        m_DisplayWidget->AddTextEditInfo(name + Tr("登录失败!"));
+        ShowInformation(Tr("登录失败"));
+    }
+}
+
+void KYVShell::PPPRALogOutSlot()
+{
+    if (m_PPPRAIp.isEmpty() || m_PPPRAPort < 0 || m_PPPRAUser.isEmpty() || m_PPPRAPassword.isEmpty())
+        return;
+    const int sessionId = ProtoClient_Logout(m_PPPRAProtoClientHandle, m_PPPRAIp.toUtf8().constData(), m_PPPRAPort,
+                                             m_PPPRAUser.toUtf8().constData(), m_PPPRAPassword.toUtf8().constData());
+    std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(m_PPPRAProtoClientHandle, sessionId);
+    if (!answer) {
+        m_DisplayWidget->AddTextEditInfo(Tr("退出登录响应超时,退出登录失败！"));
+        m_PPPRALogoutDialog->close();
+        m_PPPRALogoutDialog->SetConfirmButtonEnabled(false);
+        return;
+    }
+    const QString name = QString::fromUtf8(answer->login_name().c_str());
+    if (answer->ack_status() == LOGOUT_RESULT_OK) {
+        m_DisplayWidget->AddTextEditInfo(Tr("PPPRA用户  ") + name + Tr("退出登录成功!"));
+        ShowInformation(Tr("退出登录成功"));
+        m_PPPRALogoutDialog->close();
+        m_PPPRALogoutDialog->SetConfirmButtonEnabled(false);
+    } else {
+        m_DisplayWidget->AddTextEditInfo(name + Tr("退出登录失败!"));
+        ShowInformation(Tr("退出登录失败"));
+    }
+}
+
+void KYVShell::showPPPRALoginDlgSlot()
+{
+    if (m_PPPRALoginDialog)
+        m_PPPRALoginDialog->show();
+}
+
+void KYVShell::showPPPRALogoutDlgSlot()
+{
+    if (m_PPPRALogoutDialog)
+        m_PPPRALogoutDialog->show();
+}
+
+void KYVShell::LoginInSlot(QString ip, int port, QString user, QString pwd)
+{
+    {
+        ScopedLock lock(m_Lock);
+        m_ReloginSuspended = false;
+    }
+    const std::string path = m_ConfigPath.toStdString();
+    if (ip != m_ServerIp)
+        WriteShellConfigString(path.c_str(), "login_ip", ip.toUtf8().constData());
+    if (port != m_ServerPort)
+        WriteShellConfigInt(path.c_str(), "port", port);
+    m_ServerIp = ip;
+    m_ServerPort = port;
+    m_User = user;
+    m_Password = pwd;
+    const int sessionId = ProtoClient_Login(m_ProtoClientHandle, ip.toUtf8().constData(), port,
+                                            user.toUtf8().constData(), pwd.toUtf8().constData());
+    Log_Info("Send login request sessionID:%d.", sessionId);
+    {
+        ScopedLock lock(m_Lock);
+        LoginState = LOGIN_STATE_WAITING;
+        ++m_LoginSerial;
+    }
+    std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(m_ProtoClientHandle, sessionId);
+    if (!answer) {
+        m_DisplayWidget->AddTextEditInfo(Tr("登录响应超时,登录失败！"));
+        ScopedLock lock(m_Lock);
+        LoginState = LOGIN_STATE_OFFLINE;
+        return;
+    }
+    const QString name = QString::fromUtf8(answer->login_name().c_str());
+    if (answer->ack_status() != LOGIN_RESULT_OK) {
+        m_DisplayWidget->AddTextEditInfo(name + Tr("登录失败!"));
+        ScopedLock lock(m_Lock);
+        LoginState = LOGIN_STATE_OFFLINE;
+        return;
+    }
+    ShowLoggedIn(true);
+    m_RTInfoTimer->start(m_Timings.refreshIntervalMs);
+    if (answer->user_role() != 0) {
+        EnableLoginActions();
+        m_DisplayWidget->SetLoginUserRole(1);
+    } else {
+        DisableLoginActions();
+        m_DisplayWidget->SetLoginUserRole(0);
+    }
+    m_DisplayWidget->AddTextEditInfo(name + Tr("登录成功!"));
+    {
+        ScopedLock lock(m_Lock);
+        LoginState = LOGIN_STATE_ONLINE;
+    }
+    ServiceOpMsg::ConfigServiceRequest request;
+    ProtoClient_GetServiceConfig(m_ProtoClientHandle, &request);
+    m_LoginOutDialog->SetConfirmButtonEnabled(true);
+}
+
+// ---- Page refresh ----------------------------------------------------------
+
+namespace {
+
+constexpr int kStationPageSize = 18;
+constexpr int kUpdPageSize = 50;
+
+int StartIndex(int page, int size)
+{
+    return page * size - size;
+}
+
+} // namespace
+
+void KYVShell::RTInfoTimeOutSlot()
+{
+    GetPageOfBaseStationInfoSlot();
+    GetPageOfRoverStationInfoSlot();
+    GetPageOfUpdClientInfoSlot();
+    GetPageOfPPPRABaseStationInfoSlot();
+    GetPageOfPPPRAUserInfoSlot();
+}
+
+void KYVShell::GetPageOfBaseStationInfoSlot()
+{
+    StationInfoMsg::PageOfBaseStationInfoRequest request;
+    request.set_start_index(StartIndex(m_DisplayWidget->GetBaseStationCurrentPage(), kStationPageSize));
+    request.set_page_count(kStationPageSize);
+    request.set_base_name(m_DisplayWidget->GetBaseQueryMountPoint().toStdString());
+    ProtoClient_GetPageOfBaseStation(m_ProtoClientHandle, &request);
+}
+
+void KYVShell::GetPageOfRoverStationInfoSlot()
+{
+    StationInfoMsg::PageOfRoverStationInfoRequest request;
+    request.set_start_index(StartIndex(m_DisplayWidget->GetRoverStationCurrentPage(), kStationPageSize));
+    request.set_page_count(kStationPageSize);
+    request.set_base_name(m_DisplayWidget->GetRoverQueryMountPoint().toStdString());
+    request.set_rover_name(m_DisplayWidget->GetRoverQueryUserName().toStdString());
+    ProtoClient_GetPageOfRoverStation(m_ProtoClientHandle, &request);
+}
+
+void KYVShell::GetPageOfUpdClientInfoSlot()
+{
+    UpdClientInfoMsg::pageofClientInfoRequest request;
+    request.set_start_index(StartIndex(m_DisplayWidget->GetUpdClientCurrentPage(), kUpdPageSize));
+    request.set_page_count(kUpdPageSize);
+    ProtoClient_GetPageOfUpdClientInfo(m_ProtoClientHandle, &request);
+}
+
+void KYVShell::GetPageOfPPPRABaseStationInfoSlot()
+{
+    PPPRAInfoMsg::PPPRApageofStationInfoRequest request;
+    request.set_start_index(StartIndex(m_DisplayWidget->GetPPPRAStationCurrentPage(), kStationPageSize));
+    request.set_page_count(kStationPageSize);
+    ProtoClient_GetPageOfPPPRAStation(m_PPPRAProtoClientHandle, &request);
+}
+
+void KYVShell::GetPageOfPPPRAUserInfoSlot()
+{
+    PPPRAInfoMsg::PPPRApageofUserInfoRequest request;
+    request.set_start_index(StartIndex(m_DisplayWidget->GetPPPRAUserCurrentPage(), kStationPageSize));
+    request.set_page_count(kStationPageSize);
+    ProtoClient_GetPageOfPPPRAUserInfo(m_PPPRAProtoClientHandle, &request);
+}
+
+// ---- Request slots ---------------------------------------------------------
+
+void KYVShell::CommonMsgRequestSlot(CommonMsg::MessageBody req)
+{
+    try {
+        ProtoClient_SendCommonMsg(m_ProtoClientHandle, &req);
+    } catch (const std::exception& e) {
+        std::printf("curl exception %s.\n", e.what());
+    }
+}
+
+void KYVShell::StopBaseStationSlot(StationInfoMsg::BaseStationInfoRequest req)
+{
+    ProtoClient_StopBaseStation(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::RemoveBaseStationSlot(StationInfoMsg::BaseStationInfoRequest req)
+{
+    ProtoClient_RemoveBaseStation(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::StopRoverStationSlot(StationInfoMsg::RoverStationInfoRequest req)
+{
+    ProtoClient_StopRoverStation(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::RegisterUserSlot(UserOpMsg::UserOpRequest req)
+{
+    ProtoClient_RegisterUser(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::QueryUserSlot(UserOpMsg::UserOpRequest req)
+{
+    ProtoClient_QueryUser(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::ModifyUserInfoSlot(UserOpMsg::UserOpRequest req)
+{
+    ProtoClient_ModifyUserInfo(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::DeleteUserInfoSlot()
+{
+    UserOpMsg::UserOpRequest request;
+    if (!m_DisplayWidget->GetDeleteUserInfo(&request))
+        return;
+    if (m_UserDeleteDialog->exec() != 0)
+        ProtoClient_DeleteUserInfo(m_ProtoClientHandle, &request);
+}
+
+void KYVShell::QueryPageUserSlot(UserOpMsg::PageOfUserInfoRequest req)
+{
+    ProtoClient_QueryPageUser(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::ConfigServiceSlot(ServiceOpMsg::ConfigServiceRequest req)
+{
+    ProtoClient_ConfigService(m_ProtoClientHandle, &req);
+    // Saving the configuration always restarts the service.
+    RestartServiceSlot();
+}
+
+void KYVShell::RestartServiceSlot()
+{
+    m_DisplayWidget->AddTextEditInfo(Tr("重启服务中..."));
+    ServiceOpMsg::ConfigServiceRequest request;
+    ProtoClient_RestartService(m_ProtoClientHandle, &request);
+    ShowLoggedIn(false);
+    m_RestartServerDialog->close();
+    DisableLoginActions();
+    m_RemoteLoginDialog->show();
+}
+
+void KYVShell::ShowAboutSoftDlgSlot()
+{
+    ServiceOpMsg::ConfigServiceRequest request;
+    ProtoClient_GetServerVersion(m_ProtoClientHandle, &request);
+    m_AboutSoftDialog->show();
+}
+
+void KYVShell::ConnectUpdClientSlot(UpdClientInfoMsg::ClientInfoRequest req)
+{
+    ProtoClient_ConnectUpdClient(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::ConnectOneUpdClientSlot(UpdClientInfoMsg::ClientInfoRequest req)
+{
+    ProtoClient_ConnectOneUpdClient(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::StopUpdClientConnectSlot(UpdClientInfoMsg::ClientInfoRequest req)
+{
+    ProtoClient_StopUpdClientConnect(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::DeleteUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest req)
+{
+    ProtoClient_DeleteUpdClientInfo(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::RegisterUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest req)
+{
+    ProtoClient_RegisterUpdClientInfo(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::ModifyUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest req)
+{
+    ProtoClient_ModifyUpdClientInfo(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::ShowUpdAlgorithmConfigDlg()
+{
+    UpdClientInfoMsg::GetUpdCalculateParaRequest request;
+    ProtoClient_GetUpdCalculatePara(m_ProtoClientHandle, &request);
+    m_UPDAlgorithmConfigDialog->show();
+}
+
+void KYVShell::SendUpdSaveCalculateConfigSlot(UpdClientInfoMsg::SaveUpdCalculateParaRequest req)
+{
+    ProtoClient_SaveUpdCalculatePara(m_ProtoClientHandle, &req);
+}
+
+void KYVShell::RestartUpdServerSlot()
+{
+    UpdClientInfoMsg::ClientInfoRequest request;
+    ProtoClient_RestartUpdServer(m_ProtoClientHandle, &request);
+    ShowLoggedIn(false);
+}
+
+void KYVShell::PPPRAConnectAllStationSlot(PPPRAInfoMsg::PPPRAStationRequest request)
+{
+    ProtoClient_PPPRAConnectAllStation(m_PPPRAProtoClientHandle, &request);
+}
+
+void KYVShell::PPPRAConnectOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest request)
+{
+    ProtoClient_PPPRAConnectOneStation(m_PPPRAProtoClientHandle, &request);
+}
+
+void KYVShell::PPPRAStopOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest request)
+{
+    ProtoClient_PPPRAStopOneStation(m_PPPRAProtoClientHandle, &request);
+}
+
+void KYVShell::PPPRAAddStationInfoSlot(PPPRAInfoMsg::PPPRAStationRequest request)
+{
+    ProtoClient_PPPRAAddStationInfo(m_PPPRAProtoClientHandle, &request);
+}
+
+void KYVShell::PPPRADeleteOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest request)
+{
+    ProtoClient_PPPRADeleteOneStation(m_PPPRAProtoClientHandle, &request);
+}
+
+void KYVShell::WarnConfigSlot(ServiceOpMsg::WarnConfigRequest req)
+{
+    ProtoClient_WarnConfig(m_ProtoClientHandle, &req);
+}
+
+// ---- Dialog slots ----------------------------------------------------------
 
 void KYVShell::ShowLocalLoginDlgSlot() {}
 void KYVShell::ShowRemoteLoginDlgSlot() {}
-void KYVShell::ShowLoginOutDlgSlot() {}
-void KYVShell::ShowCasterConfigDlgSlot() {}
-void KYVShell::ShowWarningSetDlgSlot() {}
-void KYVShell::MapSetSetSlot() {}
-void KYVShell::MapSetReactSlot(double, double) {}
-void KYVShell::ShowRestartServerDlgSlot() {}
-void KYVShell::ShowUserRegisterDlgSlot() {}
-void KYVShell::ShowUserModifyDlgSlot() {}
-void KYVShell::ShowUserDeleteDlgSlot() {}
-void KYVShell::ShowAboutSoftDlgSlot() {}
-void KYVShell::ShowUpdAlgorithmConfigDlg() {}
-void KYVShell::ShowUpdStationModifyDlg() {}
-void KYVShell::ShowRestartUpdServerDlgSlot() {}
-void KYVShell::ShowStationBWListDlgSlot() {}
-void KYVShell::SetBaseStationInfoSlot(StationInfoMsg::BaseStationInfoResponse*, int) {}
-void KYVShell::SetRoverStationInfoSlot(StationInfoMsg::RoverStationInfoResponse*, int) {}
-void KYVShell::SetUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoResponse*, int) {}
-void KYVShell::SetUpdCalculateInfoSlot(UpdClientInfoMsg::GetUpdCalculateParaResponse*) {}
-void KYVShell::ModifyUserInfoSlot() {}
-void KYVShell::DeleteUserInfoSlot() {}
-void KYVShell::RegisterUserSlot(UserOpMsg::UserOpRequest) {}
-void KYVShell::QueryUserSlot(UserOpMsg::UserOpRequest) {}
-void KYVShell::QueryPageUserSlot(UserOpMsg::PageOfUserInfoRequest) {}
-void KYVShell::ModifyUserInfoSlot(UserOpMsg::UserOpRequest) {}
-void KYVShell::SetPageUserInfoSlot(UserOpMsg::PageOfUserInfoResponse*, int) {}
-void KYVShell::ConfigServiceSlot(ServiceOpMsg::ConfigServiceRequest) {}
-void KYVShell::WarnConfigSlot(ServiceOpMsg::WarnConfigRequest) {}
-void KYVShell::RestartServiceSlot() {}
-void KYVShell::RestartUpdServerSlot() {}
-void KYVShell::StopBaseStationSlot(StationInfoMsg::BaseStationInfoRequest) {}
-void KYVShell::RemoveBaseStationSlot(StationInfoMsg::BaseStationInfoRequest) {}
-void KYVShell::AddToBaseStationBlacklistSlot(QString) {}
-void KYVShell::AddToBaseStationWhitelistSlot(QString) {}
-void KYVShell::StopRoverStationSlot(StationInfoMsg::RoverStationInfoRequest) {}
-void KYVShell::SetUserInfoSlot(UserOpMsg::UserInfo) {}
-void KYVShell::ClearDisplayWidgetQueryTableViewSlot() {}
-void KYVShell::DeleteUserInfoRespSlot(int) {}
-void KYVShell::CommonMsgRequestSlot(CommonMsg::MessageBody) {}
-void KYVShell::AddUpdClientInfoSlot() {}
-void KYVShell::DeleteUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest) {}
-void KYVShell::ConnectUpdClientSlot(UpdClientInfoMsg::ClientInfoRequest) {}
-void KYVShell::ConnectOneUpdClientSlot(UpdClientInfoMsg::ClientInfoRequest) {}
-void KYVShell::StopUpdClientConnectSlot(UpdClientInfoMsg::ClientInfoRequest) {}
-void KYVShell::RegisterUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest) {}
-void KYVShell::ModifyUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest) {}
-void KYVShell::StationQueryInfoSlot(KYVStationQueryInfo) {}
-void KYVShell::ClearDisplayWidgetBaseTableViewSlot() {}
-void KYVShell::ClearDisplayWidgetRoverTableViewSlot() {}
-void KYVShell::AddDisplayWidgetTextEditInfoSlot(QString) {}
-void KYVShell::AddDisplayWidgetUpdTextEditInfoSlot(QString) {}
-void KYVShell::SetCtrlCenterVersionSlot(QString) {}
-void KYVShell::SetKYVShellVersionSlot() {}
-void KYVShell::LoginInSlot(QString, int, QString, QString) {}
-void KYVShell::LoginSlot(QString, int, QString, QString) {}
-void KYVShell::LoginOutSlot() {}
-void KYVShell::RTInfoTimeOutSlot() {}
-void KYVShell::GetPageOfBaseStationInfoSlot() {}
-void KYVShell::GetPageOfRoverStationInfoSlot() {}
-void KYVShell::GetPageOfUpdClientInfoSlot() {}
-void KYVShell::GetPageOfPPPRABaseStationInfoSlot() {}
-void KYVShell::GetPageOfPPPRAUserInfoSlot() {}
-void KYVShell::showPPPRALoginDlgSlot() {}
-void KYVShell::showPPPRALogoutDlgSlot() {}
-void KYVShell::PPPRALoginSlot(QString, int, QString, QString) {}
-void KYVShell::PPPRALogOutSlot() {}
-void KYVShell::SetPPPRAStationInfoSlot(PPPRAInfoMsg::PPPRAStationInfoResponse*, int) {}
-void KYVShell::SetPPPRAUserInfoSlot(PPPRAInfoMsg::PPPRAUserInfoResponse*, int) {}
-void KYVShell::ShowPPPRAAddStationDialgSlot() {}
-void KYVShell::PPPRAAddStationInfoSlot(PPPRAInfoMsg::PPPRAStationRequest) {}
-void KYVShell::PPPRAConnectAllStationSlot(PPPRAInfoMsg::PPPRAStationRequest) {}
-void KYVShell::PPPRAConnectOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest) {}
-void KYVShell::PPPRAStopOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest) {}
-void KYVShell::PPPRADeleteOneStationSlot(PPPRAInfoMsg::PPPRAStationRequest) {}
-void KYVShell::SendUpdSaveCalculateConfigSlot(UpdClientInfoMsg::SaveUpdCalculateParaRequest) {}
-void KYVShell::UpdateBWListSuccessSlot() {}
-void KYVShell::RemoteLoginSlot() {}
-void KYVShell::RemoteLoginInSlot(QString, int, QString, QString) {}
-void KYVShell::RemoteReloginSlot() {}
-void KYVShell::RemoteLoginResultSlot(int, int) {}
-void KYVShell::ReceivedServerStatusHeartSlot() {}
+
+void KYVShell::ShowLoginOutDlgSlot()
+{
+    m_LoginOutDialog->show();
+}
+
+void KYVShell::ShowCasterConfigDlgSlot()
+{
+    m_CasterConfigDialog->show();
+}
+
+void KYVShell::ShowRestartServerDlgSlot()
+{
+    m_RestartServerDialog->show();
+}
+
+void KYVShell::ShowStationBWListDlgSlot()
+{
+    m_StationBWListDialog->QueryBlackWhiteList();
+    QThread::msleep(50);
+    m_StationBWListDialog->show();
+}
+
+void KYVShell::ShowUserRegisterDlgSlot()
+{
+    const int index = m_DisplayWidget->GetQueryUserTypeIndex();
+    m_UserRegisterDialog->SetUserTypeIndex(index);
+    m_UserRegisterDialog->DisplayRoleCombox(index);
+    m_UserRegisterDialog->show();
+}
+
+void KYVShell::ModifyUserInfoSlot()
+{
+    UserOpMsg::UserInfo userInfo;
+    if (m_DisplayWidget->GetModifyUserInfo(&userInfo)) {
+        m_UserModifyDialog->SetUserInfo(userInfo);
+        m_UserModifyDialog->show();
+    }
+}
+
+void KYVShell::ShowUpdStationModifyDlg()
+{
+    UpdClientInfoMsg::ClientInfo clientInfo;
+    if (m_DisplayWidget->GetModifyUpdClientInfo(&clientInfo)) {
+        m_UpdStationModifyDialog->SetUpdClientInfo(clientInfo);
+        m_UpdStationModifyDialog->show();
+    }
+}
+
+void KYVShell::AddUpdClientInfoSlot()
+{
+    m_UpdStationRegisterDialog->show();
+}
+
+void KYVShell::ShowPPPRAAddStationDialgSlot()
+{
+    m_PPPRAAddStationDialog->show();
+}
+
+void KYVShell::MapSetSetSlot()
+{
+    m_MapSetDialog->show();
+}
+
+void KYVShell::ShowUserModifyDlgSlot()
+{
+    m_UserModifyDialog->show();
+}
+
+void KYVShell::ShowUserDeleteDlgSlot()
+{
+    m_UserDeleteDialog->show();
+}
+
+void KYVShell::ShowRestartUpdServerDlgSlot()
+{
+    m_RestartUpdServerDialog->show();
+}
+
+void KYVShell::ShowWarningSetDlgSlot()
+{
+    if (m_WarningSetDialog)
+        m_WarningSetDialog->show();
+}
+
+// ---- Answer slots (GUI thread; pointers are read at once, never kept) ------
+
+void KYVShell::SetBaseStationInfoSlot(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId)
+{
+    m_DisplayWidget->SetBaseStationInfo(answer, sessionId);
+}
+
+void KYVShell::SetRoverStationInfoSlot(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
+{
+    m_DisplayWidget->SetRoverStationInfo(answer, sessionId);
+}
+
+void KYVShell::SetUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
+{
+    m_DisplayWidget->SetUpdClientInfo(answer, sessionId);
+}
+
+void KYVShell::SetPPPRAStationInfoSlot(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
+{
+    m_DisplayWidget->SetPPPRAStationInfo(answer, sessionId);
+}
+
+void KYVShell::SetPPPRAUserInfoSlot(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId)
+{
+    m_DisplayWidget->SetPPPRAUserInfo(answer, sessionId);
+}
+
+void KYVShell::SetPageUserInfoSlot(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
+{
+    m_DisplayWidget->SetPageUserInfo(page, sessionId);
+}
+
+void KYVShell::SetUpdCalculateInfoSlot(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer)
+{
+    m_UPDAlgorithmConfigDialog->SetUpdCalculateInfo(answer);
+}
+
+void KYVShell::SetUserInfoSlot(UserOpMsg::UserInfo userInfo)
+{
+    m_DisplayWidget->SetUserInfo(userInfo);
+}
+
+void KYVShell::DeleteUserInfoRespSlot(int userId)
+{
+    m_DisplayWidget->RemoveUserRow(userId);
+}
+
+void KYVShell::ClearDisplayWidgetQueryTableViewSlot()
+{
+    m_DisplayWidget->ClearUserTable();
+}
+
+void KYVShell::ClearDisplayWidgetBaseTableViewSlot()
+{
+    m_DisplayWidget->ClearBaseStationTable();
+}
+
+void KYVShell::ClearDisplayWidgetRoverTableViewSlot()
+{
+    m_DisplayWidget->ClearRoverStationTable();
+}
+
+void KYVShell::AddDisplayWidgetTextEditInfoSlot(QString text)
+{
+    m_DisplayWidget->AddTextEditInfo(text);
+}
+
+void KYVShell::AddDisplayWidgetUpdTextEditInfoSlot(QString str)
+{
+    m_DisplayWidget->AddUpdTextEditInfo(str);
+}
+
+void KYVShell::SetCtrlCenterVersionSlot(QString ctrlCenterVersion)
+{
+    m_AboutSoftDialog->SetServerVersion(ctrlCenterVersion);
+}
+
+void KYVShell::SetKYVShellVersionSlot()
+{
+    m_AboutSoftDialog->SetClientVersion("V1.2.5");
+}
+
+void KYVShell::UpdateBWListSuccessSlot()
+{
+    QMessageBox box(QMessageBox::Information, Tr("更新黑白名单"), Tr("更新黑白名单成功"), QMessageBox::Ok, this);
+    box.exec();
+}
+
+namespace {
+
+void RemoveRowsNamed(QStandardItemModel* model, const QString& station)
+{
+    for (int row = model->rowCount() - 1; row >= 0; --row) {
+        QStandardItem* item = model->item(row, 0);
+        if (item && item->text() == station)
+            model->removeRow(row);
+    }
+}
+
+} // namespace
+
+void KYVShell::AddToBaseStationBlacklistSlot(QString station)
+{
+    RemoveRowsNamed(m_StationBWListDialog->m_WhiteListModel, station);
+    m_StationBWListDialog->m_BlackListModel->appendRow(new QStandardItem(station));
+    m_StationBWListDialog->InsertToBlackList(station.toUtf8().toStdString());
+    m_StationBWListDialog->QueryBlackWhiteList();
+}
+
+void KYVShell::AddToBaseStationWhitelistSlot(QString station)
+{
+    RemoveRowsNamed(m_StationBWListDialog->m_BlackListModel, station);
+    m_StationBWListDialog->m_WhiteListModel->appendRow(new QStandardItem(station));
+    m_StationBWListDialog->InsertToWhiteList(station.toUtf8().toStdString());
+    m_StationBWListDialog->QueryBlackWhiteList();
+}
+
+void KYVShell::StationQueryInfoSlot(KYVStationQueryInfo queryInfo)
+{
+    if (queryInfo.roverQuery) {
+        m_DistinguishStationRequest->SetRoverAccessPoint(queryInfo.accessPoint);
+        m_DistinguishStationRequest->SetRoverStationName(queryInfo.roverName);
+        m_DistinguishStationRequest->SetMSRequestType(queryInfo.roverQueryType);
+    } else {
+        m_DistinguishStationRequest->SetBaseAccessPoint(queryInfo.accessPoint);
+        m_DistinguishStationRequest->SetBSRequestType(queryInfo.baseQueryType);
+    }
+}
+
+void KYVShell::MapSetReactSlot(double longitude, double latitude)
+{
+    m_Longitude = longitude;
+    m_Latitude = latitude;
+    emit SendMapSetParSignal(longitude, latitude);
+    const std::string path = m_ConfigPath.toStdString();
+    WriteShellConfigDouble(path.c_str(), "longitude", longitude);
+    WriteShellConfigDouble(path.c_str(), "latitude", latitude);
+}
+
+// ---- Emitters (any thread) -------------------------------------------------
+
+void KYVShell::EmitAddDisplayWidgetTextEditInfo(QString text) { emit AddDisplayWidgetTextEditInfoSignal(text); }
+void KYVShell::EmitAddDisplayWidgetUpdTextEditInfo(QString text) { emit AddDisplayWidgetUpdTextEditInfoSignal(text); }
+void KYVShell::EmitClearDisplayWidgetBaseTableView() { emit ClearDisplayWidgetBaseTableViewSignal(); }
+void KYVShell::EmitClearDisplayWidgetRoverTableView() { emit ClearDisplayWidgetRoverTableViewSignal(); }
+void KYVShell::EmitSetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId)
+{
+    emit SetBaseStationInfoSignal(answer, sessionId);
+}
+void KYVShell::EmitSetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
+{
+    emit SetRoverStationInfoSignal(answer, sessionId);
+}
+void KYVShell::EmitSetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
+{
+    emit SetUpdClientInfoSignal(answer, sessionId);
+}
+void KYVShell::EmitSetUpdCalculateInfo(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer)
+{
+    emit SetUpdCalculateInfoSignal(answer);
+}
+void KYVShell::EmitSetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
+{
+    emit SetPageUserInfoSignal(page, sessionId);
+}
+void KYVShell::EmitSetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
+{
+    emit SetPPPRAStationInfoSignal(answer, sessionId);
+}
+void KYVShell::EmitSetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId)
+{
+    emit SetPPPRAUserInfoSignal(answer, sessionId);
+}
+void KYVShell::EmitSetUserInfo(UserOpMsg::UserInfo userInfo) { emit SetUserInfoSignal(userInfo); }
+void KYVShell::EmitDeleteUserInfoResp(int userId) { emit DeleteUserInfoRespSignal(userId); }
+void KYVShell::EmitSetConfigService(ServiceOpMsg::ConfigServiceInfo info) { emit SetConfigServiceSignal(info); }
+void KYVShell::EmitSetWarningConfig(ServiceOpMsg::WarningConfigInfo info) { emit SetWarningConfigSignal(info); }
+void KYVShell::EmitConfigServiceHintMsg(QString text) { emit ConfigServiceHintMsgSignal(text); }
+void KYVShell::EmitWarningSetHintMsg(QString text) { emit WarningSetHintMsgSignal(text); }
+void KYVShell::EmitUserRegisterHintMsg(bool ok) { emit UserRegisterHintMsgSignal(ok); }
+void KYVShell::EmitUserItemsRefresh() { emit UserItemsRefreshSignal(); }
+void KYVShell::EmitSetCtrlCenterVersion(QString version) { emit SetCtrlCenterVersionSignal(version); }
+void KYVShell::EmitDeviceLoginLogout(QString name, int stationType, int status)
+{
+    emit DeviceLoginLogoutSignal(name, stationType, status);
+}
+void KYVShell::EmitRemoteLoginResult(int status, int role) { emit RemoteLoginResultSignal(status, role); }
+void KYVShell::EmitReceivedServerStatusHeart() { emit ReceivedServerStatusHeartSignal(); }
+void KYVShell::EmitRemoteRelogin() { emit RemoteReloginSignal(); }
+
+// The three calls below reach GUI objects: they are posted to the GUI thread,
+// behind the signals the same handler emitted before them.
+
+void KYVShell::EmitUpdSaveConfigFlag(QString text)
+{
+    UPDAlgorithmConfigDialog* dialog = m_UPDAlgorithmConfigDialog;
+    QMetaObject::invokeMethod(dialog, [dialog, text] { dialog->ProcessSaveConfigFlag(text); }, Qt::QueuedConnection);
+}
+
+void KYVShell::RefreshUsersAfterModify(bool ok)
+{
+    QMetaObject::invokeMethod(this, [this, ok] {
+        m_UserModifyDialog->ResetUserInfoTable(ok);
+        m_DisplayWidget->QueryActionTriggredSlot();
+    }, Qt::QueuedConnection);
+}
+
+void KYVShell::SetBlackWhiteListQueued(QJsonObject msgData)
+{
+    StationBWListDialog* dialog = m_StationBWListDialog;
+    QMetaObject::invokeMethod(dialog, [dialog, msgData] { dialog->SetBlackWhiteList(msgData); }, Qt::QueuedConnection);
+}

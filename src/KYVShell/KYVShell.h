@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include <QJsonObject>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -14,6 +16,7 @@
 #include "StationInfoMsg.pb.h"
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
+#include "CriticalSectionLock.h"
 #include "ui_KYVShell.h"
 
 class AboutSoftDialog;
@@ -42,13 +45,52 @@ class UserDeleteDialog;
 class UserModifyDialog;
 class UserRegisterDialog;
 class WarningSetDialog;
+class Event;
+class PlatformThread;
+class KYVShell;
 struct ProtoClientHandle;
+namespace LoginMsg {
+class LoginResponse;
+}
 
 enum {
     LOGIN_STATE_WAITING = 0,
     LOGIN_STATE_ONLINE = 1,
     LOGIN_STATE_OFFLINE = 2
 };
+
+// Status values of RemoteLoginResultSlot, and the logout answer's success.
+enum {
+    LOGIN_RESULT_OK = 20,
+    LOGIN_RESULT_FAIL = 24,
+    LOGIN_RESULT_TIMEOUT = 25,
+    LOGOUT_RESULT_OK = 30
+};
+
+// Timings of the login watchdog, the page refresh and the synchronous answer
+// polls. The defaults are the shipped ones; tests shorten them.
+struct KYVShellTimings
+{
+    int heartbeatSilenceMs = 30000; // a heartbeat older than this asks for a relogin
+    int watchdogWaitMs = 500;       // each tick waits this long on the stop event...
+    int watchdogPauseMs = 50;       // ...then pauses this long
+    int loginTimeoutTicks = 40;     // a login waiting beyond this many ticks has timed out
+    int refreshIntervalMs = 1000;   // the page refresh timer
+    int answerPollRounds = 500;     // logout and PPP-RA login/logout: look-ups...
+    int answerPollIntervalMs = 10;  // ...this far apart
+};
+
+// The heartbeat watchdog: its stop event and its thread, both null while none runs.
+struct WatchdogThread
+{
+    std::unique_ptr<Event> stopEvent;
+    std::unique_ptr<PlatformThread> thread;
+    WatchdogThread();
+    ~WatchdogThread();
+};
+
+void StopWorkerThread(WatchdogThread& watchdog);
+void HeartbeatWatchdogProc(KYVShell* shell);
 
 // The frameless main window: title bar, menu and tool bar, station display,
 // status area, every management dialog, and the two server connections.
@@ -65,6 +107,43 @@ public:
     static QString GetAppDir();
     // The pause at the end of construction (1000 ms); tests shorten it.
     static void SetStartupPauseMs(int milliseconds);
+    // Timings for windows constructed afterwards; tests shorten them.
+    static void SetTimings(const KYVShellTimings& timings);
+    static KYVShellTimings Timings();
+
+    void StartWatchdog();
+    int GetLoginState();
+
+    // Emitters of the server-message handlers (decode threads) and the watchdog:
+    // each emits one signal, which the window's connections queue to the GUI thread.
+    void EmitAddDisplayWidgetTextEditInfo(QString text);
+    void EmitAddDisplayWidgetUpdTextEditInfo(QString text);
+    void EmitClearDisplayWidgetBaseTableView();
+    void EmitClearDisplayWidgetRoverTableView();
+    void EmitSetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
+    void EmitSetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
+    void EmitSetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
+    void EmitSetUpdCalculateInfo(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer);
+    void EmitSetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId);
+    void EmitSetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId);
+    void EmitSetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId);
+    void EmitSetUserInfo(UserOpMsg::UserInfo userInfo);
+    void EmitDeleteUserInfoResp(int userId);
+    void EmitSetConfigService(ServiceOpMsg::ConfigServiceInfo info);
+    void EmitSetWarningConfig(ServiceOpMsg::WarningConfigInfo info);
+    void EmitConfigServiceHintMsg(QString text);
+    void EmitWarningSetHintMsg(QString text);
+    void EmitUserRegisterHintMsg(bool ok);
+    void EmitUserItemsRefresh();
+    void EmitSetCtrlCenterVersion(QString version);
+    void EmitDeviceLoginLogout(QString name, int stationType, int status);
+    void EmitRemoteLoginResult(int status, int role);
+    void EmitReceivedServerStatusHeart();
+    void EmitRemoteRelogin();
+    // Calls into GUI objects: callable from any thread, they run queued on the GUI thread.
+    void EmitUpdSaveConfigFlag(QString text);
+    void RefreshUsersAfterModify(bool ok);
+    void SetBlackWhiteListQueued(QJsonObject msgData);
 
 signals:
     void SetUserInfoSignal(UserOpMsg::UserInfo userInfo);
@@ -203,6 +282,15 @@ private:
     void InitConnections();
     void CreateConnectionHandles();
     void DestroyConnectionHandles();
+    void RegisterMetaTypes();
+    // Sends the login request and enters LOGIN_STATE_WAITING.
+    void SendLogin(QString ip, int port, QString user, QString pwd);
+    void ShowLoggedIn(bool loggedIn);
+    void ShowInformation(const QString& text);
+    // Polls the table of answers for the login-type answer of sessionId; null when none came.
+    std::unique_ptr<LoginMsg::LoginResponse> WaitForLoginAnswer(ProtoClientHandle* handle, int sessionId);
+
+    friend void HeartbeatWatchdogProc(KYVShell* shell);
     int FrameCodeAt(const QPoint& pos) const;
 
     Ui_KYVShellClass ui;
@@ -254,8 +342,24 @@ private:
     QString m_PPPRAPassword;
     double m_Longitude = 0.0;
     double m_Latitude = 0.0;
-    int64_t m_LastHeartbeatMs = 0;
+    // The password of the automatic login and the relogin: the keyring's entry
+    // when there is one, else the file's value (read once at start-up).
+    QString m_StoredPassword;
+
+    const KYVShellTimings m_Timings;
+    WatchdogThread m_Watchdog;
+    // Guards LoginState, the heartbeat and the relogin flags; the watchdog takes it too.
+    CriticalSectionLock m_Lock;
     int LoginState = LOGIN_STATE_OFFLINE;
+    // Monotonic time of the last heartbeat; meaningful once m_HeartbeatSeen.
+    int64_t m_LastHeartbeatMs = 0;
+    bool m_HeartbeatSeen = false;
+    // The watchdog asked for a relogin that the GUI thread has not sent yet.
+    bool m_ReloginPending = false;
+    // A successful logout: no relogin until the operator logs in again.
+    bool m_ReloginSuspended = false;
+    // Counts login requests, so the watchdog times out each one from its own start.
+    unsigned m_LoginSerial = 0;
 
     // Manual resize, used where the platform refuses a system resize.
     int m_ResizeCode = 0;

@@ -1,20 +1,507 @@
 #include "ProcessMsg.h"
 
-// The handlers are filled by the server-message code; until then answers stay
-// in the table of answers and notices are dropped by the connection layer.
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QString>
 
-void ProcessResponseMsg(KYV::KYVProtoMsg*, void*)
+#include "CommonMsg.pb.h"
+#include "CriticalSectionLock.h"
+#include "KYVProtoMsg.h"
+#include "KYVShell.h"
+#include "LoginMsg.pb.h"
+#include "PPPRAInfoMsg.pb.h"
+#include "ServiceOpMsg.pb.h"
+#include "StationInfoMsg.pb.h"
+#include "UpdClientInfoMsg.pb.h"
+#include "UserOpMsg.pb.h"
+
+// One lock per connection: its handlers run one at a time, whole.
+CriticalSectionLock ProcessMsgLock;
+CriticalSectionLock PPPRAProcessMsgLock;
+
+namespace {
+
+// Texts follow the translator installed when the message is handled.
+QString Tr(const char* text)
+{
+    return QCoreApplication::translate("QObject", text);
+}
+
+// Station names and server texts arrive as UTF-8; a name ends at its first zero byte.
+QString Utf8(const std::string& text)
+{
+    return QString::fromUtf8(text.c_str());
+}
+
+template <typename T>
+T* PayloadAs(KYV::KYVProtoMsg* message)
+{
+    return message ? dynamic_cast<T*>(message->payload) : nullptr;
+}
+
+void Log(KYVShell* shell, const QString& text)
+{
+    shell->EmitAddDisplayWidgetTextEditInfo(text);
+}
+
+// ---- Answers on the control-server connection ----
+
+void ProcessUpdateBWListReply(const QJsonObject&)
 {
 }
 
-void ProcessNotifyMsg(KYV::KYVProtoMsg*, void*)
+void ProcessLoginResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<LoginMsg::LoginResponse>(message);
+    if (!answer)
+        return;
+    // A failed login answer is left to the watchdog's time-out.
+    if (answer->ack_status() == LOGIN_RESULT_OK)
+        shell->EmitRemoteLoginResult(LOGIN_RESULT_OK, answer->user_role());
 }
 
-void ProcessPPPRAResponseMsg(KYV::KYVProtoMsg*, void*)
+void ProcessBaseStationInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
+    ScopedLock lock(ProcessMsgLock);
+    if (auto* answer = PayloadAs<StationInfoMsg::BaseStationInfoResponse>(message))
+        shell->EmitSetBaseStationInfo(answer, message->session_id);
 }
 
-void ProcessPPPRANotifyMsg(KYV::KYVProtoMsg*, void*)
+void ProcessRoverStationInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
+    ScopedLock lock(ProcessMsgLock);
+    if (auto* answer = PayloadAs<StationInfoMsg::RoverStationInfoResponse>(message))
+        shell->EmitSetRoverStationInfo(answer, message->session_id);
+}
+
+// Kinds 1007 to 1010: one line, success on 20, failure otherwise.
+template <typename T>
+void ProcessSuccessOrErrorResponse(KYV::KYVProtoMsg* message, KYVShell* shell, const char* success, const char* error)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<T>(message);
+    if (!answer)
+        return;
+    Log(shell, Tr(answer->ack_status() == 20 ? success : error));
+}
+
+void ProcessRegisterUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<UserOpMsg::UserOpResponse>(message);
+    if (!answer)
+        return;
+    switch (answer->ack_status()) {
+    case 20:
+        Log(shell, Tr("注册成功"));
+        shell->EmitUserRegisterHintMsg(true);
+        break;
+    case 31:
+        Log(shell, Tr("数据库未打开,注册失败"));
+        shell->EmitUserRegisterHintMsg(false);
+        break;
+    case 32:
+        Log(shell, Tr("该类型的用户名已经存在，注册失败"));
+        shell->EmitUserRegisterHintMsg(false);
+        break;
+    case 33:
+        Log(shell, Tr("注册失败"));
+        shell->EmitUserRegisterHintMsg(false);
+        break;
+    default:
+        break;
+    }
+}
+
+// The failures shared by the user query (1012) and the user page (1015).
+void LogUserQueryFailure(KYVShell* shell, int status)
+{
+    switch (status) {
+    case 41:
+        Log(shell, Tr("无符合条件的记录"));
+        break;
+    case 42:
+        Log(shell, Tr("数据库未打开"));
+        break;
+    case 43:
+        Log(shell, Tr("查询错误"));
+        break;
+    default:
+        break;
+    }
+}
+
+void ProcessQueryUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<UserOpMsg::UserOpResponse>(message);
+    if (!answer)
+        return;
+    if (answer->ack_status() == 20) {
+        for (const UserOpMsg::UserInfo& info : answer->user_info())
+            shell->EmitSetUserInfo(info);
+        Log(shell, Tr("查找到 %1 条记录").arg(answer->user_info_size()));
+    } else {
+        LogUserQueryFailure(shell, answer->ack_status());
+    }
+}
+
+void ProcessModifyUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<UserOpMsg::UserOpResponse>(message);
+    if (!answer)
+        return;
+    switch (answer->ack_status()) {
+    case 20:
+        Log(shell, Tr("修改用户信息时-OK"));
+        shell->RefreshUsersAfterModify(true);
+        shell->EmitUserItemsRefresh();
+        break;
+    case 51:
+        Log(shell, Tr("修改用户信息时—无符合条件的记录"));
+        shell->RefreshUsersAfterModify(false);
+        break;
+    case 52:
+        Log(shell, Tr("修改用户信息时-数据库未打开"));
+        shell->RefreshUsersAfterModify(false);
+        break;
+    case 53:
+        Log(shell, Tr("修改用户信息时-查询错误"));
+        shell->RefreshUsersAfterModify(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void ProcessDeleteUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<UserOpMsg::UserOpResponse>(message);
+    if (!answer)
+        return;
+    switch (answer->ack_status()) {
+    case 20:
+        for (const UserOpMsg::UserInfo& info : answer->user_info()) {
+            shell->EmitDeleteUserInfoResp(static_cast<int>(info.id()));
+            shell->EmitUserItemsRefresh();
+        }
+        Log(shell, Tr("删除用户信息时-OK"));
+        break;
+    case 61:
+        Log(shell, Tr("删除用户信息时-未打开数据库"));
+        break;
+    case 62:
+        Log(shell, Tr("修改用户信息时-查询错误"));
+        break;
+    default:
+        break;
+    }
+}
+
+void ProcessPageOfUserInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<UserOpMsg::PageOfUserInfoResponse>(message);
+    if (!answer)
+        return;
+    if (answer->ack_status() == 20) {
+        shell->EmitSetPageUserInfo(answer, message->session_id);
+        Log(shell, Tr("查找到 %1 条记录").arg(answer->user_info_size()));
+    } else {
+        LogUserQueryFailure(shell, answer->ack_status());
+    }
+}
+
+void ProcessGetConfigServiceResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<ServiceOpMsg::ConfigServiceResponse>(message);
+    if (!answer)
+        return;
+    if (answer->ack_status() == 20) {
+        shell->EmitSetConfigService(answer->config_info());
+        Log(shell, Tr("获取服务配置信息成功"));
+    } else {
+        Log(shell, Tr("获取服务配置信息失败"));
+    }
+}
+
+void ProcessSaveConfigServiceResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<ServiceOpMsg::ConfigServiceResponse>(message);
+    if (!answer)
+        return;
+    QString text;
+    if (answer->ack_status() == 20) {
+        shell->EmitSetConfigService(answer->config_info());
+        text = Tr("服务配置信息保存成功");
+    } else if (answer->ack_status() == 40) {
+        text = Tr("服务配置信息写配置文件失败");
+    } else {
+        text = Tr("服务配置信息保存错误");
+    }
+    Log(shell, text);
+    shell->EmitConfigServiceHintMsg(text);
+}
+
+void ProcessServerVersionResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<ServiceOpMsg::ConfigServiceResponse>(message);
+    if (!answer)
+        return;
+    if (answer->ack_status() == 20) {
+        shell->EmitSetCtrlCenterVersion(Utf8(answer->ctrl_center_version()));
+        Log(shell, Tr("成功获取KYVServer版本号"));
+    } else if (answer->ack_status() == 30) {
+        Log(shell, Tr("获取KYVServer版本号失败"));
+    }
+}
+
+void ProcessGetWarnConfigResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<ServiceOpMsg::WarnConfigResponse>(message);
+    if (!answer)
+        return;
+    if (answer->ack_status() == 20) {
+        shell->EmitSetWarningConfig(answer->warn_config());
+        Log(shell, Tr("获取报警设置信息成功"));
+    } else {
+        Log(shell, Tr("获取报警设置信息失败"));
+    }
+}
+
+void ProcessSaveWarnConfigResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<ServiceOpMsg::WarnConfigResponse>(message);
+    if (!answer)
+        return;
+    QString text;
+    if (answer->ack_status() == 20) {
+        shell->EmitSetWarningConfig(answer->warn_config());
+        text = Tr("报警设置信息保存成功");
+    } else if (answer->ack_status() == 40) {
+        text = Tr("报警设置信息写配置文件失败");
+    } else {
+        text = Tr("报警设置信息保存错误");
+    }
+    Log(shell, text);
+    shell->EmitWarningSetHintMsg(text);
+}
+
+void ProcessUpdClientInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    if (auto* answer = PayloadAs<UpdClientInfoMsg::ClientInfoResponse>(message))
+        shell->EmitSetUpdClientInfo(answer, message->session_id);
+}
+
+void ProcessGetUpdCalculateParaResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    if (auto* answer = PayloadAs<UpdClientInfoMsg::GetUpdCalculateParaResponse>(message))
+        shell->EmitSetUpdCalculateInfo(answer);
+}
+
+void ProcessSaveUpdCalculateParaResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* answer = PayloadAs<UpdClientInfoMsg::SaveUpdCalculateParaResponse>(message);
+    if (!answer)
+        return;
+    // Success is 1 here, not 20.
+    const QString text = Tr(answer->ack_status() == 1 ? "UPD服务配置成功" : "UPD服务配置失败");
+    shell->EmitUpdSaveConfigFlag(text);
+    Log(shell, text);
+}
+
+void ProcessCommonJsonMsg(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* body = PayloadAs<CommonMsg::MessageBody>(message);
+    if (!body)
+        return;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(body->msg()), &error);
+    if (error.error != QJsonParseError::NoError)
+        return;
+    const QJsonObject object = document.object();
+    if (!object.contains("MsgId") || !object.contains("MsgData"))
+        return;
+    DispatchCommonJsonMsg(object.value("MsgId").toInt(0), object.value("MsgData").toObject(), shell);
+}
+
+// ---- Notices on the control-server connection ----
+
+void ProcessStationAutoOfflineNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* notice = PayloadAs<StationInfoMsg::BaseStationInfoResponse>(message);
+    // A notice without a station says nothing: ignored.
+    if (!notice || notice->base_station_info_size() == 0)
+        return;
+    const QString accessPoint = Utf8(notice->base_station_info(0).access_point());
+    shell->EmitClearDisplayWidgetBaseTableView();
+    shell->EmitClearDisplayWidgetRoverTableView();
+    Log(shell, Tr("基站 ") + accessPoint + Tr(" 自动下线"));
+}
+
+void ProcessBaseStationOnOffNotify(KYV::KYVProtoMsg* message, KYVShell* shell, bool online)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* notice = PayloadAs<StationInfoMsg::BaseStationInfoResponse>(message);
+    if (!notice || notice->base_station_info_size() == 0)
+        return;
+    const QString accessPoint = Utf8(notice->base_station_info(0).access_point());
+    Log(shell, Tr("基站 ") + accessPoint + Tr(online ? " 上线" : " 下线"));
+    shell->EmitDeviceLoginLogout(accessPoint, 0, online ? 0 : 1);
+}
+
+void ProcessRoverStationOnOffNotify(KYV::KYVProtoMsg* message, KYVShell* shell, bool online)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* notice = PayloadAs<StationInfoMsg::RoverStationInfoResponse>(message);
+    if (!notice || notice->rover_station_info_size() == 0)
+        return;
+    const StationInfoMsg::RoverStationInfo& rover = notice->rover_station_info(0);
+    const QString name = Utf8(rover.rover_station_name());
+    Log(shell, Tr("移动站 ") + name + Tr(online ? " 上线" : " 下线") + Tr(",挂载点为 ") + Utf8(rover.access_point()));
+    shell->EmitDeviceLoginLogout(name, 1, online ? 0 : 1);
+}
+
+void ProcessUpdLogInfoNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    if (auto* notice = PayloadAs<UpdClientInfoMsg::UpdLogInfoNotify>(message))
+        shell->EmitAddDisplayWidgetUpdTextEditInfo(Utf8(notice->log_info()));
+}
+
+void ProcessServiceStatusNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(ProcessMsgLock);
+    auto* notice = PayloadAs<ServiceOpMsg::ServiceStatusMsg>(message);
+    if (notice && notice->status() == 1)
+        shell->EmitReceivedServerStatusHeart();
+}
+
+// ---- Answers on the PPP-RA connection ----
+
+void ProcessPPPRAStationInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(PPPRAProcessMsgLock);
+    if (auto* answer = PayloadAs<PPPRAInfoMsg::PPPRAStationInfoResponse>(message))
+        shell->EmitSetPPPRAStationInfo(answer, message->session_id);
+}
+
+void ProcessPPPRAUserInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+{
+    ScopedLock lock(PPPRAProcessMsgLock);
+    if (auto* answer = PayloadAs<PPPRAInfoMsg::PPPRAUserInfoResponse>(message))
+        shell->EmitSetPPPRAUserInfo(answer, message->session_id);
+}
+
+} // namespace
+
+void DispatchCommonJsonMsg(int msgId, QJsonObject msgData, KYVShell* shell)
+{
+    switch (msgId) {
+    case 1000:
+        // The dialog's list models belong to the GUI thread.
+        shell->SetBlackWhiteListQueued(msgData);
+        break;
+    case 1001:
+        ProcessUpdateBWListReply(msgData);
+        break;
+    default:
+        break;
+    }
+}
+
+void ProcessResponseMsg(KYV::KYVProtoMsg* message, void* user)
+{
+    auto* shell = static_cast<KYVShell*>(user);
+    if (!message || !shell)
+        return;
+    switch (message->GetMsgKind()) {
+    case 1000: ProcessCommonJsonMsg(message, shell); break;
+    case 1001: ProcessLoginResponse(message, shell); break;
+    case 1003:
+    case 1004: ProcessBaseStationInfoResponse(message, shell); break;
+    case 1005:
+    case 1006: ProcessRoverStationInfoResponse(message, shell); break;
+    case 1007:
+        ProcessSuccessOrErrorResponse<StationInfoMsg::BaseStationInfoResponse>(message, shell, "停止基站成功",
+                                                                               "停止基站出错");
+        break;
+    case 1008:
+        ProcessSuccessOrErrorResponse<StationInfoMsg::BaseStationInfoResponse>(message, shell, "删除基站成功",
+                                                                               "删除基站出错");
+        break;
+    case 1009:
+        ProcessSuccessOrErrorResponse<StationInfoMsg::RoverStationInfoResponse>(message, shell, "停止移动站成功",
+                                                                                "停止移动站出错");
+        break;
+    case 1010:
+        ProcessSuccessOrErrorResponse<StationInfoMsg::BaseStationInfoResponse>(message, shell, "添加基站到黑名单成功",
+                                                                               "添加基站到黑名单失败");
+        break;
+    case 1011: ProcessRegisterUserResponse(message, shell); break;
+    case 1012: ProcessQueryUserResponse(message, shell); break;
+    case 1013: ProcessModifyUserResponse(message, shell); break;
+    case 1014: ProcessDeleteUserResponse(message, shell); break;
+    case 1015: ProcessPageOfUserInfoResponse(message, shell); break;
+    case 1016: ProcessGetConfigServiceResponse(message, shell); break;
+    case 1017: ProcessSaveConfigServiceResponse(message, shell); break;
+    case 1020: ProcessServerVersionResponse(message, shell); break;
+    case 1021: ProcessGetWarnConfigResponse(message, shell); break;
+    case 1022: ProcessSaveWarnConfigResponse(message, shell); break;
+    case 1023: ProcessUpdClientInfoResponse(message, shell); break;
+    case 1030: ProcessGetUpdCalculateParaResponse(message, shell); break;
+    case 1031: ProcessSaveUpdCalculateParaResponse(message, shell); break;
+    default: break;
+    }
+}
+
+void ProcessNotifyMsg(KYV::KYVProtoMsg* message, void* user)
+{
+    auto* shell = static_cast<KYVShell*>(user);
+    if (!message || !shell)
+        return;
+    switch (message->GetMsgKind()) {
+    case 2000: ProcessStationAutoOfflineNotify(message, shell); break;
+    case 2002: ProcessBaseStationOnOffNotify(message, shell, true); break;
+    case 2003: ProcessBaseStationOnOffNotify(message, shell, false); break;
+    case 2004: ProcessRoverStationOnOffNotify(message, shell, true); break;
+    case 2005: ProcessRoverStationOnOffNotify(message, shell, false); break;
+    case 2010: ProcessUpdLogInfoNotify(message, shell); break;
+    case 2011: ProcessServiceStatusNotify(message, shell); break;
+    default: break;
+    }
+}
+
+void ProcessPPPRAResponseMsg(KYV::KYVProtoMsg* message, void* user)
+{
+    auto* shell = static_cast<KYVShell*>(user);
+    if (!message || !shell)
+        return;
+    switch (message->GetMsgKind()) {
+    case 1033: ProcessPPPRAStationInfoResponse(message, shell); break;
+    case 1034: ProcessPPPRAUserInfoResponse(message, shell); break;
+    default: break;
+    }
+}
+
+void ProcessPPPRANotifyMsg(KYV::KYVProtoMsg* message, void*)
+{
+    // Every PPP-RA notice is ignored.
+    if (message)
+        (void)message->GetMsgKind();
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
+
+class CriticalSectionLock;
+class KYVShell;
+
 namespace KYV {
 class KYVProtoMsg;
 }
@@ -11,3 +16,11 @@ void ProcessResponseMsg(KYV::KYVProtoMsg* message, void* user);
 void ProcessNotifyMsg(KYV::KYVProtoMsg* message, void* user);
 void ProcessPPPRAResponseMsg(KYV::KYVProtoMsg* message, void* user);
 void ProcessPPPRANotifyMsg(KYV::KYVProtoMsg* message, void* user);
+
+// Routes a black/white-list JSON reply by its "MsgId".
+void DispatchCommonJsonMsg(int msgId, QJsonObject msgData, KYVShell* shell);
+
+// Held by every handler of the control-server connection, and of the PPP-RA
+// connection, for the handler's whole run.
+extern CriticalSectionLock ProcessMsgLock;
+extern CriticalSectionLock PPPRAProcessMsgLock;
