@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb xauth
   fonts-noto-cjk fonts-liberation2
   gnome-keyring dbus dbus-x11 libsecret-tools
-  binutils time
+  binutils time procps
 )
 
 missing=()
