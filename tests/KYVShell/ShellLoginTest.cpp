@@ -1,0 +1,888 @@
+// The main window against the test peer over loopback: automatic login,
+// page refresh, relogin when the heartbeat stops, logout, the server message
+// handlers and the signal wiring. Every timing is shortened for the test; the
+// program runs from its own folder, so the configuration file beside it is
+// private to it.
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTextEdit>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "CasterConfigDialog.h"
+#include "CommonMsg.pb.h"
+#include "KYVShell.h"
+#include "LoginMsg.pb.h"
+#include "LoginOutDialog.h"
+#include "MenuToolBarWidget.h"
+#include "PlatformClock.h"
+#include "RemoteLoginDialog.h"
+#include "ServiceOpMsg.pb.h"
+#include "StationBWListDialog.h"
+#include "StationInfoMsg.pb.h"
+#include "UpdClientInfoMsg.pb.h"
+#include "UserOpMsg.pb.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestPeer.h"
+
+using OrvaneTest::PeerFrame;
+using OrvaneTest::TestPeer;
+
+namespace {
+
+const char kTimeoutText[] = "登录响应超时,登录失败！";
+const char kReloginText[] = "与服务断开连接，尝试登录...";
+
+// Short timings: a relogin after 400 ms of silence, a login times out after
+// about 21 ticks of 25 ms, a page refresh every 100 ms, a logout poll of 1 s.
+KYVShellTimings ShortTimings()
+{
+    KYVShellTimings timings;
+    timings.heartbeatSilenceMs = 400;
+    timings.watchdogWaitMs = 20;
+    timings.watchdogPauseMs = 5;
+    timings.loginTimeoutTicks = 20;
+    timings.refreshIntervalMs = 100;
+    timings.answerPollRounds = 100;
+    timings.answerPollIntervalMs = 10;
+    return timings;
+}
+
+// Long enough for the watchdog to time a login out and to ask again.
+constexpr int kWaitMs = 8000;
+
+QString ConfigPath()
+{
+    return QCoreApplication::applicationDirPath() + "/KYVShellConfig.json";
+}
+
+void WriteConfig(const std::string& address, bool autoLogin, const char* user = "admin",
+                 const char* password = "secret")
+{
+    QJsonObject config;
+    config.insert("port", 8097);
+    config.insert("login_ip", QString::fromStdString(address));
+    config.insert("language", "chinese");
+    config.insert("pppra_port", 8098);
+    config.insert("pppra_ip", "127.0.0.1");
+    config.insert("username", user);
+    config.insert("password", password);
+    config.insert("longitude", 121.5);
+    config.insert("latitude", 31.25);
+    config.insert("auto_login", autoLogin);
+    QJsonObject root;
+    root.insert("shell_config", config);
+    QFile file(ConfigPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+std::vector<PeerFrame> FramesOfKind(const TestPeer& peer, int kind)
+{
+    std::vector<PeerFrame> result;
+    for (const PeerFrame& frame : peer.Frames()) {
+        if (frame.kind == kind)
+            result.push_back(frame);
+    }
+    return result;
+}
+
+int CountKind(const TestPeer& peer, int kind)
+{
+    return static_cast<int>(FramesOfKind(peer, kind).size());
+}
+
+QString LogText(KYVShell* window)
+{
+    auto* pane = window->findChild<QTextEdit*>("LogTextEdit");
+    return pane ? pane->toPlainText() : QString();
+}
+
+int LogCount(KYVShell* window, const char* text)
+{
+    return LogText(window).count(QString::fromUtf8(text));
+}
+
+bool LoggedInShown(KYVShell* window)
+{
+    return window->findChild<QLabel*>("LoginStatusLabel")->isVisible()
+        && !window->findChild<QLabel*>("NotLoginStatusLabel")->isVisible();
+}
+
+LoginMsg::LoginRequest ParseLogin(const PeerFrame& frame)
+{
+    LoginMsg::LoginRequest request;
+    request.ParseFromString(frame.payload);
+    return request;
+}
+
+// A fresh loopback address for every peer, so no client of an earlier case
+// reaches the next one.
+std::string NextAddress()
+{
+    static int index = 10;
+    return TestPeer::LoopbackAddress(++index);
+}
+
+// Watches the window's relogin requests and time-outs where they are emitted
+// (the watchdog thread), with the time of each.
+class WatchdogLog
+{
+public:
+    explicit WatchdogLog(KYVShell* window)
+    {
+        QObject::connect(window, &KYVShell::RemoteReloginSignal, window, [this] { Add(m_Relogins); },
+                         Qt::DirectConnection);
+        QObject::connect(window, &KYVShell::RemoteLoginResultSignal, window,
+                         [this](int status, int) {
+                             if (status == LOGIN_RESULT_TIMEOUT)
+                                 Add(m_Timeouts);
+                         },
+                         Qt::DirectConnection);
+    }
+    std::vector<int64_t> Relogins() const { return Copy(m_Relogins); }
+    std::vector<int64_t> Timeouts() const { return Copy(m_Timeouts); }
+
+private:
+    void Add(std::vector<int64_t>& list)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        list.push_back(MonotonicMs());
+    }
+    std::vector<int64_t> Copy(const std::vector<int64_t>& list) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return list;
+    }
+    mutable std::mutex m_Mutex;
+    std::vector<int64_t> m_Relogins;
+    std::vector<int64_t> m_Timeouts;
+};
+
+// The QObject::connect warnings printed while a window is built.
+QStringList g_ConnectWarnings;
+QtMessageHandler g_PreviousHandler = nullptr;
+
+void CaptureConnectWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith("QObject::connect"))
+        g_ConnectWarnings.append(message);
+    if (g_PreviousHandler)
+        g_PreviousHandler(type, context, message);
+}
+
+// Records, on the GUI thread, the window signals the handlers emit, in order.
+class SignalRecorder : public QObject
+{
+public:
+    explicit SignalRecorder(KYVShell* window)
+    {
+        auto add = [this](const QString& event) {
+            if (QThread::currentThread() != qApp->thread())
+                m_OffGuiThread = true;
+            m_Events.append(event);
+        };
+        // Emitted on a decode thread, delivered here queued.
+        connect(window, &KYVShell::AddDisplayWidgetTextEditInfoSignal, this,
+                [add](QString text) { add("log:" + text); });
+        connect(window, &KYVShell::AddDisplayWidgetUpdTextEditInfoSignal, this,
+                [add](QString text) { add("upd:" + text); });
+        connect(window, &KYVShell::SetUserInfoSignal, this,
+                [add](UserOpMsg::UserInfo info) { add("user:" + QString::fromStdString(info.user_name())); });
+        connect(window, &KYVShell::DeleteUserInfoRespSignal, this,
+                [add](int id) { add("deleted:" + QString::number(id)); });
+        connect(window, &KYVShell::UserItemsRefreshSignal, this, [add] { add("refresh"); });
+        connect(window, &KYVShell::UserRegisterHintMsgSignal, this,
+                [add](bool ok) { add(ok ? "registered:true" : "registered:false"); });
+        connect(window, &KYVShell::SetPageUserInfoSignal, this,
+                [add](UserOpMsg::PageOfUserInfoResponse* page, int) {
+                    add("userpage:" + QString::number(page->user_info_size()));
+                });
+        connect(window, &KYVShell::SetConfigServiceSignal, this,
+                [add](ServiceOpMsg::ConfigServiceInfo) { add("config"); });
+        connect(window, &KYVShell::ConfigServiceHintMsgSignal, this,
+                [add](QString text) { add("confighint:" + text); });
+        connect(window, &KYVShell::SetWarningConfigSignal, this,
+                [add](ServiceOpMsg::WarningConfigInfo) { add("warnconfig"); });
+        connect(window, &KYVShell::WarningSetHintMsgSignal, this,
+                [add](QString text) { add("warnhint:" + text); });
+        connect(window, &KYVShell::SetCtrlCenterVersionSignal, this,
+                [add](QString version) { add("version:" + version); });
+        connect(window, &KYVShell::ClearDisplayWidgetBaseTableViewSignal, this, [add] { add("clearbase"); });
+        connect(window, &KYVShell::ClearDisplayWidgetRoverTableViewSignal, this, [add] { add("clearrover"); });
+        connect(window, &KYVShell::DeviceLoginLogoutSignal, this, [add](QString name, int type, int status) {
+            add(QString("device:%1,%2,%3").arg(name).arg(type).arg(status));
+        });
+        connect(window, &KYVShell::ReceivedServerStatusHeartSignal, this, [add] { add("heartbeat"); });
+        connect(window, &KYVShell::RemoteLoginResultSignal, this,
+                [add](int status, int role) { add(QString("login:%1,%2").arg(status).arg(role)); });
+        connect(window, &KYVShell::SetBaseStationInfoSignal, this,
+                [add](StationInfoMsg::BaseStationInfoResponse* answer, int) {
+                    add("basepage:" + QString::number(answer->total_count()));
+                });
+        connect(window, &KYVShell::SetRoverStationInfoSignal, this,
+                [add](StationInfoMsg::RoverStationInfoResponse* answer, int) {
+                    add("roverpage:" + QString::number(answer->total_count()));
+                });
+        connect(window, &KYVShell::SetUpdClientInfoSignal, this,
+                [add](UpdClientInfoMsg::ClientInfoResponse* answer, int) {
+                    add("updpage:" + QString::number(answer->total_count()));
+                });
+        connect(window, &KYVShell::SetUpdCalculateInfoSignal, this,
+                [add](UpdClientInfoMsg::GetUpdCalculateParaResponse*) { add("updpara"); });
+        // Where the handlers emit: never on the GUI thread.
+        connect(window, &KYVShell::AddDisplayWidgetTextEditInfoSignal, window,
+                [this](QString) {
+                    if (QThread::currentThread() == qApp->thread())
+                        m_EmittedOnGuiThread = true;
+                },
+                Qt::DirectConnection);
+    }
+
+    QStringList m_Events;
+    bool m_OffGuiThread = false;
+    std::atomic<bool> m_EmittedOnGuiThread{false};
+};
+
+using MessageFactory = std::function<std::unique_ptr<google::protobuf::Message>()>;
+
+template <typename T>
+MessageFactory WithStatus(int status)
+{
+    return [status] {
+        std::unique_ptr<T> message(new T());
+        message->set_ack_status(status);
+        return std::unique_ptr<google::protobuf::Message>(std::move(message));
+    };
+}
+
+MessageFactory Users(int status, std::vector<std::pair<int, const char*>> users, bool page = false)
+{
+    return [status, users, page]() -> std::unique_ptr<google::protobuf::Message> {
+        auto fill = [&](auto* message) {
+            message->set_ack_status(status);
+            for (const auto& user : users) {
+                UserOpMsg::UserInfo* info = message->add_user_info();
+                info->set_id(static_cast<uint32_t>(user.first));
+                info->set_user_name(user.second);
+            }
+        };
+        if (page) {
+            std::unique_ptr<UserOpMsg::PageOfUserInfoResponse> message(new UserOpMsg::PageOfUserInfoResponse());
+            fill(message.get());
+            return message;
+        }
+        std::unique_ptr<UserOpMsg::UserOpResponse> message(new UserOpMsg::UserOpResponse());
+        fill(message.get());
+        return message;
+    };
+}
+
+MessageFactory BaseStations(std::vector<const char*> names, int total = 0)
+{
+    return [names, total] {
+        std::unique_ptr<StationInfoMsg::BaseStationInfoResponse> message(new StationInfoMsg::BaseStationInfoResponse());
+        for (const char* name : names)
+            message->add_base_station_info()->set_access_point(name);
+        message->set_total_count(total);
+        return std::unique_ptr<google::protobuf::Message>(std::move(message));
+    };
+}
+
+MessageFactory Rover(const char* name, const char* mountPoint, int total = 0)
+{
+    return [name, mountPoint, total] {
+        std::unique_ptr<StationInfoMsg::RoverStationInfoResponse> message(
+            new StationInfoMsg::RoverStationInfoResponse());
+        if (name) {
+            StationInfoMsg::RoverStationInfo* info = message->add_rover_station_info();
+            info->set_rover_station_name(name);
+            info->set_access_point(mountPoint);
+        }
+        message->set_total_count(total);
+        return std::unique_ptr<google::protobuf::Message>(std::move(message));
+    };
+}
+
+struct HandlerCase
+{
+    const char* name;
+    int kind;
+    MessageFactory message;
+    QStringList expected;
+};
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+class ShellLoginTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void automaticLoginFromConfiguration_data();
+    void automaticLoginFromConfiguration();
+    void refreshAsksForPagesOnlyWhileLoggedIn();
+    void heartbeatStopAsksForOneReloginPerTimeout_data();
+    void heartbeatStopAsksForOneReloginPerTimeout();
+    void unansweredAutomaticLoginTimesOutOnce();
+    void noReloginAfterSuccessfulLogoutUntilNextLogin();
+    void reloginWithoutStartupAddressUsesDialogSettings();
+    void handlersTurnAnswersIntoSignalsOnGuiThread();
+    void blackWhiteListReplyRefillsDialog_data();
+    void blackWhiteListReplyRefillsDialog();
+    void wiringWarnsOnlyForAbsentAlarmDialog();
+    void savingCasterConfigurationRestartsService();
+
+private:
+    // Starts the peer on a new address, writes the configuration and builds
+    // the window, which logs in when autoLogin is set.
+    void StartWindow(bool autoLogin);
+    void WaitForOnline();
+
+    std::unique_ptr<TestPeer> m_Peer;
+    KYVShell* m_Window = nullptr;
+    // Their direct connections run on the window's threads: they go after the window.
+    std::unique_ptr<WatchdogLog> m_WatchdogLog;
+    std::unique_ptr<SignalRecorder> m_Recorder;
+};
+
+void ShellLoginTest::initTestCase()
+{
+    KYVShell::SetStartupPauseMs(0);
+    KYVShell::SetTimings(ShortTimings());
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void ShellLoginTest::init()
+{
+    KYVShell::SetTimings(ShortTimings());
+    m_Peer.reset(new TestPeer());
+}
+
+void ShellLoginTest::cleanup()
+{
+    delete m_Window;
+    m_Window = nullptr;
+    m_WatchdogLog.reset();
+    m_Recorder.reset();
+    m_Peer.reset();
+    QFile::remove(ConfigPath());
+}
+
+void ShellLoginTest::StartWindow(bool autoLogin)
+{
+    const std::string address = NextAddress();
+    QVERIFY(m_Peer->Start(address, 8097));
+    WriteConfig(address, autoLogin);
+    m_Window = new KYVShell();
+}
+
+void ShellLoginTest::WaitForOnline()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_Window->GetLoginState() == LOGIN_STATE_ONLINE, kWaitMs);
+}
+
+void ShellLoginTest::automaticLoginFromConfiguration_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("actionsEnabled");
+    QTest::addColumn<QString>("roleText");
+    QTest::newRow("super user enables the actions") << 1 << true << U("超级用户登录成功!");
+    QTest::newRow("common user keeps them disabled") << 0 << false << U("普通用户登录成功!");
+}
+
+void ShellLoginTest::automaticLoginFromConfiguration()
+{
+    QFETCH(int, role);
+    QFETCH(bool, actionsEnabled);
+    QFETCH(QString, roleText);
+    m_Peer->SetLoginAnswer(20, role);
+    StartWindow(true);
+
+    // The service configuration is read once the login has succeeded.
+    QTRY_COMPARE_WITH_TIMEOUT(CountKind(*m_Peer, 16), 1, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(LogText(m_Window).contains(roleText), kWaitMs);
+    QCOMPARE(LogCount(m_Window, "服务登录中..."), 1);
+
+    const std::vector<PeerFrame> logins = FramesOfKind(*m_Peer, 1);
+    QCOMPARE(int(logins.size()), 1);
+    const LoginMsg::LoginRequest request = ParseLogin(logins.front());
+    QCOMPARE(request.login_name(), std::string("admin"));
+    QCOMPARE(request.login_password(), std::string("secret"));
+    QCOMPARE(request.ip(), m_Peer->Address());
+    QCOMPARE(int(request.port()), 8097);
+
+    // The login leads, the black and white list query follows it.
+    const std::vector<PeerFrame> frames = m_Peer->Frames();
+    QVERIFY(frames.size() >= 2);
+    QCOMPARE(frames[0].kind, 1);
+    QCOMPARE(frames[1].kind, 0);
+    CommonMsg::MessageBody query;
+    QVERIFY(query.ParseFromString(frames[1].payload));
+    QCOMPARE(QJsonDocument::fromJson(QByteArray::fromStdString(query.msg())).object().value("MsgId").toInt(), 1000);
+
+    QCOMPARE(m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled(), actionsEnabled);
+    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
+}
+
+void ShellLoginTest::refreshAsksForPagesOnlyWhileLoggedIn()
+{
+    // A refused login (status 24) is never reported: the window waits, then times out.
+    m_Peer->SetLoginAnswer(24, 1);
+    StartWindow(true);
+    QTRY_COMPARE_WITH_TIMEOUT(LogCount(m_Window, kTimeoutText), 1, kWaitMs);
+    for (int kind : {4, 6, 22, 32, 33})
+        QCOMPARE(CountKind(*m_Peer, kind), 0);
+
+    m_Window->findChild<QLabel*>("BaseCurrentPageLabel")->setText("3");
+    m_Window->findChild<QLabel*>("UpdCurrentPageLabel")->setText("2");
+    m_Window->findChild<QLabel*>("RoverCurrentPageLabel")->setText("x");
+
+    // The operator logs in through the dialog.
+    m_Peer->SetLoginAnswer(20, 1);
+    emit m_Window->findChild<RemoteLoginDialog*>()->RemoteLoginInSignal(
+        QString::fromStdString(m_Peer->Address()), 8097, "admin", "secret");
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 4) >= 3, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 22) >= 3, kWaitMs);
+    QVERIFY(CountKind(*m_Peer, 6) >= 2);
+
+    StationInfoMsg::PageOfBaseStationInfoRequest base;
+    QVERIFY(base.ParseFromString(FramesOfKind(*m_Peer, 4).back().payload));
+    QCOMPARE(base.start_index(), 36);
+    QCOMPARE(base.page_count(), 18);
+    StationInfoMsg::PageOfRoverStationInfoRequest rover;
+    QVERIFY(rover.ParseFromString(FramesOfKind(*m_Peer, 6).back().payload));
+    QCOMPARE(rover.start_index(), -18);
+    QCOMPARE(rover.page_count(), 18);
+    UpdClientInfoMsg::pageofClientInfoRequest upd;
+    QVERIFY(upd.ParseFromString(FramesOfKind(*m_Peer, 22).back().payload));
+    QCOMPARE(upd.start_index(), 50);
+    QCOMPARE(upd.page_count(), 50);
+    // The PPP-RTK pages go to the other connection, never to the control server.
+    QCOMPARE(CountKind(*m_Peer, 32), 0);
+    QCOMPARE(CountKind(*m_Peer, 33), 0);
+
+    // A logout answered with 30 stops the refresh.
+    MessageBoxRecorder boxes;
+    emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes().first().title, U("提示"));
+    QCOMPARE(boxes.Boxes().first().text, U("退出登录成功"));
+    QCOMPARE(LogCount(m_Window, "admin退出登录成功!"), 1);
+    QVERIFY(!LoggedInShown(m_Window));
+    QVERIFY(!m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
+
+    // Whatever was already queued has reached the peer once the logout frame has.
+    QVERIFY(m_Peer->WaitForKind(2, kWaitMs));
+    const int pagesAtLogout = CountKind(*m_Peer, 4);
+    QTest::qWait(5 * ShortTimings().refreshIntervalMs);
+    QCOMPARE(CountKind(*m_Peer, 4), pagesAtLogout);
+}
+
+void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout_data()
+{
+    QTest::addColumn<bool>("blockGuiThread");
+    QTest::newRow("GUI thread free") << false;
+    QTest::newRow("GUI thread blocked in a logout poll") << true;
+}
+
+void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout()
+{
+    QFETCH(bool, blockGuiThread);
+    m_Peer->SetLoginAnswer(20, 1);
+    m_Peer->StartStatusNotices(50);
+    StartWindow(true);
+    m_WatchdogLog.reset(new WatchdogLog(m_Window));
+    WatchdogLog& watchdog = *m_WatchdogLog;
+    WaitForOnline();
+    QCOMPARE(CountKind(*m_Peer, 1), 1);
+
+    // The server falls silent: no heartbeat and no answers from now on.
+    m_Peer->SetSilent(true);
+    m_Peer->StopStatusNotices();
+    if (blockGuiThread) {
+        // The logout poll keeps the GUI thread busy for 1 s, well past the
+        // 400 ms of silence; the watchdog asks once and waits for the GUI.
+        MessageBoxRecorder boxes;
+        emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
+        QCOMPARE(LogCount(m_Window, "退出登录响应超时,退出登录失败！"), 1);
+        QCOMPARE(int(watchdog.Relogins().size()), 1);
+        QCOMPARE(CountKind(*m_Peer, 1), 1);
+    }
+
+    // The first relogin, with the start-up settings and its log line; then
+    // exactly one more after each time-out.
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= 4, 4 * kWaitMs);
+    const std::vector<PeerFrame> logins = FramesOfKind(*m_Peer, 1);
+    for (const PeerFrame& frame : logins) {
+        const LoginMsg::LoginRequest request = ParseLogin(frame);
+        QCOMPARE(request.login_name(), std::string("admin"));
+        QCOMPARE(request.login_password(), std::string("secret"));
+        QCOMPARE(request.ip(), m_Peer->Address());
+    }
+    QVERIFY(LogCount(m_Window, kReloginText) >= 3);
+
+    const std::vector<int64_t> relogins = watchdog.Relogins();
+    const std::vector<int64_t> timeouts = watchdog.Timeouts();
+    QVERIFY(relogins.size() >= 3);
+    // Between two relogin requests there is always the time-out of the first.
+    for (size_t i = 0; i + 1 < relogins.size(); ++i) {
+        int between = 0;
+        for (int64_t t : timeouts)
+            between += (t >= relogins[i] && t <= relogins[i + 1]) ? 1 : 0;
+        QVERIFY2(between == 1, qPrintable(QString("relogin %1: %2 time-outs before the next").arg(i).arg(between)));
+    }
+    // Every relogin request was sent once, none piled up.
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= int(relogins.size()), kWaitMs);
+    QVERIFY(CountKind(*m_Peer, 1) <= int(watchdog.Relogins().size()) + 1);
+}
+
+void ShellLoginTest::unansweredAutomaticLoginTimesOutOnce()
+{
+    m_Peer->SetSilent(true);
+    StartWindow(true);
+    m_WatchdogLog.reset(new WatchdogLog(m_Window));
+    WatchdogLog& watchdog = *m_WatchdogLog;
+    QVERIFY(m_Peer->WaitForKind(1, kWaitMs));
+    QTRY_COMPARE_WITH_TIMEOUT(LogCount(m_Window, kTimeoutText), 1, kWaitMs);
+    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_OFFLINE));
+    QVERIFY(!LoggedInShown(m_Window));
+
+    // No heartbeat was ever seen: nothing more follows, however long.
+    const KYVShellTimings t = ShortTimings();
+    QTest::qWait(3 * (t.heartbeatSilenceMs + (t.loginTimeoutTicks + 2) * (t.watchdogWaitMs + t.watchdogPauseMs)));
+    QCOMPARE(CountKind(*m_Peer, 1), 1);
+    QCOMPARE(LogCount(m_Window, kTimeoutText), 1);
+    QCOMPARE(int(watchdog.Relogins().size()), 0);
+    QCOMPARE(int(watchdog.Timeouts().size()), 1);
+}
+
+void ShellLoginTest::noReloginAfterSuccessfulLogoutUntilNextLogin()
+{
+    m_Peer->SetLoginAnswer(20, 1);
+    m_Peer->StartStatusNotices(50);
+    StartWindow(true);
+    m_WatchdogLog.reset(new WatchdogLog(m_Window));
+    WatchdogLog& watchdog = *m_WatchdogLog;
+    WaitForOnline();
+
+    MessageBoxRecorder boxes;
+    emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
+    QCOMPARE(LogCount(m_Window, "admin退出登录成功!"), 1);
+    m_Peer->StopStatusNotices();
+
+    const KYVShellTimings t = ShortTimings();
+    QTest::qWait(4 * t.heartbeatSilenceMs);
+    QCOMPARE(CountKind(*m_Peer, 1), 1);
+    QCOMPARE(int(watchdog.Relogins().size()), 0);
+    QCOMPARE(LogCount(m_Window, kReloginText), 0);
+
+    // The operator's next login (the menu, with automatic login configured)
+    // lets the watchdog guard the connection again.
+    emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
+    QTRY_COMPARE_WITH_TIMEOUT(CountKind(*m_Peer, 1), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= 3, kWaitMs);
+    QVERIFY(LogCount(m_Window, kReloginText) >= 1);
+}
+
+void ShellLoginTest::reloginWithoutStartupAddressUsesDialogSettings()
+{
+    const std::string address = NextAddress();
+    QVERIFY(m_Peer->Start(address, 8097));
+    m_Peer->SetLoginAnswer(20, 1);
+    m_Peer->StartStatusNotices(50);
+    WriteConfig("", false);
+    m_Window = new KYVShell();
+    emit m_Window->findChild<RemoteLoginDialog*>()->RemoteLoginInSignal(QString::fromStdString(address), 8097,
+                                                                         "operator", "typed");
+    WaitForOnline();
+    m_Peer->StopStatusNotices();
+
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= 2, kWaitMs);
+    for (const PeerFrame& frame : FramesOfKind(*m_Peer, 1)) {
+        const LoginMsg::LoginRequest request = ParseLogin(frame);
+        QCOMPARE(request.ip(), address);
+        QCOMPARE(request.login_name(), std::string("operator"));
+        QCOMPARE(request.login_password(), std::string("typed"));
+    }
+}
+
+void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
+{
+    // No refresh and no relogin during the table: only the pushed frames speak.
+    KYVShellTimings timings = ShortTimings();
+    timings.refreshIntervalMs = 3600 * 1000;
+    timings.heartbeatSilenceMs = 3600 * 1000;
+    KYVShell::SetTimings(timings);
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    m_Recorder.reset(new SignalRecorder(m_Window));
+    SignalRecorder& recorder = *m_Recorder;
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.m_Events.contains(U("log:获取服务配置信息成功")), kWaitMs);
+
+    using SI = StationInfoMsg::BaseStationInfoResponse;
+    using RI = StationInfoMsg::RoverStationInfoResponse;
+    using UO = UserOpMsg::UserOpResponse;
+    using CS = ServiceOpMsg::ConfigServiceResponse;
+    using WC = ServiceOpMsg::WarnConfigResponse;
+    using SU = UpdClientInfoMsg::SaveUpdCalculateParaResponse;
+    auto version = [](int status) -> MessageFactory {
+        return [status] {
+            std::unique_ptr<CS> message(new CS());
+            message->set_ack_status(status);
+            message->set_ctrl_center_version("V9.1");
+            return std::unique_ptr<google::protobuf::Message>(std::move(message));
+        };
+    };
+    auto status = [](int value) -> MessageFactory {
+        return [value] {
+            std::unique_ptr<ServiceOpMsg::ServiceStatusMsg> message(new ServiceOpMsg::ServiceStatusMsg());
+            message->set_status(value);
+            return std::unique_ptr<google::protobuf::Message>(std::move(message));
+        };
+    };
+    auto updLog = [](const char* text) -> MessageFactory {
+        return [text] {
+            std::unique_ptr<UpdClientInfoMsg::UpdLogInfoNotify> message(new UpdClientInfoMsg::UpdLogInfoNotify());
+            message->set_log_info(text);
+            return std::unique_ptr<google::protobuf::Message>(std::move(message));
+        };
+    };
+    auto pageOf = [](int kind) -> MessageFactory {
+        return [kind]() -> std::unique_ptr<google::protobuf::Message> {
+            if (kind == 1023) {
+                std::unique_ptr<UpdClientInfoMsg::ClientInfoResponse> m(new UpdClientInfoMsg::ClientInfoResponse());
+                m->set_total_count(7);
+                return m;
+            }
+            std::unique_ptr<UpdClientInfoMsg::GetUpdCalculateParaResponse> m(
+                new UpdClientInfoMsg::GetUpdCalculateParaResponse());
+            m->set_ack_status(3);
+            return m;
+        };
+    };
+
+    const std::vector<HandlerCase> cases = {
+        {"stop base station ok", 1007, WithStatus<SI>(20), {U("log:停止基站成功")}},
+        {"stop base station error", 1007, WithStatus<SI>(5), {U("log:停止基站出错")}},
+        {"delete base station ok", 1008, WithStatus<SI>(20), {U("log:删除基站成功")}},
+        {"delete base station error", 1008, WithStatus<SI>(5), {U("log:删除基站出错")}},
+        {"stop rover ok", 1009, WithStatus<RI>(20), {U("log:停止移动站成功")}},
+        {"stop rover error", 1009, WithStatus<RI>(0), {U("log:停止移动站出错")}},
+        {"blacklist add ok", 1010, WithStatus<SI>(20), {U("log:添加基站到黑名单成功")}},
+        {"blacklist add error", 1010, WithStatus<SI>(24), {U("log:添加基站到黑名单失败")}},
+        {"login refused says nothing", 1001, WithStatus<LoginMsg::LoginResponse>(24), {}},
+        {"register ok", 1011, WithStatus<UO>(20), {U("log:注册成功"), "registered:true"}},
+        {"register no database", 1011, WithStatus<UO>(31), {U("log:数据库未打开,注册失败"), "registered:false"}},
+        {"register name taken", 1011, WithStatus<UO>(32),
+         {U("log:该类型的用户名已经存在，注册失败"), "registered:false"}},
+        {"register failed", 1011, WithStatus<UO>(33), {U("log:注册失败"), "registered:false"}},
+        {"register unknown status", 1011, WithStatus<UO>(34), {}},
+        {"query three users", 1012, Users(20, {{1, "a"}, {2, "b"}, {3, "c"}}),
+         {"user:a", "user:b", "user:c", U("log:查找到 3 条记录")}},
+        {"query no users", 1012, Users(20, {}), {U("log:查找到 0 条记录")}},
+        {"query no record", 1012, WithStatus<UO>(41), {U("log:无符合条件的记录")}},
+        {"query no database", 1012, WithStatus<UO>(42), {U("log:数据库未打开")}},
+        {"query error", 1012, WithStatus<UO>(43), {U("log:查询错误")}},
+        {"modify ok", 1013, WithStatus<UO>(20), {U("log:修改用户信息时-OK"), "refresh"}},
+        {"modify no record", 1013, WithStatus<UO>(51), {U("log:修改用户信息时—无符合条件的记录")}},
+        {"modify no database", 1013, WithStatus<UO>(52), {U("log:修改用户信息时-数据库未打开")}},
+        {"modify query error", 1013, WithStatus<UO>(53), {U("log:修改用户信息时-查询错误")}},
+        {"delete two users", 1014, Users(20, {{7, "x"}, {9, "y"}}),
+         {"deleted:7", "refresh", "deleted:9", "refresh", U("log:删除用户信息时-OK")}},
+        {"delete no database", 1014, WithStatus<UO>(61), {U("log:删除用户信息时-未打开数据库")}},
+        {"delete query error", 1014, WithStatus<UO>(62), {U("log:修改用户信息时-查询错误")}},
+        {"user page", 1015, Users(20, {{1, "a"}, {2, "b"}}, true), {"userpage:2", U("log:查找到 2 条记录")}},
+        {"user page no record", 1015, Users(41, {}, true), {U("log:无符合条件的记录")}},
+        {"service config read", 1016, WithStatus<CS>(20), {"config", U("log:获取服务配置信息成功")}},
+        {"service config read failed", 1016, WithStatus<CS>(3), {U("log:获取服务配置信息失败")}},
+        {"service config saved", 1017, WithStatus<CS>(20),
+         {"config", U("log:服务配置信息保存成功"), U("confighint:服务配置信息保存成功")}},
+        {"service config not written", 1017, WithStatus<CS>(40),
+         {U("log:服务配置信息写配置文件失败"), U("confighint:服务配置信息写配置文件失败")}},
+        {"service config save error", 1017, WithStatus<CS>(9),
+         {U("log:服务配置信息保存错误"), U("confighint:服务配置信息保存错误")}},
+        {"server version", 1020, version(20), {"version:V9.1", U("log:成功获取KYVServer版本号")}},
+        {"server version failed", 1020, version(30), {U("log:获取KYVServer版本号失败")}},
+        {"server version unknown status", 1020, version(5), {}},
+        {"alarm settings read", 1021, WithStatus<WC>(20), {"warnconfig", U("log:获取报警设置信息成功")}},
+        {"alarm settings read failed", 1021, WithStatus<WC>(1), {U("log:获取报警设置信息失败")}},
+        {"alarm settings saved", 1022, WithStatus<WC>(20),
+         {"warnconfig", U("log:报警设置信息保存成功"), U("warnhint:报警设置信息保存成功")}},
+        {"alarm settings not written", 1022, WithStatus<WC>(40),
+         {U("log:报警设置信息写配置文件失败"), U("warnhint:报警设置信息写配置文件失败")}},
+        {"UPD parameters saved is 1", 1031, WithStatus<SU>(1), {U("log:UPD服务配置成功")}},
+        {"UPD parameters 20 is a failure", 1031, WithStatus<SU>(20), {U("log:UPD服务配置失败")}},
+        {"base station page", 1004, BaseStations({}, 5), {"basepage:5"}},
+        {"rover page", 1006, Rover(nullptr, nullptr, 6), {"roverpage:6"}},
+        {"UPD page", 1023, pageOf(1023), {"updpage:7"}},
+        {"UPD parameters", 1030, pageOf(1030), {"updpara"}},
+        {"unhandled answer kind", 1024, WithStatus<UpdClientInfoMsg::ClientInfoResponse>(20), {}},
+        // Notices.
+        {"base station offline by itself", 2000, BaseStations({"M1"}),
+         {"clearbase", "clearrover", U("log:基站 M1 自动下线")}},
+        {"base station online", 2002, BaseStations({"M1"}), {U("log:基站 M1 上线"), "device:M1,0,0"}},
+        {"base station offline", 2003, BaseStations({"M1"}), {U("log:基站 M1 下线"), "device:M1,0,1"}},
+        {"notice without station", 2002, BaseStations({}), {}},
+        {"rover online", 2004, Rover("R1", "M1"), {U("log:移动站 R1 上线,挂载点为 M1"), "device:R1,1,0"}},
+        {"rover offline", 2005, Rover("R1", "M1"), {U("log:移动站 R1 下线,挂载点为 M1"), "device:R1,1,1"}},
+        {"UPD log line untranslated", 2010, updLog("solve 3/4"), {"upd:solve 3/4"}},
+        {"heartbeat", 2011, status(1), {"heartbeat"}},
+        {"status 0 is no heartbeat", 2011, status(0), {}},
+    };
+
+    int sessionId = 900000;
+    int sentinel = 0;
+    for (const HandlerCase& c : cases) {
+        recorder.m_Events.clear();
+        std::unique_ptr<google::protobuf::Message> message = c.message();
+        const bool pushed = c.kind >= 2000 ? m_Peer->PushNotice(c.kind, *message)
+                                           : m_Peer->PushFrame(c.kind, ++sessionId, *message);
+        QVERIFY2(pushed, c.name);
+        // A UPD log notice behind the case marks the end of its effects.
+        const QString mark = QString("mark %1").arg(++sentinel);
+        std::unique_ptr<google::protobuf::Message> end = updLog(qPrintable(mark))();
+        auto* notice = static_cast<UpdClientInfoMsg::UpdLogInfoNotify*>(end.get());
+        notice->set_log_info(mark.toStdString());
+        QVERIFY(m_Peer->PushNotice(2010, *end));
+        QTRY_VERIFY2_WITH_TIMEOUT(recorder.m_Events.contains("upd:" + mark), c.name, kWaitMs);
+        QStringList got = recorder.m_Events;
+        got.removeAll("upd:" + mark);
+        QVERIFY2(got == c.expected,
+                 qPrintable(QString("%1: got [%2], expected [%3]")
+                                .arg(c.name, got.join(" | "), c.expected.join(" | "))));
+    }
+    QVERIFY(!recorder.m_OffGuiThread);
+    QVERIFY(!recorder.m_EmittedOnGuiThread);
+    // The log lines reach the display's pane as well.
+    QVERIFY(LogText(m_Window).contains(U("移动站 R1 上线,挂载点为 M1")));
+}
+
+void ShellLoginTest::blackWhiteListReplyRefillsDialog_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("black");
+    QTest::addColumn<QStringList>("white");
+    QTest::newRow("lists replace the old rows")
+        << R"({"MsgId":1000,"MsgData":{"blacklist":["A"],"whitelist":[]}})" << QStringList{"A"} << QStringList{};
+    QTest::newRow("no MsgData changes nothing") << R"({"MsgId":1000})" << QStringList{"old black"}
+                                                 << QStringList{"old white"};
+    QTest::newRow("MsgData not an object empties both") << R"({"MsgId":1000,"MsgData":5})" << QStringList{}
+                                                         << QStringList{};
+    QTest::newRow("MsgId as text is ignored") << R"({"MsgId":"1000","MsgData":{"blacklist":["B"]}})"
+                                               << QStringList{"old black"} << QStringList{"old white"};
+    QTest::newRow("not JSON is ignored") << "{broken" << QStringList{"old black"} << QStringList{"old white"};
+}
+
+void ShellLoginTest::blackWhiteListReplyRefillsDialog()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, black);
+    QFETCH(QStringList, white);
+    KYVShellTimings timings = ShortTimings();
+    timings.refreshIntervalMs = 3600 * 1000;
+    KYVShell::SetTimings(timings);
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    m_Recorder.reset(new SignalRecorder(m_Window));
+    SignalRecorder& recorder = *m_Recorder;
+    auto* dialog = m_Window->findChild<StationBWListDialog*>();
+    // The reply to the start-up query has no JSON: it changes nothing.
+    QVERIFY(m_Peer->WaitForKind(0, kWaitMs));
+    dialog->ClearLists();
+    dialog->m_BlackListModel->appendRow(new QStandardItem("old black"));
+    dialog->m_WhiteListModel->appendRow(new QStandardItem("old white"));
+
+    CommonMsg::MessageBody body;
+    body.set_msg(reply.toStdString());
+    QVERIFY(m_Peer->PushFrame(1000, 910000, body));
+    UpdClientInfoMsg::UpdLogInfoNotify mark;
+    mark.set_log_info("after the reply");
+    QVERIFY(m_Peer->PushNotice(2010, mark));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.m_Events.contains("upd:after the reply"), kWaitMs);
+    // The refill was posted before the mark's signal: it has run by now.
+    auto texts = [](QStandardItemModel* model) {
+        QStringList list;
+        for (int row = 0; row < model->rowCount(); ++row)
+            list << model->item(row, 0)->text();
+        return list;
+    };
+    QCOMPARE(texts(dialog->m_BlackListModel), black);
+    QCOMPARE(texts(dialog->m_WhiteListModel), white);
+}
+
+void ShellLoginTest::wiringWarnsOnlyForAbsentAlarmDialog()
+{
+    g_ConnectWarnings.clear();
+    g_PreviousHandler = qInstallMessageHandler(CaptureConnectWarnings);
+    StartWindow(false);
+    qInstallMessageHandler(g_PreviousHandler);
+    g_PreviousHandler = nullptr;
+
+    // Other start-up warnings (the list dialog's auto-connect by name) are not connects.
+    QCOMPARE(g_ConnectWarnings.size(), 3);
+    QVERIFY2(g_ConnectWarnings[0].contains("SaveWarnConfigSignal") && g_ConnectWarnings[0].contains("WarnConfigSlot"),
+             qPrintable(g_ConnectWarnings[0]));
+    QVERIFY2(g_ConnectWarnings[1].contains("SetWarningConfigSignal")
+                 && g_ConnectWarnings[1].contains("SetWarningConfigInfoSlot"),
+             qPrintable(g_ConnectWarnings[1]));
+    QVERIFY2(g_ConnectWarnings[2].contains("WarningSetHintMsgSignal")
+                 && g_ConnectWarnings[2].contains("ShowWarningSetHintMsg"),
+             qPrintable(g_ConnectWarnings[2]));
+    for (const QString& warning : g_ConnectWarnings)
+        QVERIFY2(warning.contains("(nullptr)") || warning.contains("(null)"), qPrintable(warning));
+}
+
+void ShellLoginTest::savingCasterConfigurationRestartsService()
+{
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+
+    ServiceOpMsg::ConfigServiceRequest request;
+    emit m_Window->findChild<CasterConfigDialog*>()->SaveConfigServiceSignal(request);
+    QVERIFY(m_Peer->WaitForKind(18, kWaitMs));
+    int save = -1;
+    int restart = -1;
+    const std::vector<PeerFrame> frames = m_Peer->Frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].kind == 17 && save < 0)
+            save = int(i);
+        if (frames[i].kind == 18 && restart < 0)
+            restart = int(i);
+    }
+    QVERIFY(save >= 0);
+    QVERIFY(save < restart);
+    QCOMPARE(CountKind(*m_Peer, 17), 1);
+    QCOMPARE(CountKind(*m_Peer, 18), 1);
+    QCOMPARE(LogCount(m_Window, "重启服务中..."), 1);
+    QVERIFY(!LoggedInShown(m_Window));
+    QVERIFY(m_Window->findChild<RemoteLoginDialog*>()->isVisible());
+    QVERIFY(!m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
+}
+
+QTEST_MAIN(ShellLoginTest)
+#include "ShellLoginTest.moc"
