@@ -66,12 +66,12 @@ QString ConfigPath()
 }
 
 void WriteConfig(const std::string& address, bool autoLogin, const char* user = "admin",
-                 const char* password = "secret")
+                 const char* password = "secret", const char* language = "chinese")
 {
     QJsonObject config;
     config.insert("port", 8097);
     config.insert("login_ip", QString::fromStdString(address));
-    config.insert("language", "chinese");
+    config.insert("language", language);
     config.insert("pppra_port", 8098);
     config.insert("pppra_ip", "127.0.0.1");
     config.insert("username", user);
@@ -352,6 +352,7 @@ private slots:
     void blackWhiteListReplyRefillsDialog();
     void wiringWarnsOnlyForAbsentAlarmDialog();
     void savingCasterConfigurationRestartsService();
+    void englishResultsFollowTheTranslation();
 
 private:
     // Starts the peer on a new address, writes the configuration and builds
@@ -882,6 +883,34 @@ void ShellLoginTest::savingCasterConfigurationRestartsService()
     QVERIFY(!LoggedInShown(m_Window));
     QVERIFY(m_Window->findChild<RemoteLoginDialog*>()->isVisible());
     QVERIFY(!m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
+}
+
+void ShellLoginTest::englishResultsFollowTheTranslation()
+{
+    KYVShellTimings timings = ShortTimings();
+    timings.refreshIntervalMs = 3600 * 1000;
+    KYVShell::SetTimings(timings);
+    const std::string address = NextAddress();
+    QVERIFY(m_Peer->Start(address, 8097));
+    m_Peer->SetLoginAnswer(20, 1);
+    WriteConfig(address, true, "admin", "secret", "english");
+    m_Window = new KYVShell();
+    QTRY_VERIFY_WITH_TIMEOUT(LogText(m_Window).contains(" Super User login successful!"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(LogText(m_Window).contains("Get service configure information successed"), kWaitMs);
+
+    // A text with an English entry is translated; one without stays Chinese.
+    StationInfoMsg::BaseStationInfoResponse answer;
+    answer.set_ack_status(20);
+    QVERIFY(m_Peer->PushFrame(1007, 920001, answer));
+    QVERIFY(m_Peer->PushFrame(1008, 920002, answer));
+    StationInfoMsg::RoverStationInfoResponse rover;
+    StationInfoMsg::RoverStationInfo* info = rover.add_rover_station_info();
+    info->set_rover_station_name("R1");
+    info->set_access_point("M1");
+    QVERIFY(m_Peer->PushNotice(2004, rover));
+    QTRY_VERIFY_WITH_TIMEOUT(LogText(m_Window).contains("Rover station R1 online,mount point M1"), kWaitMs);
+    QVERIFY(LogText(m_Window).contains("Stop base station success"));
+    QVERIFY(LogText(m_Window).contains(U("删除基站成功")));
 }
 
 QTEST_MAIN(ShellLoginTest)
