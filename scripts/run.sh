@@ -4,7 +4,9 @@
 #   2. starts the test peer on 127.0.0.1:8097 (skipped, with a note, if it is not built);
 #   3. copies the client, its translation and the purge programs into a scratch
 #      folder, writes a KYVShellConfig.json of its own there (automatic login
-#      off, server 127.0.0.1:8097) and starts Orvane from that folder.
+#      on, server 127.0.0.1:8097, user "admin" with a throw-away password the
+#      test peer accepts) and starts Orvane from that folder: the window logs in
+#      at once and asks for its tables every second.
 # A user's own configuration is never read or written. Set ORVANE_LANGUAGE=english
 # for the English interface. Without a display the client runs on a virtual
 # 1920x1080 screen (xvfb-run); stop it with Ctrl-C.
@@ -46,10 +48,10 @@ cat > "$SCRATCH/KYVShellConfig.json" <<JSON
 		"pppra_port":	8098,
 		"pppra_ip":	"127.0.0.1",
 		"username":	"admin",
-		"password":	"",
+		"password":	"orvane-demo",
 		"longitude":	121.47,
 		"latitude":	31.23,
-		"auto_login":	false
+		"auto_login":	true
 	}
 }
 JSON
@@ -65,7 +67,8 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -x "$BIN/orvane_testpeer" ]; then
-  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 > "$SCRATCH/testpeer.log" 2>&1 &
+  # A heartbeat every second keeps the client from logging in again.
+  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 --status-every 1000 > "$SCRATCH/testpeer.log" 2>&1 &
   PEER_PID=$!
   echo "== test peer on 127.0.0.1:8097 (pid $PEER_PID, log $SCRATCH/testpeer.log)"
 else
