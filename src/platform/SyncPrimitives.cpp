@@ -8,10 +8,10 @@ Event::Event(bool manualReset, bool initiallySet) : m_ManualReset(manualReset), 
 
 void Event::Set()
 {
-    {
-        std::lock_guard<std::mutex> guard(m_Mutex);
-        m_Set = true;
-    }
+    // Notified under the lock: a waiter that wakes may destroy the event at
+    // once (a "done" event on its stack), so Set must not touch it afterwards.
+    std::lock_guard<std::mutex> guard(m_Mutex);
+    m_Set = true;
     if (m_ManualReset)
         m_Cond.notify_all();
     else
@@ -52,12 +52,10 @@ Semaphore::Semaphore(int initialCount, int maximumCount)
 
 bool Semaphore::Release(int n)
 {
-    {
-        std::lock_guard<std::mutex> guard(m_Mutex);
-        if (n < 1 || n > m_Maximum - m_Count)
-            return false;
-        m_Count += n;
-    }
+    std::lock_guard<std::mutex> guard(m_Mutex);  // notified under it, as Event::Set
+    if (n < 1 || n > m_Maximum - m_Count)
+        return false;
+    m_Count += n;
     if (n == 1)
         m_Cond.notify_one();
     else
