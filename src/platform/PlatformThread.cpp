@@ -15,18 +15,21 @@ bool PlatformThread::Start(std::function<void()> body)
 {
     if (m_Thread.joinable() || !body)
         return false;
-    m_Exited.Reset();
+    m_Exited->Reset();
     m_ThreadId.store(0);
+    std::lock_guard<std::mutex> starting(m_StartMutex);
     try {
-        m_Thread = std::thread([this, body = std::move(body)]() {
+        m_Thread = std::thread([this, exited = m_Exited, body = std::move(body)]() {
+            { std::lock_guard<std::mutex> started(m_StartMutex); }
             m_ThreadId.store(CurrentThreadId());
             if (CrashDumpFilterInstalled())
                 PrepareThreadForCrashDump();
             body();
-            m_Exited.Set();
+            // Not through this: the body may have destroyed the owner.
+            exited->Set();
         });
     } catch (const std::system_error&) {
-        m_Exited.Set();
+        m_Exited->Set();
         return false;
     }
     return true;
@@ -36,7 +39,7 @@ bool PlatformThread::WaitForExit(int timeoutMs)
 {
     if (!m_Thread.joinable())
         return true;
-    return m_Exited.Wait(timeoutMs);
+    return m_Exited->Wait(timeoutMs);
 }
 
 void PlatformThread::Join()

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "SyncPrimitives.h"
@@ -27,12 +29,17 @@ public:
     // Waits without a limit and joins. Harmless without a thread or twice.
     void Join();
     bool IsStarted() const { return m_Thread.joinable(); }
-    bool HasExited() const { return m_Exited.IsSet(); }
+    bool HasExited() const { return m_Exited->IsSet(); }
     // The system id of the running thread, 0 before it has started.
     long ThreadId() const { return m_ThreadId.load(); }
 
 private:
     std::thread m_Thread;
-    Event m_Exited{true, false};
+    // Held by Start until m_Thread is assigned, so a body that joins or
+    // destroys its owner never reads m_Thread before that.
+    std::mutex m_StartMutex;
+    // Shared with the running body: a body that destroys its owner still
+    // signals its end into an event that outlives the owner.
+    std::shared_ptr<Event> m_Exited = std::make_shared<Event>(true, false);
     std::atomic<long> m_ThreadId{0};
 };

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <ctime>
+#include <string>
 #include <thread>
 
 #include "CriticalSectionLock.h"
@@ -250,6 +253,24 @@ TEST(PlatformThreadTest, CanBeStartedAgainAfterJoin)
     thread.Join();
     thread.Join();
     EXPECT_EQ(runs.load(), 2);
+}
+
+TEST(PlatformThreadTest, BodyMayDestroyItsOwnThreadObject)
+{
+    auto* thread = new PlatformThread;
+    std::atomic<long> id{0};
+    Event deleted;
+    ASSERT_TRUE(thread->Start([&] {
+        id = CurrentThreadId();
+        delete thread;  // cannot join itself: it detaches
+        deleted.Set();
+    }));
+    ASSERT_TRUE(deleted.Wait(kBoundMs));
+    // The body's end is signalled after it returns; the sanitizer build sees
+    // any touch of the freed owner before the system thread is gone.
+    const std::string task = "/proc/self/task/" + std::to_string(id.load());
+    struct stat st {};
+    EXPECT_TRUE(WaitUntil([&] { return stat(task.c_str(), &st) != 0; }));
 }
 
 int64_t FixedClock() { return 123456; }
