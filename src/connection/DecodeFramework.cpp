@@ -204,8 +204,7 @@ void DecodeThread::Stop() {
 // ---- DecodeFramework ----
 
 DecodeFramework::DecodeFramework()
-    : m_Stopped(false),
-      m_ReceiveBuffer(nullptr),
+    : m_ReceiveBuffer(nullptr),
       m_Parse(nullptr),
       m_Dispatch(nullptr),
       m_User(nullptr),
@@ -263,12 +262,7 @@ void DecodeFramework::PushData(const char* data, int length) {
     m_Semaphore->Release(1);  // beyond the maximum it fails: one wake drains all
 }
 
-void DecodeFramework::StopDecodeThread() {
-    m_Stopped.store(false);
-    m_DecodeThread.Stop();
-    while (!m_DecodeThread.WaitEnded(1000)) Log_Info("%s isRunstop=false", "DFW::DecodeFramework::StopDecodeThread");
-    m_Stopped.store(true);
-}
+void DecodeFramework::StopDecodeThread() { m_DecodeThread.Stop(); }
 
 DecodeFramework* DecodeFramework_Create() {
     DecodeFramework* framework = new DecodeFramework();

@@ -70,7 +70,6 @@ public:
     // call does nothing.
     void Stop();
     bool HasEnded() const { return m_Ended.IsSet(); }
-    bool WaitEnded(int timeoutMs) { return m_Ended.Wait(timeoutMs); }
 
 protected:
     DecodeFramework* m_Owner;
@@ -118,7 +117,6 @@ public:
     void SpaceFreed() { m_SpaceFreed.Set(); }
 
 private:
-    std::atomic<bool> m_Stopped;
     ReceiveBuffer* m_ReceiveBuffer;
     ParseCallback m_Parse;
     DispatchCallback m_Dispatch;
