@@ -79,12 +79,10 @@ int RRFWClient::Login(CommonDataChain* loginFrame) {
         return 1;
     }
     SetStateAndError(RRFW_CLIENT_LOGGING_IN, 0);
-    if (!m_Connection->Start()) {
-        // Already logged by the connection; its state says "failed" below.
-    }
-    InterruptibleSleep pause;
+    // A failed start is logged by the connection and leaves it "failed".
+    m_Connection->Start();
     for (;;) {
-        pause.SleepFor(m_Timings.loginPollMs);
+        SleepMs(m_Timings.loginPollMs);
         if (m_KeepRunning && !m_KeepRunning->load()) m_Connection->Stop();
         int state = 0;
         int error = 0;

@@ -37,8 +37,8 @@ TcpClientConnection::TcpClientConnection()
 TcpClientConnection::~TcpClientConnection() {
     static const char* fn = "RRFW::TcpClientConnection::~TcpClientConnection";
     Log_Info("%s:start", fn);
-    // The Part's destructor only waits; the stop here makes sure a wait that
-    // nobody stopped cannot hold the destructor for a whole read timeout.
+    // Stopped first, so a wait nobody stopped cannot hold the destructor for
+    // a whole read timeout.
     Stop();
     m_Thread.Join();
     CloseSocket();
