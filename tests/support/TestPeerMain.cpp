@@ -9,6 +9,8 @@
 
 #include <signal.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,16 @@ namespace {
 volatile sig_atomic_t g_Stop = 0;
 
 void OnSignal(int) { g_Stop = 1; }
+
+// The whole argument as a decimal number within [low, high]; false otherwise.
+bool ParseNumber(const char* text, long low, long high, int* out) {
+    char* end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < low || value > high) return false;
+    *out = static_cast<int>(value);
+    return true;
+}
 
 void Usage() {
     std::fprintf(stderr,
@@ -42,21 +54,25 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
+        bool ok = true;
         if (arg == "--address" && hasValue) {
             address = argv[++i];
         } else if (arg == "--port" && hasValue) {
-            port = std::atoi(argv[++i]);
+            ok = ParseNumber(argv[++i], 0, 65535, &port);
         } else if (arg == "--login-status" && hasValue) {
-            loginStatus = std::atoi(argv[++i]);
+            ok = ParseNumber(argv[++i], INT_MIN, INT_MAX, &loginStatus);
         } else if (arg == "--role" && hasValue) {
-            role = std::atoi(argv[++i]);
+            ok = ParseNumber(argv[++i], INT_MIN, INT_MAX, &role);
         } else if (arg == "--status-every" && hasValue) {
-            statusEvery = std::atoi(argv[++i]);
+            ok = ParseNumber(argv[++i], 0, INT_MAX, &statusEvery);
         } else if (arg == "--page-rows" && hasValue) {
-            pageRows = std::atoi(argv[++i]);
+            ok = ParseNumber(argv[++i], 0, INT_MAX, &pageRows);
         } else if (arg == "--silent") {
             silent = true;
         } else {
+            ok = false;
+        }
+        if (!ok) {
             Usage();
             return 2;
         }
