@@ -19,15 +19,11 @@
 #include "KYVFrameCodec.h"
 #include "KYVGProtoDecoding.h"
 #include "KYVMsgKind.h"
+#include "PlatformClock.h"
 
 namespace OrvaneTest {
 
 namespace {
-
-int64_t NowMs() {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 bool FillAddress(const std::string& address, int port, sockaddr_in* out) {
     std::memset(out, 0, sizeof(*out));
@@ -214,7 +210,7 @@ void TestPeer::StartStatusNotices(int periodMs, int status, int heartBeat) {
         m_NoticePeriodMs = periodMs > 0 ? periodMs : 1;
         m_NoticeStatus = status;
         m_NoticeHeartBeat = heartBeat;
-        m_NextNoticeMs = NowMs();
+        m_NextNoticeMs = MonotonicMs();
     }
     Wake();
 }
@@ -442,7 +438,7 @@ void TestPeer::Run() {
             CloseRequestedLocked();
             client = m_ClientFd;
             if (m_NoticePeriodMs > 0 && client >= 0) {
-                int64_t now = NowMs();
+                int64_t now = MonotonicMs();
                 if (now >= m_NextNoticeMs) {
                     ServiceOpMsg::ServiceStatusMsg status;
                     status.set_status(m_NoticeStatus);

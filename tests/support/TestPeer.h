@@ -25,7 +25,8 @@
 // SetSilent(true) records and answers nothing; SetAnswerOthers(false) answers
 // only logins, logouts and pages.
 //
-// Every call may come from any thread. No Qt; links orvane_protocol only.
+// Every call may come from any thread. No Qt; links the protocol and platform
+// libraries only.
 // Tests of a process that run at the same time must use distinct addresses:
 // LoopbackAddress(n) gives one per process and index, so the fixed client
 // port 8097 never clashes between parallel test programs.
