@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -101,8 +102,9 @@ protected:
     }
     void TearDown() override
     {
-        std::string command = "rm -rf '" + m_Root + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(m_Root, error);
+        EXPECT_FALSE(error) << error.message();
     }
     std::string m_Root, m_Folder, m_Probe;
 };
