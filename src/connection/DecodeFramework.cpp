@@ -132,10 +132,6 @@ void DecodeThread::Run() {
 }
 
 namespace {
-const unsigned char kSync[4] = {0xAA, 0x41, 0x13, 0x42};
-const int kHeaderLength = 29;
-const int kFrameOverhead = 33;
-
 uint32_t ReadLe32(const char* p) {
     const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
     return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) | (static_cast<uint32_t>(u[2]) << 16) |
@@ -169,13 +165,13 @@ int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, Dispatc
         // An incomplete frame at the front whose declared length can never
         // fit the window would block the stream for good: drop its sync and
         // let the parser look for the next frame.
-        if (!produced && consumed == 0 && left >= kFrameOverhead && std::memcmp(at, kSync, sizeof(kSync)) == 0 &&
-            ReadLe32(at + 4) == kHeaderLength) {
-            uint64_t total = static_cast<uint64_t>(ReadLe32(at + 8)) + kFrameOverhead;
+        if (!produced && consumed == 0 && left >= KYV_FRAME_OVERHEAD && FindFrameSync(at, 4) == 0 &&
+            ReadLe32(at + 4) == KYV_FRAME_HEADER_LENGTH) {
+            uint64_t total = static_cast<uint64_t>(ReadLe32(at + 8)) + KYV_FRAME_OVERHEAD;
             if (total > static_cast<uint64_t>(m_WindowSize)) {
                 Log_Info("%s:frame of %llu bytes never fits the window, skipped", "DFW::DecodeThread::DecodeOnce",
                          static_cast<unsigned long long>(total));
-                consumed = static_cast<int>(sizeof(kSync));
+                consumed = 4;  // its sync
             }
         }
         if (consumed <= 0) break;
