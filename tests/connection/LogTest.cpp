@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -93,8 +94,9 @@ protected:
     {
         Log_ResetForTest();
         Log_SetClockForTest(nullptr);
-        std::string command = "rm -rf '" + m_Dir + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(m_Dir, error);
+        EXPECT_FALSE(error) << error.message();
     }
     std::string DayFile(const std::string& prefix, const char* date) const { return prefix + "_" + date + ".log"; }
     std::string m_Dir, m_Prefix, m_Tid;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "PlatformPath.h"
@@ -75,8 +76,9 @@ protected:
     }
     void TearDown() override
     {
-        std::string command = "rm -rf '" + m_Root + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
+        std::error_code error;
+        std::filesystem::remove_all(m_Root, error);
+        EXPECT_FALSE(error) << error.message();
     }
     std::string m_Root;
 };
