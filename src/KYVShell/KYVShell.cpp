@@ -66,6 +66,9 @@ int g_StartupPauseMs = 1000;
 // Timings of windows constructed from now on; tests shorten them.
 KYVShellTimings g_Timings;
 
+// The stored password's source in place of the keyring; tests set a fake.
+CredentialSource* g_CredentialSource = nullptr;
+
 // The results the operator reads are translated in the context "QObject".
 QString Tr(const char* text)
 {
@@ -93,6 +96,11 @@ void KYVShell::SetTimings(const KYVShellTimings& timings)
 KYVShellTimings KYVShell::Timings()
 {
     return g_Timings;
+}
+
+void KYVShell::SetCredentialSource(CredentialSource* source)
+{
+    g_CredentialSource = source;
 }
 
 KYVShell::KYVShell(QWidget* parent)
@@ -249,9 +257,10 @@ void KYVShell::LoadConfig()
     // server when it holds one, else the file's. The file's record is not
     // touched, so a longer keyring password is not cut to the record's size.
     SecretServiceSource keyring;
+    CredentialSource& source = g_CredentialSource ? *g_CredentialSource : keyring;
     std::string note;
     const std::string stored = ResolveStoredPassword(g_ShellConfig.username, g_ShellConfig.login_ip,
-                                                     g_ShellConfig.password, keyring, &note);
+                                                     g_ShellConfig.password, source, &note);
     m_StoredPassword = QString::fromStdString(stored);
     if (!note.empty())
         Log_Info("%s", note.c_str());

@@ -45,6 +45,7 @@ class UserDeleteDialog;
 class UserModifyDialog;
 class UserRegisterDialog;
 class WarningSetDialog;
+class CredentialSource;
 class Event;
 class PlatformThread;
 class KYVShell;
@@ -110,6 +111,9 @@ public:
     // Timings for windows constructed afterwards; tests shorten them.
     static void SetTimings(const KYVShellTimings& timings);
     static KYVShellTimings Timings();
+    // Where windows constructed afterwards look the stored password up; null
+    // (the default) is the desktop keyring. The source must outlive those windows.
+    static void SetCredentialSource(CredentialSource* source);
 
     void StartWatchdog();
     int GetLoginState();

@@ -29,6 +29,7 @@
 #include "ServiceOpMsg.pb.h"
 #include "StationBWListDialog.h"
 #include "StationInfoMsg.pb.h"
+#include "StoredPassword.h"
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 #include "support/MessageBoxRecorder.h"
@@ -134,6 +135,31 @@ std::string NextAddress()
     static int index = 10;
     return TestPeer::LoopbackAddress(++index);
 }
+
+// A keyring of the test's own: one answer for every look-up, and the
+// user and server it was asked about.
+class FakeKeyring : public CredentialSource
+{
+public:
+    explicit FakeKeyring(KeyringLookupStatus status, std::string secret = {})
+    {
+        m_Answer.status = status;
+        m_Answer.secret = std::move(secret);
+        if (status == KeyringLookupStatus::Unavailable)
+            m_Answer.reason = "no keyring in this test";
+    }
+    KeyringLookup Lookup(const std::string& user, const std::string& server) override
+    {
+        m_AskedUser = user;
+        m_AskedServer = server;
+        ++m_Lookups;
+        return m_Answer;
+    }
+    KeyringLookup m_Answer;
+    std::string m_AskedUser;
+    std::string m_AskedServer;
+    int m_Lookups = 0;
+};
 
 // Watches the window's relogin requests and time-outs where they are emitted
 // (the watchdog thread), with the time of each.
@@ -353,6 +379,9 @@ private slots:
     void wiringWarnsOnlyForAbsentAlarmDialog();
     void savingCasterConfigurationRestartsService();
     void englishResultsFollowTheTranslation();
+    void lateTimeoutAfterSuccessIsNotReported();
+    void storedPasswordFromKeyringForLoginAndRelogin_data();
+    void storedPasswordFromKeyringForLoginAndRelogin();
 
 private:
     // Starts the peer on a new address, writes the configuration and builds
@@ -911,6 +940,61 @@ void ShellLoginTest::englishResultsFollowTheTranslation()
     QTRY_VERIFY_WITH_TIMEOUT(LogText(m_Window).contains("Rover station R1 online,mount point M1"), kWaitMs);
     QVERIFY(LogText(m_Window).contains("Stop base station success"));
     QVERIFY(LogText(m_Window).contains(U("删除基站成功")));
+}
+
+void ShellLoginTest::lateTimeoutAfterSuccessIsNotReported()
+{
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    // A time-out queued before the success arrived is stale: no text, still online.
+    emit m_Window->RemoteLoginResultSignal(LOGIN_RESULT_TIMEOUT, 1);
+    QCOMPARE(LogCount(m_Window, kTimeoutText), 0);
+    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
+}
+
+void ShellLoginTest::storedPasswordFromKeyringForLoginAndRelogin_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("keyringSecret");
+    QTest::addColumn<QString>("expected");
+    // Longer than the 30 bytes the file's record keeps: it must arrive whole.
+    const QString longSecret = "keyring-secret-that-is-longer-than-thirty-bytes";
+    QTest::newRow("keyring entry wins over the file")
+        << int(KeyringLookupStatus::Found) << longSecret << longSecret;
+    QTest::newRow("no entry: the file's password")
+        << int(KeyringLookupStatus::Absent) << QString() << QString("secret");
+    QTest::newRow("no keyring: the file's password")
+        << int(KeyringLookupStatus::Unavailable) << QString() << QString("secret");
+}
+
+void ShellLoginTest::storedPasswordFromKeyringForLoginAndRelogin()
+{
+    QFETCH(int, status);
+    QFETCH(QString, keyringSecret);
+    QFETCH(QString, expected);
+    FakeKeyring keyring(static_cast<KeyringLookupStatus>(status), keyringSecret.toStdString());
+    KYVShell::SetCredentialSource(&keyring);
+    m_Peer->SetLoginAnswer(20, 1);
+    m_Peer->StartStatusNotices(50);
+    StartWindow(true);
+    KYVShell::SetCredentialSource(nullptr);
+    QCOMPARE(keyring.m_Lookups, 1);
+    QCOMPARE(keyring.m_AskedUser, std::string("admin"));
+    QCOMPARE(keyring.m_AskedServer, m_Peer->Address());
+    WaitForOnline();
+    // The heartbeat stops: the relogin takes the same stored password.
+    m_Peer->StopStatusNotices();
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= 2, kWaitMs);
+    for (const PeerFrame& frame : FramesOfKind(*m_Peer, 1))
+        QCOMPARE(QString::fromStdString(ParseLogin(frame).login_password()), expected);
+    // Whichever source it came from, the password is in no log line.
+    // The client writes its log in the working folder.
+    QFile log(QDir::current().filePath(QString("KYVShell_%1.log").arg(QDate::currentDate().toString("yyyy-MM-dd"))));
+    QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+    const QByteArray logged = log.readAll();
+    QVERIFY(logged.contains("Send login request sessionID:"));
+    QVERIFY(!logged.contains(expected.toUtf8()));
 }
 
 QTEST_MAIN(ShellLoginTest)
