@@ -674,7 +674,7 @@ void KYVShell::ShowInformation(const QString& text)
     box.exec();
 }
 
-void KYVShell::SendLogin(QString ip, int port, QString user, QString pwd)
+int KYVShell::SendLogin(QString ip, int port, QString user, QString pwd)
 {
     const std::string path = m_ConfigPath.toStdString();
     if (ip != m_ServerIp)
@@ -691,6 +691,7 @@ void KYVShell::SendLogin(QString ip, int port, QString user, QString pwd)
     ScopedLock lock(m_Lock);
     LoginState = LOGIN_STATE_WAITING;
     ++m_LoginSerial;
+    return sessionId;
 }
 
 void KYVShell::LoginSlot(QString ip, int port, QString user, QString pwd)
@@ -999,23 +1000,7 @@ void KYVShell::LoginInSlot(QString ip, int port, QString user, QString pwd)
         ScopedLock lock(m_Lock);
         m_ReloginSuspended = false;
     }
-    const std::string path = m_ConfigPath.toStdString();
-    if (ip != m_ServerIp)
-        WriteShellConfigString(path.c_str(), "login_ip", ip.toUtf8().constData());
-    if (port != m_ServerPort)
-        WriteShellConfigInt(path.c_str(), "port", port);
-    m_ServerIp = ip;
-    m_ServerPort = port;
-    m_User = user;
-    m_Password = pwd;
-    const int sessionId = ProtoClient_Login(m_ProtoClientHandle, ip.toUtf8().constData(), port,
-                                            user.toUtf8().constData(), pwd.toUtf8().constData());
-    Log_Info("Send login request sessionID:%d.", sessionId);
-    {
-        ScopedLock lock(m_Lock);
-        LoginState = LOGIN_STATE_WAITING;
-        ++m_LoginSerial;
-    }
+    const int sessionId = SendLogin(ip, port, user, pwd);
     std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(m_ProtoClientHandle, sessionId);
     if (!answer) {
         m_DisplayWidget->AddTextEditInfo(Tr("登录响应超时,登录失败！"));

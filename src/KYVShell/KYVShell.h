@@ -287,8 +287,8 @@ private:
     void CreateConnectionHandles();
     void DestroyConnectionHandles();
     void RegisterMetaTypes();
-    // Sends the login request and enters LOGIN_STATE_WAITING.
-    void SendLogin(QString ip, int port, QString user, QString pwd);
+    // Sends the login request and enters LOGIN_STATE_WAITING; returns the session id.
+    int SendLogin(QString ip, int port, QString user, QString pwd);
     void ShowLoggedIn(bool loggedIn);
     void ShowInformation(const QString& text);
     // Polls the table of answers for the login-type answer of sessionId; null when none came.
