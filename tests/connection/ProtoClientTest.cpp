@@ -101,6 +101,18 @@ bool WaitStatus(ProtoClientHandle* handle, int wanted, int* error = nullptr, int
     return false;
 }
 
+// Destroys a handle when the test body ends, an early return of a failed
+// assertion included: first the sleeper is released (a held manager would keep
+// the destroy waiting), then the handle goes while the sleeper it calls lives.
+struct HandleGuard {
+    ProtoClientHandle*& handle;
+    Sleeper& sleeper;
+    ~HandleGuard() {
+        sleeper.Release();
+        ProtoClient_Destroy(&handle);
+    }
+};
+
 StationInfoMsg::PageOfBaseStationInfoRequest Page(int start) {
     StationInfoMsg::PageOfBaseStationInfoRequest request;
     request.set_start_index(start);
@@ -114,7 +126,10 @@ protected:
         static int next = 20;
         ASSERT_TRUE(peer.Start(TestPeer::LoopbackAddress(next++), 8097));
     }
-    void TearDown() override { ProtoClient_Destroy(&handle); }
+    void TearDown() override {
+        sleeper.Release();
+        ProtoClient_Destroy(&handle);
+    }
     void Create(const ProtoClientOptions& options) {
         handle = ProtoClient_CreateWithOptions(options);
         ASSERT_NE(handle, nullptr);
@@ -125,6 +140,7 @@ protected:
 
     TestPeer peer;
     Calls calls;
+    Sleeper sleeper;  // outlives the handle, which TearDown destroys
     ProtoClientHandle* handle = nullptr;
 };
 
@@ -265,6 +281,7 @@ TEST_P(LoginRetryTest, FourAttemptsWithPausesOfTwoFourAndEightSeconds) {
     }
     Sleeper sleeper;
     ProtoClientHandle* handle = ProtoClient_CreateWithOptions(ShortTimings(&sleeper));
+    HandleGuard guard{handle, sleeper};
     ProtoClient_Login(handle, ip.c_str(), 8097, "operator", "secret");
     int error = 0;
     ASSERT_TRUE(sleeper.WaitPauses(3));
@@ -274,7 +291,6 @@ TEST_P(LoginRetryTest, FourAttemptsWithPausesOfTwoFourAndEightSeconds) {
         std::lock_guard<std::mutex> lock(sleeper.mutex);
         EXPECT_EQ(sleeper.pauses, (std::vector<int>{2000, 4000, 8000}));
     }
-    ProtoClient_Destroy(&handle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LoginRetryTest,
@@ -304,17 +320,17 @@ TEST_F(ProtoClientTest, LogoutIsASendWhoseAnswerTheCallerFindsByItsId) {
 TEST(ProtoClientLoginTest, AnAddressThatIsNotNumericGetsOneAttemptOnly) {
     Sleeper sleeper;
     ProtoClientHandle* handle = ProtoClient_CreateWithOptions(ShortTimings(&sleeper));
+    HandleGuard guard{handle, sleeper};
     ProtoClient_Login(handle, "localhost", 8097, "operator", "secret");
     RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
     for (int i = 0; i < 5000 && manager->QueuedEvents() != 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(manager->QueuedEvents(), 0u);
+    std::lock_guard<std::mutex> lock(sleeper.mutex);
     EXPECT_TRUE(sleeper.pauses.empty());
-    ProtoClient_Destroy(&handle);
 }
 
 TEST_F(ProtoClientTest, QueueKeepsOneWaitingLoginAndCapsWaitingSends) {
-    Sleeper sleeper;
     sleeper.hold = true;
     ProtoClientOptions options = ShortTimings(&sleeper);
     options.rrfw.maxQueuedSends = 50;
