@@ -48,12 +48,7 @@ int SendFrame(ProtoClientHandle* handle, int kind, const google::protobuf::Messa
 
 ProtoClientHandle* ProtoClient_CreateWithOptions(const ProtoClientOptions& options) {
     ProtoClientHandle* handle = new (std::nothrow) ProtoClientHandle();
-    if (!handle) return nullptr;
-    handle->framework = nullptr;
-    handle->rrfw = nullptr;
-    handle->response = nullptr;
-    handle->notify = nullptr;
-    handle->user = nullptr;
+    if (!handle) return nullptr;  // value-initialised: every pointer null
     handle->framework = DFW::DecodeFramework_Create();
     if (handle->framework) handle->framework->Init(handle);
     handle->rrfw = RRFW_CreateClientMgrWith(options.rrfw, options.table);

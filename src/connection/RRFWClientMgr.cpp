@@ -18,7 +18,6 @@ RRFWClientMgr::RRFWClientMgr(const RRFWTimings& timings)
       m_Run(false),
       m_LoopState(0),
       m_ServerPort(0),
-      m_LoginAttempts(timings.loginAttempts),
       m_Timings(timings),
       m_FrontStarted(false),
       m_QueuedSends(0),
@@ -91,9 +90,7 @@ void RRFWClientMgr::StopLoop() {
     m_Stop.RequestStop();
     m_Wake.Set();
     // The loop ends its event at once: pauses and connect waits are cut short.
-    while (m_LoopState.load() == 1) {
-        if (m_LoopThread.WaitForExit(10)) break;
-    }
+    m_LoopThread.WaitForExit();
 }
 
 size_t RRFWClientMgr::QueuedEvents() {
@@ -244,7 +241,7 @@ bool RRFWClientMgr::Pause(int ms) {
 
 void RRFWClientMgr::HandleLogin(RRFWEvent* ev) {
     int pause = m_Timings.firstRetryPauseMs;
-    for (int i = 0; i < m_LoginAttempts && m_Run.load(); ++i) {
+    for (int i = 0; i < m_Timings.loginAttempts && m_Run.load(); ++i) {
         char ip[sizeof(m_ServerIp)];
         int port;
         {
@@ -272,7 +269,7 @@ void RRFWClientMgr::HandleLogin(RRFWEvent* ev) {
             break;
         }
         Log_Info("%s:send login msg fail, ip=%s, port=%d", kLoop, ip, port);
-        if (i + 1 < m_LoginAttempts) {
+        if (i + 1 < m_Timings.loginAttempts) {
             Log_Info("%s:send login msg again, , ip=%s, port=%d", kLoop, ip, port);
             if (!Pause(pause)) break;
             pause *= 2;

@@ -91,7 +91,6 @@ private:
     CriticalSectionLock m_QueueLock;
     char m_ServerIp[31];
     int m_ServerPort;
-    int m_LoginAttempts;
     RRFWTimings m_Timings;
     // The front event is being handled; it stays queued until done.
     bool m_FrontStarted;
