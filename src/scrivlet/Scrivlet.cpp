@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 
-#include <sys/time.h>
 #include <unistd.h>
+
+#include "PlatformClock.h"
 
 namespace {
 
@@ -23,13 +23,9 @@ constexpr size_t kMessageSize = 1024;
 constexpr int kWriteRetries = 3;
 
 LogDateTime LocalClock() {
-  struct timeval tv;
-  gettimeofday(&tv, nullptr);
-  struct tm tmv;
-  time_t secs = tv.tv_sec;
-  localtime_r(&secs, &tmv);
-  return LogDateTime{tmv.tm_year + 1900, tmv.tm_mon + 1, tmv.tm_mday, tmv.tm_hour,
-                     tmv.tm_min,         tmv.tm_sec,     static_cast<int>(tv.tv_usec / 1000)};
+  const LocalDateTime now = LocalDateTimeNow();
+  return LogDateTime{now.year, now.month,  now.day,        now.hour,
+                     now.minute, now.second, now.millisecond};
 }
 
 // One state per process. The lock covers initialisation, the day change and each
