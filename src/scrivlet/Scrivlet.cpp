@@ -7,9 +7,8 @@
 #include <cstring>
 #include <mutex>
 
-#include <unistd.h>
-
 #include "PlatformClock.h"
+#include "SyncPrimitives.h"
 
 namespace {
 
@@ -79,7 +78,7 @@ int WriteLogLine(LogLevel level, const char* message) {
   }
   for (int attempt = 0; attempt <= kWriteRetries; ++attempt) {
     if (attempt > 0) {
-      usleep(1000);
+      SleepMs(1);
     }
     if (fprintf(g_file, "%02d:%02d:%02d.%03d:[%s] %s\n", now.hour, now.minute, now.second,
                 now.millisecond, levelName, message) >= 0) {
