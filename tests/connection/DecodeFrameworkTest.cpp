@@ -9,6 +9,7 @@
 
 #include "DecodeFramework.h"
 #include "KYVGProtoDecoding.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -198,9 +199,7 @@ TEST_F(DecodeFrameworkTest, BurstLargerThanTheStorageWaitsForRoomInsteadOfDroppi
     std::thread pusher([&] {
         for (int i = 1; i < 300; ++i) Push(frames[i]);
     });
-    for (int i = 0; i < 5000 && !framework->GetReceiveBuffer()->IsFull(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(framework->GetReceiveBuffer()->IsFull());
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->IsFull(); }, 5000));
     recorder.Release();
     pusher.join();
     ASSERT_TRUE(recorder.WaitFor(300));
@@ -222,8 +221,7 @@ TEST_F(DecodeFrameworkTest, ChunkIsDroppedWholeOnlyWhenTheDecodeThreadStaysStuck
     EXPECT_EQ(framework->DroppedChunks(), 1);
     recorder.Release();
     // Once the garbage is read, there is room again.
-    for (int i = 0; i < 5000 && framework->GetReceiveBuffer()->UnreadCount() > 32; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->UnreadCount() <= 32; }, 5000));
     Push(NoticeFrame("f1"));
     ASSERT_TRUE(recorder.WaitFor(2));
     EXPECT_EQ(recorder.Texts(), Names(0, 2));

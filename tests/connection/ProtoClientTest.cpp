@@ -10,6 +10,7 @@
 #include "KYVGProtoDecoding.h"
 #include "ProtoClient.h"
 #include "support/TestPeer.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -87,18 +88,16 @@ ProtoClientOptions ShortTimings(Sleeper* sleeper = nullptr) {
 
 // Waits until the manager reports status (GetStatusAndError).
 bool WaitStatus(ProtoClientHandle* handle, int wanted, int* error = nullptr, int ms = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int status = -1;
     int err = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        ProtoClient_GetStatus(handle, &status, &err);
-        if (status == wanted) {
-            if (error) *error = err;
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return false;
+    bool reached = OrvaneTest::WaitUntil(
+        [&] {
+            ProtoClient_GetStatus(handle, &status, &err);
+            return status == wanted;
+        },
+        ms);
+    if (reached && error) *error = err;
+    return reached;
 }
 
 // Destroys a handle when the test body ends, an early return of a failed
@@ -186,10 +185,7 @@ TEST_F(ProtoClientTest, AnswerReachesTheResponseCallbackThenItsStoredCopyIsIndep
     }
     // Stored after the callback ran, on the decode thread: poll like the window does.
     Tavrel::LogRoot* found = nullptr;
-    for (int i = 0; i < 500 && !found; ++i) {
-        found = ProtoClient_FindSession(handle, id);
-        if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    OrvaneTest::WaitUntil([&] { return (found = ProtoClient_FindSession(handle, id)) != nullptr; }, 5000);
     ASSERT_NE(found, nullptr);
     auto* copy = static_cast<KYV::KYVProtoMsg*>(found);
     EXPECT_EQ(copy->GetMsgKind(), 1004);
@@ -304,11 +300,8 @@ TEST_F(ProtoClientTest, LogoutIsASendWhoseAnswerTheCallerFindsByItsId) {
     PeerFrame got;
     ASSERT_TRUE(peer.WaitForKind(2, 5000, &got));
     EXPECT_EQ(got.sessionId, id);
-    Tavrel::LogRoot* answer = nullptr;
-    for (int i = 0; i < 500 && !answer; ++i) {  // the window's 500 polls of 10 ms
-        answer = ProtoClient_FindSession(handle, id);
-        if (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    Tavrel::LogRoot* answer = nullptr;  // within the window's 500 polls of 10 ms
+    OrvaneTest::WaitUntil([&] { return (answer = ProtoClient_FindSession(handle, id)) != nullptr; }, 5000);
     ASSERT_NE(answer, nullptr);
     auto* response = dynamic_cast<LoginMsg::LoginResponse*>(static_cast<KYV::KYVProtoMsg*>(answer)->payload);
     ASSERT_NE(response, nullptr);
@@ -323,9 +316,7 @@ TEST(ProtoClientLoginTest, AnAddressThatIsNotNumericGetsOneAttemptOnly) {
     HandleGuard guard{handle, sleeper};
     ProtoClient_Login(handle, "localhost", 8097, "operator", "secret");
     RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
-    for (int i = 0; i < 5000 && manager->QueuedEvents() != 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(manager->QueuedEvents(), 0u);
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return manager->QueuedEvents() == 0; }, 5000));
     std::lock_guard<std::mutex> lock(sleeper.mutex);
     EXPECT_TRUE(sleeper.pauses.empty());
 }

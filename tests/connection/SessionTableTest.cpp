@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SessionTable.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -112,8 +113,7 @@ TEST_F(SessionTableTest, SweeperThreadRemovesExpiredAnswersOnItsOwn) {
     ASSERT_TRUE(table->StartSweeper());
     ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(3)));
     clock.ms += 60000;
-    for (int i = 0; i < 5000 && table->EntryCount() != 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(table->EntryCount(), 0u);
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0; }, 5000));
 }
 
 TEST_F(SessionTableTest, DestroyWithARunningSweeperReturnsAtOnceAndFreesAll) {

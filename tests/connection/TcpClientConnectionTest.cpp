@@ -9,6 +9,7 @@
 
 #include "TcpClientConnection.h"
 #include "support/TestPeer.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -54,20 +55,14 @@ TcpClientConfig Config(const std::string& ip, int port, RRFW::ITcpInoutput* owne
 
 // Waits until the connection thread has settled in a state other than connecting.
 int SettledState(TcpClientConnection& c, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    int state;
-    while ((state = c.GetState()) == RRFW::TCP_STATE_CONNECTING && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return state;
+    OrvaneTest::WaitUntil([&] { return c.GetState() != RRFW::TCP_STATE_CONNECTING; }, ms);
+    return c.GetState();
 }
 
 // Waits until the connection reaches a state (the close event comes before
 // the thread's last state change).
 bool WaitState(TcpClientConnection& c, int wanted, int ms = 5000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (c.GetState() != wanted && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    return c.GetState() == wanted;
+    return OrvaneTest::WaitUntil([&] { return c.GetState() == wanted; }, ms);
 }
 
 TEST(TcpClientConnectionInitTest, ChecksPortAddressAndTimeout) {

@@ -11,24 +11,14 @@
 #include "PlatformClock.h"
 #include "PlatformThread.h"
 #include "SyncPrimitives.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
 // Bound for waits on events that must happen; reaching it is a failure.
 constexpr int kBoundMs = 10000;
 
-// Spins (yielding) until pred holds or the bound passes.
-template <typename Pred>
-bool WaitUntil(Pred pred)
-{
-    const int64_t deadline = MonotonicMs() + kBoundMs;
-    while (!pred()) {
-        if (MonotonicMs() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
+using OrvaneTest::WaitUntil;  // bounded by kBoundMs, its default
 
 TEST(CriticalSectionLockTest, OwnerMayReenterAndOthersWaitUntilFullyReleased)
 {
