@@ -35,6 +35,7 @@
 #include "PPPRALoginDialog.h"
 #include "PPPRALogoutDialog.h"
 #include "PlatformClock.h"
+#include "PlatformPath.h"
 #include "PlatformThread.h"
 #include "ProcessMsg.h"
 #include "ProtoClient.h"
@@ -231,7 +232,7 @@ void KYVShell::SetObjectNames()
 
 QString KYVShell::GetAppDir()
 {
-    return QString::fromStdString(GetExecutableDir());
+    return QString::fromStdString(GetExeDirectory());
 }
 
 void KYVShell::LoadConfig()

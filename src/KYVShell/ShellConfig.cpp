@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Log.h"
+#include "PlatformPath.h"
 
 ShellConfig g_ShellConfig = {};
 
@@ -352,24 +353,9 @@ bool WriteShellConfigDouble(const char* path, const char* key, double value)
     });
 }
 
-std::string GetExecutableDir()
-{
-    std::string buffer(4096, '\0');
-    ssize_t length = readlink("/proc/self/exe", &buffer[0], buffer.size());
-    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) {
-        return std::string();
-    }
-    buffer.resize(static_cast<size_t>(length));
-    size_t slash = buffer.rfind('/');
-    if (slash == std::string::npos) {
-        return std::string();
-    }
-    return buffer.substr(0, slash);
-}
-
 std::string GetShellConfigPath()
 {
-    std::string dir = GetExecutableDir();
+    std::string dir = GetExeDirectory();
     if (dir.empty()) {
         return std::string();
     }

@@ -64,10 +64,6 @@ bool WriteShellConfigString(const char* path, const char* key, const char* text)
 bool WriteShellConfigInt(const char* path, const char* key, int value);
 bool WriteShellConfigDouble(const char* path, const char* key, double value);
 
-// Directory of the running executable without a trailing separator; empty when
-// it cannot be read. KYVShell::GetAppDir returns this.
-std::string GetExecutableDir();
-
 // Full path of the settings file beside the executable; empty when the
 // executable's directory cannot be read.
 std::string GetShellConfigPath();

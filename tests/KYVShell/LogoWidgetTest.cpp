@@ -11,7 +11,6 @@
 #include <QtTest>
 
 #include "LogoWidget.h"
-#include "ShellConfig.h"
 #include "Skin.h"
 
 namespace {
@@ -184,7 +183,7 @@ void LogoWidgetTest::englishSkinNamesAfterSwitch()
 {
     QMenu* menu = m_logo->findChild<QPushButton*>("SkinButton")->menu();
     QTranslator english;
-    QVERIFY(english.load(EnglishTranslationPath(QString::fromStdString(GetExecutableDir()))));
+    QVERIFY(english.load(EnglishTranslationPath(QCoreApplication::applicationDirPath())));
     QVERIFY(QCoreApplication::installTranslator(&english));
     m_logo->SwitchLanguage("english");
     QStringList texts;

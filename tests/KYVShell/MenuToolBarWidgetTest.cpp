@@ -10,7 +10,6 @@
 #include <QtTest>
 
 #include "MenuToolBarWidget.h"
-#include "ShellConfig.h"
 #include "Skin.h"
 
 namespace {
@@ -295,7 +294,7 @@ void MenuToolBarWidgetTest::everyActionHasItsIcon()
 void MenuToolBarWidgetTest::englishTextsAfterSwitch()
 {
     QTranslator english;
-    QVERIFY(english.load(EnglishTranslationPath(QString::fromStdString(GetExecutableDir()))));
+    QVERIFY(english.load(EnglishTranslationPath(QCoreApplication::applicationDirPath())));
     QVERIFY(QCoreApplication::installTranslator(&english));
     m_menu->SwitchLanguage("chinese");
 

@@ -557,9 +557,8 @@ void ShellConfigTest::writerCutsLongTextAtCharacterBoundary()
 
 void ShellConfigTest::configPathIsBesideExecutable()
 {
-    const QString dir = QString::fromStdString(GetExecutableDir());
-    QCOMPARE(dir, QCoreApplication::applicationDirPath());
-    QCOMPARE(QString::fromStdString(GetShellConfigPath()), dir + "/KYVShellConfig.json");
+    QCOMPARE(QString::fromStdString(GetShellConfigPath()),
+             QCoreApplication::applicationDirPath() + "/KYVShellConfig.json");
 }
 
 QTEST_GUILESS_MAIN(ShellConfigTest)

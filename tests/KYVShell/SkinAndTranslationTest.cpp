@@ -7,7 +7,6 @@
 #include <QTranslator>
 #include <QtTest>
 
-#include "ShellConfig.h"
 #include "Skin.h"
 
 class SkinAndTranslationTest : public QObject
@@ -150,7 +149,7 @@ void SkinAndTranslationTest::translationGivesEnglish()
     QFETCH(QString, context);
     QFETCH(QString, source);
     QTranslator english;
-    QVERIFY(english.load(EnglishTranslationPath(QString::fromStdString(GetExecutableDir()))));
+    QVERIFY(english.load(EnglishTranslationPath(QCoreApplication::applicationDirPath())));
     QTEST(english.translate(context.toUtf8().constData(), source.toUtf8().constData()), "english");
 }
 
