@@ -68,10 +68,10 @@ bool WriteShellConfigDouble(const char* path, const char* key, double value);
 // executable's directory cannot be read.
 std::string GetShellConfigPath();
 
-// The start-up read of the window's LoadConfig, steps 2 and 3: sets out->port
-// to 8097, reads and parses the file at path (the parse result is not used by
-// the window, but returned here) and, when the file holds a password and can be
-// read by other users, logs a warning without the value.
+// The start-up read of the window's LoadConfig: sets out->port to 8097, reads
+// and parses the file at path (the parse result is not used by the window, but
+// returned here) and, when the file holds a password and can be read by other
+// users, logs a warning without the value.
 bool LoadShellConfigFile(const char* path, ShellConfig* out);
 
 // Copies at most maxBytes bytes of text into out (which holds maxBytes + 1),
