@@ -174,10 +174,10 @@ bool FileFitsReader(const char* path)
     return stat(path, &info) == 0 && info.st_size <= kShellConfigMaxBytes;
 }
 
-// Common part of the three writers: read, find the member, let update replace
-// it, print and rewrite.
-template <typename Update>
-bool WriteShellConfigMember(const char* path, const char* key, Update update)
+// Common part of the three writers: read, find the member, put the item that
+// makeValue returns in its place, print and rewrite.
+template <typename MakeValue>
+bool WriteShellConfigMember(const char* path, const char* key, MakeValue makeValue)
 {
     if (path == nullptr || key == nullptr) {
         return false;
@@ -198,9 +198,11 @@ bool WriteShellConfigMember(const char* path, const char* key, Update update)
     if (member == nullptr) {
         return false;
     }
-    if (!update(shellConfig, member)) {
+    cJSON* replacement = makeValue();
+    if (replacement == nullptr) {
         return false;
     }
+    ReplaceMember(shellConfig, member, replacement);
     if (!RewriteNumbers(document.get())) {
         Log_Error("WriteShellConfig:a number cannot be written");
         return false;
@@ -313,28 +315,16 @@ bool WriteShellConfigString(const char* path, const char* key, const char* text)
     if (text == nullptr) {
         return false;
     }
-    return WriteShellConfigMember(path, key, [text](cJSON* shellConfig, cJSON* member) {
+    return WriteShellConfigMember(path, key, [text] {
         char copy[kShellConfigWriteTextBytes + 1];
         CopyUtf8Prefix(copy, text, kShellConfigWriteTextBytes);
-        cJSON* replacement = cJSON_CreateString(copy);
-        if (replacement == nullptr) {
-            return false;
-        }
-        ReplaceMember(shellConfig, member, replacement);
-        return true;
+        return cJSON_CreateString(copy);
     });
 }
 
 bool WriteShellConfigInt(const char* path, const char* key, int value)
 {
-    return WriteShellConfigMember(path, key, [value](cJSON* shellConfig, cJSON* member) {
-        cJSON* replacement = cJSON_CreateNumber(value);
-        if (replacement == nullptr) {
-            return false;
-        }
-        ReplaceMember(shellConfig, member, replacement);
-        return true;
-    });
+    return WriteShellConfigMember(path, key, [value] { return cJSON_CreateNumber(value); });
 }
 
 bool WriteShellConfigDouble(const char* path, const char* key, double value)
@@ -343,14 +333,7 @@ bool WriteShellConfigDouble(const char* path, const char* key, double value)
         Log_Error("WriteShellConfigDouble:value is not a finite number; not written");
         return false;
     }
-    return WriteShellConfigMember(path, key, [value](cJSON* shellConfig, cJSON* member) {
-        cJSON* replacement = cJSON_CreateNumber(value);
-        if (replacement == nullptr) {
-            return false;
-        }
-        ReplaceMember(shellConfig, member, replacement);
-        return true;
-    });
+    return WriteShellConfigMember(path, key, [value] { return cJSON_CreateNumber(value); });
 }
 
 std::string GetShellConfigPath()
