@@ -17,6 +17,17 @@ void AppendArray(QStandardItemModel* model, const QJsonValue& value)
     }
 }
 
+// Request 1002: put one station on the named list.
+QJsonObject InsertRequest(const char* list, const std::string& station)
+{
+    QJsonObject data;
+    data.insert(list, QJsonArray{QString::fromStdString(station)});
+    QJsonObject request;
+    request.insert("MsgId", 1002);
+    request.insert("MsgData", data);
+    return request;
+}
+
 } // namespace
 
 StationBWListDialog::StationBWListDialog(QWidget* parent)
@@ -98,20 +109,10 @@ void StationBWListDialog::onBlackToWhite()
 
 void StationBWListDialog::InsertToBlackList(std::string station)
 {
-    QJsonObject data;
-    data.insert("blacklist", QJsonArray{QString::fromStdString(station)});
-    QJsonObject request;
-    request.insert("MsgId", 1002);
-    request.insert("MsgData", data);
-    SendJsonRequest(request);
+    SendJsonRequest(InsertRequest("blacklist", station));
 }
 
 void StationBWListDialog::InsertToWhiteList(std::string station)
 {
-    QJsonObject data;
-    data.insert("whitelist", QJsonArray{QString::fromStdString(station)});
-    QJsonObject request;
-    request.insert("MsgId", 1002);
-    request.insert("MsgData", data);
-    SendJsonRequest(request);
+    SendJsonRequest(InsertRequest("whitelist", station));
 }
