@@ -217,37 +217,65 @@ void ProcessPageOfUserInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     }
 }
 
-void ProcessGetConfigServiceResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+// The settings of the service (1016 read, 1017 save) and of the alarms (1021
+// read, 1022 save) answer alike; each kind below says what differs.
+struct ServiceSettings
+{
+    using Answer = ServiceOpMsg::ConfigServiceResponse;
+    static void EmitSettings(KYVShell* shell, const Answer& answer) { shell->EmitSetConfigService(answer.config_info()); }
+    static void EmitHint(KYVShell* shell, const QString& text) { shell->EmitConfigServiceHintMsg(text); }
+    static constexpr const char* kReadOk = "获取服务配置信息成功";
+    static constexpr const char* kReadFailed = "获取服务配置信息失败";
+    static constexpr const char* kSaved = "服务配置信息保存成功";
+    static constexpr const char* kNotWritten = "服务配置信息写配置文件失败";
+    static constexpr const char* kSaveError = "服务配置信息保存错误";
+};
+
+struct WarnSettings
+{
+    using Answer = ServiceOpMsg::WarnConfigResponse;
+    static void EmitSettings(KYVShell* shell, const Answer& answer) { shell->EmitSetWarningConfig(answer.warn_config()); }
+    static void EmitHint(KYVShell* shell, const QString& text) { shell->EmitWarningSetHintMsg(text); }
+    static constexpr const char* kReadOk = "获取报警设置信息成功";
+    static constexpr const char* kReadFailed = "获取报警设置信息失败";
+    static constexpr const char* kSaved = "报警设置信息保存成功";
+    static constexpr const char* kNotWritten = "报警设置信息写配置文件失败";
+    static constexpr const char* kSaveError = "报警设置信息保存错误";
+};
+
+template <typename Settings>
+void ProcessGetSettingsResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
-    auto* answer = PayloadAs<ServiceOpMsg::ConfigServiceResponse>(message);
+    auto* answer = PayloadAs<typename Settings::Answer>(message);
     if (!answer)
         return;
     if (answer->ack_status() == 20) {
-        shell->EmitSetConfigService(answer->config_info());
-        Log(shell, Tr("获取服务配置信息成功"));
+        Settings::EmitSettings(shell, *answer);
+        Log(shell, Tr(Settings::kReadOk));
     } else {
-        Log(shell, Tr("获取服务配置信息失败"));
+        Log(shell, Tr(Settings::kReadFailed));
     }
 }
 
-void ProcessSaveConfigServiceResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
+template <typename Settings>
+void ProcessSaveSettingsResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
-    auto* answer = PayloadAs<ServiceOpMsg::ConfigServiceResponse>(message);
+    auto* answer = PayloadAs<typename Settings::Answer>(message);
     if (!answer)
         return;
     QString text;
     if (answer->ack_status() == 20) {
-        shell->EmitSetConfigService(answer->config_info());
-        text = Tr("服务配置信息保存成功");
+        Settings::EmitSettings(shell, *answer);
+        text = Tr(Settings::kSaved);
     } else if (answer->ack_status() == 40) {
-        text = Tr("服务配置信息写配置文件失败");
+        text = Tr(Settings::kNotWritten);
     } else {
-        text = Tr("服务配置信息保存错误");
+        text = Tr(Settings::kSaveError);
     }
     Log(shell, text);
-    shell->EmitConfigServiceHintMsg(text);
+    Settings::EmitHint(shell, text);
 }
 
 void ProcessServerVersionResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
@@ -262,39 +290,6 @@ void ProcessServerVersionResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     } else if (answer->ack_status() == 30) {
         Log(shell, Tr("获取KYVServer版本号失败"));
     }
-}
-
-void ProcessGetWarnConfigResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
-{
-    ScopedLock lock(ProcessMsgLock);
-    auto* answer = PayloadAs<ServiceOpMsg::WarnConfigResponse>(message);
-    if (!answer)
-        return;
-    if (answer->ack_status() == 20) {
-        shell->EmitSetWarningConfig(answer->warn_config());
-        Log(shell, Tr("获取报警设置信息成功"));
-    } else {
-        Log(shell, Tr("获取报警设置信息失败"));
-    }
-}
-
-void ProcessSaveWarnConfigResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
-{
-    ScopedLock lock(ProcessMsgLock);
-    auto* answer = PayloadAs<ServiceOpMsg::WarnConfigResponse>(message);
-    if (!answer)
-        return;
-    QString text;
-    if (answer->ack_status() == 20) {
-        shell->EmitSetWarningConfig(answer->warn_config());
-        text = Tr("报警设置信息保存成功");
-    } else if (answer->ack_status() == 40) {
-        text = Tr("报警设置信息写配置文件失败");
-    } else {
-        text = Tr("报警设置信息保存错误");
-    }
-    Log(shell, text);
-    shell->EmitWarningSetHintMsg(text);
 }
 
 void ProcessUpdClientInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
@@ -458,11 +453,11 @@ void ProcessResponseMsg(KYV::KYVProtoMsg* message, void* user)
     case 1013: ProcessModifyUserResponse(message, shell); break;
     case 1014: ProcessDeleteUserResponse(message, shell); break;
     case 1015: ProcessPageOfUserInfoResponse(message, shell); break;
-    case 1016: ProcessGetConfigServiceResponse(message, shell); break;
-    case 1017: ProcessSaveConfigServiceResponse(message, shell); break;
+    case 1016: ProcessGetSettingsResponse<ServiceSettings>(message, shell); break;
+    case 1017: ProcessSaveSettingsResponse<ServiceSettings>(message, shell); break;
     case 1020: ProcessServerVersionResponse(message, shell); break;
-    case 1021: ProcessGetWarnConfigResponse(message, shell); break;
-    case 1022: ProcessSaveWarnConfigResponse(message, shell); break;
+    case 1021: ProcessGetSettingsResponse<WarnSettings>(message, shell); break;
+    case 1022: ProcessSaveSettingsResponse<WarnSettings>(message, shell); break;
     case 1023: ProcessUpdClientInfoResponse(message, shell); break;
     case 1030: ProcessGetUpdCalculateParaResponse(message, shell); break;
     case 1031: ProcessSaveUpdCalculateParaResponse(message, shell); break;
