@@ -90,7 +90,8 @@ void DialogsTest::remoteLoginMasksPasswordAndEmitsAsEntered()
     QCOMPARE(seen.ip, ip);
     QCOMPARE(seen.port, port);
     QCOMPARE(seen.user, ip.isEmpty() ? QString() : QString("admin"));
-    QCOMPARE(seen.pwd, ip.isEmpty() ? QString() : QString("s3cret"));
+    // Not QCOMPARE: a password never reaches the test's output.
+    QVERIFY2(seen.pwd == (ip.isEmpty() ? QString() : QString("s3cret")), "another password was emitted (not printed)");
     QVERIFY(!dialog.isVisible());
 }
 
@@ -101,7 +102,7 @@ void DialogsTest::remoteLoginFillAndLanguageSwitch()
     QCOMPARE(Child<QLineEdit>(dialog, "m_RemoteIPLineEdit")->text(), QString("10.0.0.2"));
     QCOMPARE(Child<QLineEdit>(dialog, "m_RemotePortLineEdit")->text(), QString("2101"));
     QCOMPARE(Child<QLineEdit>(dialog, "m_RemoteUserLineEdit")->text(), QString("op"));
-    QCOMPARE(Child<QLineEdit>(dialog, "m_RemotePwdLineEdit")->text(), QString("pw"));
+    QVERIFY2(Child<QLineEdit>(dialog, "m_RemotePwdLineEdit")->text() == "pw", "another password was filled in (not printed)");
 
     // Re-texting empties the edits (the window refills them); the title stays.
     dialog.SwitchLanguage("english");

@@ -128,6 +128,10 @@ LoginMsg::LoginRequest ParseLogin(const PeerFrame& frame)
     return request;
 }
 
+// Passwords are compared with QVERIFY2 and this message, never with QCOMPARE,
+// so that no password reaches the test's output.
+const char kOtherPassword[] = "the login carried another password (not printed)";
+
 // A fresh loopback address for every peer, so no client of an earlier case
 // reaches the next one.
 std::string NextAddress()
@@ -459,7 +463,7 @@ void ShellLoginTest::automaticLoginFromConfiguration()
     QCOMPARE(int(logins.size()), 1);
     const LoginMsg::LoginRequest request = ParseLogin(logins.front());
     QCOMPARE(request.login_name(), std::string("admin"));
-    QCOMPARE(request.login_password(), std::string("secret"));
+    QVERIFY2(request.login_password() == "secret", kOtherPassword);
     QCOMPARE(request.ip(), m_Peer->Address());
     QCOMPARE(int(request.port()), 8097);
 
@@ -568,7 +572,7 @@ void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout()
     for (const PeerFrame& frame : logins) {
         const LoginMsg::LoginRequest request = ParseLogin(frame);
         QCOMPARE(request.login_name(), std::string("admin"));
-        QCOMPARE(request.login_password(), std::string("secret"));
+        QVERIFY2(request.login_password() == "secret", kOtherPassword);
         QCOMPARE(request.ip(), m_Peer->Address());
     }
     QVERIFY(LogCount(m_Window, kReloginText) >= 3);
@@ -654,7 +658,7 @@ void ShellLoginTest::reloginWithoutStartupAddressUsesDialogSettings()
         const LoginMsg::LoginRequest request = ParseLogin(frame);
         QCOMPARE(request.ip(), address);
         QCOMPARE(request.login_name(), std::string("operator"));
-        QCOMPARE(request.login_password(), std::string("typed"));
+        QVERIFY2(request.login_password() == "typed", kOtherPassword);
     }
 }
 
@@ -987,7 +991,7 @@ void ShellLoginTest::storedPasswordFromKeyringForLoginAndRelogin()
     m_Peer->StopStatusNotices();
     QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= 2, kWaitMs);
     for (const PeerFrame& frame : FramesOfKind(*m_Peer, 1))
-        QCOMPARE(QString::fromStdString(ParseLogin(frame).login_password()), expected);
+        QVERIFY2(QString::fromStdString(ParseLogin(frame).login_password()) == expected, kOtherPassword);
     // Whichever source it came from, the password is in no log line.
     // The client writes its log in the working folder.
     QFile log(QDir::current().filePath(QString("KYVShell_%1.log").arg(QDate::currentDate().toString("yyyy-MM-dd"))));
