@@ -494,9 +494,7 @@ void ProcessPPPRAResponseMsg(KYV::KYVProtoMsg* message, void* user)
     }
 }
 
-void ProcessPPPRANotifyMsg(KYV::KYVProtoMsg* message, void*)
+void ProcessPPPRANotifyMsg(KYV::KYVProtoMsg*, void*)
 {
     // Every PPP-RA notice is ignored.
-    if (message)
-        (void)message->GetMsgKind();
 }
