@@ -753,6 +753,17 @@ void KYVShell::RemoteReloginSlot()
 void KYVShell::RemoteLoginResultSlot(int status, int role)
 {
     if (status == LOGIN_RESULT_OK) {
+        {
+            ScopedLock lock(m_Lock);
+            if (m_ReloginSuspended) {
+                // Every login since the logout lifted the hold, so this answers
+                // a login sent before it: the server took the logout last, and
+                // the window stays logged out.
+                if (LoginState == LOGIN_STATE_WAITING)
+                    LoginState = LOGIN_STATE_OFFLINE;
+                return;
+            }
+        }
         ShowLoggedIn(true);
         m_RTInfoTimer->start(m_Timings.refreshIntervalMs);
         QString roleText;

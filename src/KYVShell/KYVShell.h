@@ -360,7 +360,8 @@ private:
     bool m_HeartbeatSeen = false;
     // The watchdog asked for a relogin that the GUI thread has not sent yet.
     bool m_ReloginPending = false;
-    // A successful logout: no relogin until the operator logs in again.
+    // A successful logout: no relogin, and no late answer to an earlier login
+    // logs the window in, until the operator logs in again.
     bool m_ReloginSuspended = false;
     // Counts login requests, so the watchdog times out each one from its own start.
     unsigned m_LoginSerial = 0;

@@ -376,6 +376,7 @@ private slots:
     void heartbeatStopAsksForOneReloginPerTimeout();
     void unansweredAutomaticLoginTimesOutOnce();
     void noReloginAfterSuccessfulLogoutUntilNextLogin();
+    void loginAnswerAfterLogoutKeepsWindowLoggedOut();
     void reloginWithoutStartupAddressUsesDialogSettings();
     void handlersTurnAnswersIntoSignalsOnGuiThread();
     void blackWhiteListReplyRefillsDialog_data();
@@ -638,6 +639,39 @@ void ShellLoginTest::noReloginAfterSuccessfulLogoutUntilNextLogin()
     QTRY_COMPARE_WITH_TIMEOUT(CountKind(*m_Peer, 1), 2, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= 3, kWaitMs);
     QVERIFY(LogCount(m_Window, kReloginText) >= 1);
+}
+
+void ShellLoginTest::loginAnswerAfterLogoutKeepsWindowLoggedOut()
+{
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    MessageBoxRecorder boxes;
+    emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
+    QVERIFY(!LoggedInShown(m_Window));
+    QVERIFY(m_Peer->WaitForKind(2, kWaitMs));
+    const int pagesAtLogout = CountKind(*m_Peer, 4);
+    const int successLines = LogCount(m_Window, "超级用户登录成功!");
+
+    // The answer to a login sent before the logout (a relogin in flight) comes
+    // late; a notice behind it marks when it has been handled.
+    LoginMsg::LoginResponse late;
+    late.set_ack_status(20);
+    late.set_user_role(LoginMsg::USER_ROLE_SUPER);
+    QVERIFY(m_Peer->PushFrame(1001, 930001, late));
+    UpdClientInfoMsg::UpdLogInfoNotify mark;
+    mark.set_log_info("after the late answer");
+    QVERIFY(m_Peer->PushNotice(2010, mark));
+    QTRY_VERIFY_WITH_TIMEOUT(m_Window->findChild<QTextEdit*>("UpdLogTextEdit")->toPlainText().contains(
+                                 "after the late answer"),
+                             kWaitMs);
+
+    QVERIFY(!LoggedInShown(m_Window));
+    QCOMPARE(LogCount(m_Window, "超级用户登录成功!"), successLines);
+    QVERIFY(!m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
+    QTest::qWait(5 * ShortTimings().refreshIntervalMs);
+    QCOMPARE(CountKind(*m_Peer, 4), pagesAtLogout);
 }
 
 void ShellLoginTest::reloginWithoutStartupAddressUsesDialogSettings()
