@@ -58,6 +58,15 @@ KYVShellTimings ShortTimings()
     return timings;
 }
 
+// For the tests that push frames or count logins: a relogin would replace the
+// connection (and send one more login) at a moment the test does not choose,
+// so no heartbeat silence is long enough to ask for one.
+KYVShellTimings WithoutRelogin(KYVShellTimings timings)
+{
+    timings.heartbeatSilenceMs = 3600 * 1000;
+    return timings;
+}
+
 // Long enough for the watchdog to time a login out and to ask again.
 constexpr int kWaitMs = 8000;
 
@@ -451,6 +460,7 @@ void ShellLoginTest::automaticLoginFromConfiguration()
     QFETCH(int, role);
     QFETCH(bool, actionsEnabled);
     QFETCH(QString, roleText);
+    KYVShell::SetTimings(WithoutRelogin(ShortTimings()));
     m_Peer->SetLoginAnswer(20, role);
     StartWindow(true);
 
@@ -483,6 +493,7 @@ void ShellLoginTest::automaticLoginFromConfiguration()
 
 void ShellLoginTest::refreshAsksForPagesOnlyWhileLoggedIn()
 {
+    KYVShell::SetTimings(WithoutRelogin(ShortTimings()));
     // A refused login (status 24) is never reported: the window waits, then times out.
     m_Peer->SetLoginAnswer(24, 1);
     StartWindow(true);
@@ -643,6 +654,7 @@ void ShellLoginTest::noReloginAfterSuccessfulLogoutUntilNextLogin()
 
 void ShellLoginTest::loginAnswerAfterLogoutKeepsWindowLoggedOut()
 {
+    KYVShell::SetTimings(WithoutRelogin(ShortTimings()));
     m_Peer->SetLoginAnswer(20, 1);
     StartWindow(true);
     WaitForOnline();
@@ -699,9 +711,8 @@ void ShellLoginTest::reloginWithoutStartupAddressUsesDialogSettings()
 void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
 {
     // No refresh and no relogin during the table: only the pushed frames speak.
-    KYVShellTimings timings = ShortTimings();
+    KYVShellTimings timings = WithoutRelogin(ShortTimings());
     timings.refreshIntervalMs = 3600 * 1000;
-    timings.heartbeatSilenceMs = 3600 * 1000;
     KYVShell::SetTimings(timings);
     m_Peer->SetLoginAnswer(20, 1);
     StartWindow(true);
@@ -868,7 +879,7 @@ void ShellLoginTest::blackWhiteListReplyRefillsDialog()
     QFETCH(QString, reply);
     QFETCH(QStringList, black);
     QFETCH(QStringList, white);
-    KYVShellTimings timings = ShortTimings();
+    KYVShellTimings timings = WithoutRelogin(ShortTimings());
     timings.refreshIntervalMs = 3600 * 1000;
     KYVShell::SetTimings(timings);
     m_Peer->SetLoginAnswer(20, 1);
@@ -954,7 +965,7 @@ void ShellLoginTest::savingCasterConfigurationRestartsService()
 
 void ShellLoginTest::englishResultsFollowTheTranslation()
 {
-    KYVShellTimings timings = ShortTimings();
+    KYVShellTimings timings = WithoutRelogin(ShortTimings());
     timings.refreshIntervalMs = 3600 * 1000;
     KYVShell::SetTimings(timings);
     const std::string address = NextAddress();
@@ -982,6 +993,7 @@ void ShellLoginTest::englishResultsFollowTheTranslation()
 
 void ShellLoginTest::lateTimeoutAfterSuccessIsNotReported()
 {
+    KYVShell::SetTimings(WithoutRelogin(ShortTimings()));
     m_Peer->SetLoginAnswer(20, 1);
     StartWindow(true);
     WaitForOnline();
