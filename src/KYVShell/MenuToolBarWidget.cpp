@@ -29,45 +29,47 @@ void MenuToolBarWidget::InitUi()
     InitMenuBar();
     SetIcons();
     InitToolButtons();
+    SetTexts();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void MenuToolBarWidget::InitMenuBar()
 {
+    // Texts come from SetTexts, which the language switch calls again.
     m_MainMenuBar = new QMenuBar(this);
 
-    m_StartMenu = new QMenu(tr("开始"), m_MainMenuBar);
-    m_LoginAction = m_StartMenu->addAction(tr("登录"));
-    m_LogoutAction = m_StartMenu->addAction(tr("退出登录"));
-    m_ConfigServiceAction = m_StartMenu->addAction(tr("配置服务"));
-    m_RestartServiceAction = m_StartMenu->addAction(tr("重启服务"));
+    m_StartMenu = new QMenu(m_MainMenuBar);
+    m_LoginAction = m_StartMenu->addAction(QString());
+    m_LogoutAction = m_StartMenu->addAction(QString());
+    m_ConfigServiceAction = m_StartMenu->addAction(QString());
+    m_RestartServiceAction = m_StartMenu->addAction(QString());
 
-    m_StationMenu = new QMenu(tr("站点"), m_MainMenuBar);
-    m_StationManageAction = m_StationMenu->addAction(tr("站点管理"));
-    m_StationBWListAction = m_StationMenu->addAction(tr("站点黑白名单管理"));
-    m_StopBaseAction = m_StationMenu->addAction(tr("停止基站"));
-    m_StopRoverAction = m_StationMenu->addAction(tr("停止移动站"));
+    m_StationMenu = new QMenu(m_MainMenuBar);
+    m_StationManageAction = m_StationMenu->addAction(QString());
+    m_StationBWListAction = m_StationMenu->addAction(QString());
+    m_StopBaseAction = m_StationMenu->addAction(QString());
+    m_StopRoverAction = m_StationMenu->addAction(QString());
 
-    m_UserMenu = new QMenu(tr("用户管理"), m_MainMenuBar);
-    m_UserRegisterAction = m_UserMenu->addAction(tr("注册"));
-    m_UserQueryAction = m_UserMenu->addAction(tr("查询"));
-    m_UserModifyAction = m_UserMenu->addAction(tr("修改"));
-    m_UserDeleteAction = m_UserMenu->addAction(tr("删除"));
+    m_UserMenu = new QMenu(m_MainMenuBar);
+    m_UserRegisterAction = m_UserMenu->addAction(QString());
+    m_UserQueryAction = m_UserMenu->addAction(QString());
+    m_UserModifyAction = m_UserMenu->addAction(QString());
+    m_UserDeleteAction = m_UserMenu->addAction(QString());
 
-    m_MapMenu = new QMenu(tr("地图"), m_MainMenuBar);
-    m_BaiduMapAction = m_MapMenu->addAction(tr("百度地图"));
-    m_GoogleMapAction = m_MapMenu->addAction(tr("Google地图"));
-    m_SiteMapAction = m_MapMenu->addAction(tr("站点地图"));
-    m_MapSetAction = m_MapMenu->addAction(tr("地图设置"));
+    m_MapMenu = new QMenu(m_MainMenuBar);
+    m_BaiduMapAction = m_MapMenu->addAction(QString());
+    m_GoogleMapAction = m_MapMenu->addAction(QString());
+    m_SiteMapAction = m_MapMenu->addAction(QString());
+    m_MapSetAction = m_MapMenu->addAction(QString());
 
-    m_ToolsMenu = new QMenu(tr("工具"), m_MainMenuBar);
-    m_LanguageMenu = new QMenu(tr("语言"));
-    m_ChineseAction = m_LanguageMenu->addAction(tr("中文"));
-    m_EnglishAction = m_LanguageMenu->addAction(tr("English"));
+    m_ToolsMenu = new QMenu(m_MainMenuBar);
+    m_LanguageMenu = new QMenu();
+    m_ChineseAction = m_LanguageMenu->addAction(QString());
+    m_EnglishAction = m_LanguageMenu->addAction(QString());
     m_ToolsMenu->addMenu(m_LanguageMenu);
 
-    m_AboutMenu = new QMenu(tr("关于"), m_MainMenuBar);
-    m_AboutSoftAction = m_AboutMenu->addAction(tr("关于软件"));
+    m_AboutMenu = new QMenu(m_MainMenuBar);
+    m_AboutSoftAction = m_AboutMenu->addAction(QString());
 
     m_MainMenuBar->addMenu(m_StartMenu);
     m_MainMenuBar->addMenu(m_StationMenu);
@@ -106,17 +108,15 @@ void MenuToolBarWidget::InitToolButtons()
     {
         QToolButton** button;
         const char* icon;
-        QString toolTip;
     };
     const ButtonSpec specs[] = {
-        {&m_StopBaseStationBtn, ":/Resources/MenuPng/StopBase.png", tr("停止基站")},
-        {&m_StopMoveStationBtn, ":/Resources/MenuPng/StopRover.png", tr("停止移动站")},
-        {&m_QueryUserInfoBtn, ":/Resources/MenuPng/SearchUser.png", tr("查询用户")},
+        {&m_StopBaseStationBtn, ":/Resources/MenuPng/StopBase.png"},
+        {&m_StopMoveStationBtn, ":/Resources/MenuPng/StopRover.png"},
+        {&m_QueryUserInfoBtn, ":/Resources/MenuPng/SearchUser.png"},
     };
     for (const ButtonSpec& spec : specs) {
         auto* button = new QToolButton(this);
         button->setIcon(QIcon(spec.icon));
-        button->setToolTip(spec.toolTip);
         button->setIconSize(QSize(30, 30));
         button->setFixedSize(30, 30);
         *spec.button = button;
@@ -183,6 +183,12 @@ void MenuToolBarWidget::ConnectSignals()
 void MenuToolBarWidget::SwitchLanguage(QString language)
 {
     Q_UNUSED(language);
+    SetTexts();
+    SetObjectNames();
+}
+
+void MenuToolBarWidget::SetTexts()
+{
     m_StartMenu->setTitle(tr("开始"));
     m_StationMenu->setTitle(tr("站点"));
     m_UserMenu->setTitle(tr("用户管理"));
@@ -214,8 +220,6 @@ void MenuToolBarWidget::SwitchLanguage(QString language)
     m_StopBaseStationBtn->setToolTip(tr("停止基站"));
     m_StopMoveStationBtn->setToolTip(tr("停止移动站"));
     m_QueryUserInfoBtn->setToolTip(tr("查询用户"));
-
-    SetObjectNames();
 }
 
 void MenuToolBarWidget::SetLoginActionsEnabled(bool enabled)

@@ -73,6 +73,8 @@ private:
     void InitMenuBar();
     void SetIcons();
     void InitToolButtons();
+    // Menu titles, action texts and tool tips through the installed translator.
+    void SetTexts();
     void InitLayout();
     void SetObjectNames();
     void ConnectSignals();
