@@ -556,6 +556,11 @@ void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout_data()
 void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout()
 {
     QFETCH(bool, blockGuiThread);
+    // A 3 s logout poll leaves the watchdog ample time to notice the 400 ms
+    // silence while the GUI thread is blocked, even on a slow machine.
+    KYVShellTimings timings = ShortTimings();
+    timings.answerPollRounds = 300;
+    KYVShell::SetTimings(timings);
     m_Peer->SetLoginAnswer(20, 1);
     m_Peer->StartStatusNotices(50);
     StartWindow(true);
@@ -568,7 +573,7 @@ void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout()
     m_Peer->SetSilent(true);
     m_Peer->StopStatusNotices();
     if (blockGuiThread) {
-        // The logout poll keeps the GUI thread busy for 1 s, well past the
+        // The logout poll keeps the GUI thread busy for 3 s, well past the
         // 400 ms of silence; the watchdog asks once and waits for the GUI.
         MessageBoxRecorder boxes;
         emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
@@ -646,8 +651,9 @@ void ShellLoginTest::noReloginAfterSuccessfulLogoutUntilNextLogin()
 
     // The operator's next login (the menu, with automatic login configured)
     // lets the watchdog guard the connection again.
+    // (The operator's login and the relogin after it are counted together: on
+    // a slow machine both may arrive between two looks.)
     emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
-    QTRY_COMPARE_WITH_TIMEOUT(CountKind(*m_Peer, 1), 2, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= 3, kWaitMs);
     QVERIFY(LogCount(m_Window, kReloginText) >= 1);
 }

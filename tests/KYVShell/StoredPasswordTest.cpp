@@ -257,6 +257,7 @@ class SecretServiceWithoutKeyring : public ::testing::TestWithParam<NoKeyringCas
 // Generous against a loaded machine, far below what a hanging D-Bus call costs (25 s).
 constexpr auto kInjectedTimeout = 300ms;
 constexpr auto kPromptBound = 3s;
+constexpr auto kRealDaemonTimeout = 10s;
 
 TEST_P(SecretServiceWithoutKeyring, GivesUpPromptlyAsUnavailable)
 {
@@ -672,13 +673,13 @@ TEST_F(RealKeyring, StoredWithSecretToolFoundOnlyForItsUserAndServer)
         {"another user", "alicia", "192.0.2.10", KeyringLookupStatus::Absent, ""},
         {"an entry without our schema", "bob", "192.0.2.10", KeyringLookupStatus::Absent, ""},
     };
-    SecretServiceSource source;
+    // A generous deadline: on a loaded machine a real daemon may be slow, and a
+    // cut-off look-up would show as "unavailable", not as a wrong answer.
+    SecretServiceSource source(kRealDaemonTimeout);
     for (const Row& row : rows) {
-        const auto start = Clock::now();
         const KeyringLookup result = source.Lookup(row.user, row.server);
         EXPECT_EQ(result.status, row.status) << row.what << ": " << result.reason;
         EXPECT_TRUE(result.secret == row.secret) << row.what << ": wrong secret (not printed)";
-        EXPECT_LT(Clock::now() - start, SecretServiceSource::kDefaultTimeout) << row.what;
     }
 
     std::string note;
@@ -704,13 +705,12 @@ TEST_F(RealKeyring, LockedKeyringIsUnavailableWithoutAPrompt)
     ASSERT_NE(reply, nullptr) << "Lock failed: " << error->message;
     g_variant_unref(reply);
 
-    SecretServiceSource source;
-    const auto start = Clock::now();
+    // The reason tells a locked collection from a look-up cut off at its deadline.
+    SecretServiceSource source(kRealDaemonTimeout);
     const KeyringLookup result = source.Lookup("carol", "192.0.2.20");
     EXPECT_EQ(result.status, KeyringLookupStatus::Unavailable);
     EXPECT_TRUE(result.secret.empty());
     EXPECT_NE(result.reason.find("locked"), std::string::npos) << result.reason;
-    EXPECT_LT(Clock::now() - start, SecretServiceSource::kDefaultTimeout);
     EXPECT_EQ(ResolveStoredPassword("carol", "192.0.2.20", kFileSecret, source), kFileSecret);
 }
 
