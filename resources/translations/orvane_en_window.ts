@@ -198,13 +198,6 @@
     </message>
 </context>
 <context>
-    <name>CasterConfigDialog</name>
-    <message>
-        <source>配置服务</source>
-        <translation>Configurate service</translation>
-    </message>
-</context>
-<context>
     <name>UserRegisterDialog</name>
     <message>
         <source>注册用户</source>
