@@ -294,7 +294,8 @@ void PurgeControlTest::copyIgnoringSigtermIsKilledWithinTheBound()
 }
 
 // Unit trees: "etc" is searched before "lib"; R stands for the test's folder,
-// in which "svc", "svc2" and "svc with blank" exist. "->null" links the unit to /dev/null.
+// in which "svc", "svc2" and "svc with blank" exist. "->null" links the unit to
+// /dev/null; "->folder" puts a folder in its place.
 void PurgeControlTest::serviceFolderFromUnit_data()
 {
     QTest::addColumn<QByteArray>("etcUnit");  // empty: none
@@ -322,6 +323,7 @@ void PurgeControlTest::serviceFolderFromUnit_data()
     QTest::newRow("two ExecStart= lines: the first non-empty one")
         << QByteArray() << QByteArray("[Service]\nExecStart=\nExecStart=R/svc/Morvath\nExecStart=R/svc2/Morvath\n")
         << "R/svc/" << "";
+    QTest::newRow("unit that cannot be read") << QByteArray("->folder") << QByteArray() << "" << "cannot read unit";
     QTest::newRow("no ExecStart=") << QByteArray() << QByteArray("[Service]\nType=simple\n") << ""
                                    << "no ExecStart=";
 }
@@ -342,6 +344,8 @@ void PurgeControlTest::serviceFolderFromUnit()
         const QString path = r + "/" + dir + "/Morvath.service";
         if (unit == "->null")
             QVERIFY(QFile::link("/dev/null", path));
+        else if (unit == "->folder")
+            QVERIFY(QDir(r).mkpath(QString(dir) + "/Morvath.service"));
         else if (!unit.isEmpty())
             WriteFile(path, unit.replace("R/", r.toUtf8() + "/"));
     };
