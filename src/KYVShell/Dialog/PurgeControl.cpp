@@ -11,7 +11,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -52,12 +51,6 @@ void LogInfo(const QString& text)
 void LogError(const QString& text)
 {
     Log_Error("%s", text.toUtf8().constData());
-}
-
-std::mutex& EnvironmentMutex()
-{
-    static std::mutex mutex;
-    return mutex;
 }
 
 PurgeEnvironment& CurrentEnvironment()
@@ -471,13 +464,11 @@ void RewritePortLineOfFile(const QString& path, int port)
 
 void PurgeControl::SetEnvironment(const PurgeEnvironment& environment)
 {
-    std::lock_guard<std::mutex> lock(EnvironmentMutex());
     CurrentEnvironment() = environment;
 }
 
 PurgeEnvironment PurgeControl::Environment()
 {
-    std::lock_guard<std::mutex> lock(EnvironmentMutex());
     return CurrentEnvironment();
 }
 
