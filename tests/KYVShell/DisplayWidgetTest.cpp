@@ -81,6 +81,7 @@ private slots:
     void firstMessageHasTimeAndLineBreak();
     void messagesGoOnTopAndPanesAreTrimmed();
     void messageTextIsNeverAFormat();
+    void messageWithItsOwnLineBreakTakesTwoLines();
     void updPaneTakesTextUnchanged();
     void currentPageReaders_data();
     void currentPageReaders();
@@ -141,7 +142,26 @@ void DisplayWidgetTest::messageTextIsNeverAFormat()
 {
     DisplayWidget display;
     display.AddTextEditInfo("100% %d %s %n");
-    QVERIFY(display.findChild<QTextEdit*>("LogTextEdit")->toPlainText().endsWith(": 100% %d %s %n\n"));
+    for (const char* name : {"LogTextEdit", "SystemLogTextEdit"})
+        QVERIFY(display.findChild<QTextEdit*>(name)->toPlainText().endsWith(": 100% %d %s %n\n"));
+    // The display opened the log file in the working folder; the text is written unchanged.
+    QFile log(QString("KYVShell_%1.log").arg(QDate::currentDate().toString("yyyy-MM-dd")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines.at(lines.size() - 2).endsWith("[info] 100% %d %s %n"), lines.at(lines.size() - 2).constData());
+}
+
+void DisplayWidgetTest::messageWithItsOwnLineBreakTakesTwoLines()
+{
+    DisplayWidget display;
+    display.AddTextEditInfo("first\nsecond");
+    for (const char* name : {"LogTextEdit", "SystemLogTextEdit"}) {
+        auto* edit = display.findChild<QTextEdit*>(name);
+        QCOMPARE(edit->document()->blockCount(), 3);
+        QVERIFY(Lines(edit).at(0).endsWith(": first"));
+        QCOMPARE(Lines(edit).at(1), QString("second"));
+    }
 }
 
 void DisplayWidgetTest::updPaneTakesTextUnchanged()
