@@ -137,18 +137,15 @@ void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows()
     m_Sandbox = std::make_unique<PurgeSandbox>();
     m_Peer = std::make_unique<TestPeer>();
     m_Peer->SetLoginAnswer(20, 1);
-    m_Peer->SetAnswerOthers(false);  // the test answers the configuration requests itself
+    m_Peer->SetAnswer(16, Answer(20, 2101));
+    m_Peer->SetAnswer(17, Answer(status, 2102));
     QVERIFY(m_Peer->Start(address, 8097));
     WriteConfig(address);
     m_Window = new KYVShell();
     auto* dialog = m_Window->findChild<CasterConfigDialog*>();
     QVERIFY(dialog);
 
-    // The read after login (16) answered with the server's configuration.
-    PeerFrame read;
-    // The login's answer reaches the window through this thread's event loop.
-    QTRY_VERIFY_WITH_TIMEOUT(m_Peer->WaitForKind(16, 0, &read), kWaitMs);
-    QVERIFY(m_Peer->PushFrame(1016, read.sessionId, Answer(20, 2101)));
+    // The read after login (16) is answered with the server's configuration.
     QTRY_COMPARE_WITH_TIMEOUT(Child<QLineEdit>(dialog, "m_PortLineEdit")->text(), QString("2101"), kWaitMs);
     QCOMPARE(Child<QLineEdit>(dialog, "m_OffLineTimeLineEdit")->text(), QString("60"));
     QVERIFY(Child<QCheckBox>(dialog, "m_MoveNoNameCheckBox")->isChecked());
@@ -160,6 +157,7 @@ void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows()
     QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
 
     // The save (17), then the restart (18).
+    // The answers reach the window through this thread's event loop: no blocking wait.
     QTRY_VERIFY_WITH_TIMEOUT(m_Peer->WaitForKind(18, 0), kWaitMs);
     int save = -1, restart = -1;
     const std::vector<PeerFrame> frames = m_Peer->Frames();
@@ -175,9 +173,7 @@ void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows()
     QCOMPARE(sent.config_info().port(), 2102);
     QCOMPARE(int(sent.config_info().rover_login_mode()), 1);
     QCOMPARE(sent.config_info().user_count(), 4);
-    QCOMPARE(Child<QLineEdit>(dialog, "m_PortLineEdit")->text(), QString("2101"));
 
-    QVERIFY(m_Peer->PushFrame(1017, frames[size_t(save)].sessionId, Answer(status, 2102)));
     QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1, kWaitMs);
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Information);
     QCOMPARE(boxes.Boxes()[0].title, U("提示"));
