@@ -221,17 +221,87 @@ void CaptureConnectWarnings(QtMsgType type, const QMessageLogContext& context, c
         g_PreviousHandler(type, context, message);
 }
 
+// Records the thread on which the display and the dialogs are really changed,
+// where the change happens: a widget's show and hide events are sent on the
+// thread that calls show() or hide(), and a model or a text pane emits its
+// change signals on the thread that edits it, so the direct connections and the
+// event filter below run there too. A handler that reached a widget from its
+// decode thread is caught here, whatever the window's signals do.
+class GuiThreadProbe : public QObject
+{
+public:
+    explicit GuiThreadProbe(KYVShell* window)
+    {
+        auto* lists = window->findChild<StationBWListDialog*>();
+        for (QStandardItemModel* model : {lists->m_BlackListModel, lists->m_WhiteListModel}) {
+            const QString name = model == lists->m_BlackListModel ? "black list" : "white list";
+            connect(model, &QAbstractItemModel::rowsInserted, this, [this, name] { Touch(name); },
+                    Qt::DirectConnection);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, [this, name] { Touch(name); },
+                    Qt::DirectConnection);
+            connect(model, &QAbstractItemModel::modelReset, this, [this, name] { Touch(name); },
+                    Qt::DirectConnection);
+        }
+        for (const char* pane : {"LogTextEdit", "UpdLogTextEdit"}) {
+            auto* edit = window->findChild<QTextEdit*>(pane);
+            const QString name = pane;
+            connect(edit, &QTextEdit::textChanged, this, [this, name] { Touch(name); }, Qt::DirectConnection);
+        }
+        // The display's user page, which a user modification answer brings up.
+        window->findChild<QWidget*>("QueryWidget")->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            Touch(watched->objectName());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    QStringList OffGuiThread() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_OffGuiThread;
+    }
+    bool Touched(const QString& name) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Touched.contains(name);
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Touched.clear();
+    }
+
+private:
+    void Touch(const QString& name)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Touched.insert(name);
+        if (QThread::currentThread() != qApp->thread())
+            m_OffGuiThread.append(name);
+    }
+    mutable std::mutex m_Mutex;
+    QSet<QString> m_Touched;
+    QStringList m_OffGuiThread;
+};
+
 // Records, on the GUI thread, the window signals the handlers emit, in order.
 class SignalRecorder : public QObject
 {
 public:
     explicit SignalRecorder(KYVShell* window)
     {
-        auto add = [this](const QString& event) {
-            if (QThread::currentThread() != qApp->thread())
-                m_OffGuiThread = true;
-            m_Events.append(event);
-        };
+        auto add = [this](const QString& event) { m_Events.append(event); };
         // Emitted on a decode thread, delivered here queued.
         connect(window, &KYVShell::AddDisplayWidgetTextEditInfoSignal, this,
                 [add](QString text) { add("log:" + text); });
@@ -290,7 +360,6 @@ public:
     }
 
     QStringList m_Events;
-    bool m_OffGuiThread = false;
     std::atomic<bool> m_EmittedOnGuiThread{false};
 };
 
@@ -408,6 +477,7 @@ private:
     // Their direct connections run on the window's threads: they go after the window.
     std::unique_ptr<WatchdogLog> m_WatchdogLog;
     std::unique_ptr<SignalRecorder> m_Recorder;
+    std::unique_ptr<GuiThreadProbe> m_Probe;
 };
 
 void ShellLoginTest::initTestCase()
@@ -429,6 +499,7 @@ void ShellLoginTest::cleanup()
     m_Window = nullptr;
     m_WatchdogLog.reset();
     m_Recorder.reset();
+    m_Probe.reset();
     m_Peer.reset();
     QFile::remove(ConfigPath());
 }
@@ -837,10 +908,19 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
         {"status 0 is no heartbeat", 2011, status(0), {}},
     };
 
+    m_Probe.reset(new GuiThreadProbe(m_Window));
+    GuiThreadProbe& probe = *m_Probe;
+    auto* display = m_Window->findChild<QWidget*>("QueryWidget")->parentWidget();
+    while (display && !display->inherits("DisplayWidget"))
+        display = display->parentWidget();
+    QVERIFY(display);
     int sessionId = 900000;
     int sentinel = 0;
     for (const HandlerCase& c : cases) {
         recorder.m_Events.clear();
+        // Back to the station page, so a user modification answer switches pages again.
+        QVERIFY(QMetaObject::invokeMethod(display, "BaseStationBtnClickedSlot"));
+        probe.Clear();
         std::unique_ptr<google::protobuf::Message> message = c.message();
         const bool pushed = c.kind >= 2000 ? m_Peer->PushNotice(c.kind, *message)
                                            : m_Peer->PushFrame(c.kind, ++sessionId, *message);
@@ -857,8 +937,15 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
         QVERIFY2(got == c.expected,
                  qPrintable(QString("%1: got [%2], expected [%3]")
                                 .arg(c.name, got.join(" | "), c.expected.join(" | "))));
+        // The probe saw the widgets change, so its verdict below is not vacuous.
+        QVERIFY2(probe.Touched("UpdLogTextEdit"), c.name);
+        if (!c.expected.filter(QRegularExpression("^log:")).isEmpty())
+            QVERIFY2(probe.Touched("LogTextEdit"), c.name);
+        if (c.kind == 1013)
+            QVERIFY2(probe.Touched("QueryWidget"), c.name);
     }
-    QVERIFY(!recorder.m_OffGuiThread);
+    QVERIFY2(probe.OffGuiThread().isEmpty(),
+             qPrintable("changed off the GUI thread: " + probe.OffGuiThread().join(", ")));
     QVERIFY(!recorder.m_EmittedOnGuiThread);
     // The log lines reach the display's pane as well.
     QVERIFY(LogText(m_Window).contains(U("移动站 R1 上线,挂载点为 M1")));
@@ -899,6 +986,7 @@ void ShellLoginTest::blackWhiteListReplyRefillsDialog()
     dialog->ClearLists();
     dialog->m_BlackListModel->appendRow(new QStandardItem("old black"));
     dialog->m_WhiteListModel->appendRow(new QStandardItem("old white"));
+    m_Probe.reset(new GuiThreadProbe(m_Window));
 
     CommonMsg::MessageBody body;
     body.set_msg(reply.toStdString());
@@ -916,6 +1004,10 @@ void ShellLoginTest::blackWhiteListReplyRefillsDialog()
     };
     QCOMPARE(texts(dialog->m_BlackListModel), black);
     QCOMPARE(texts(dialog->m_WhiteListModel), white);
+    if (black != QStringList{"old black"})
+        QVERIFY(m_Probe->Touched("black list"));
+    QVERIFY2(m_Probe->OffGuiThread().isEmpty(),
+             qPrintable("changed off the GUI thread: " + m_Probe->OffGuiThread().join(", ")));
 }
 
 void ShellLoginTest::wiringWarnsOnlyForAbsentAlarmDialog()
