@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,8 @@ public:
     void AdjustColumnWidths();
     void SetLoginUserRole(int role);
     int GetLoginUserRole();
+    // The map centre last handed over by MapSetParGetSlot: x longitude, y latitude.
+    QPointF MapCenter() const { return QPointF(m_MapLongitude, m_MapLatitude); }
 
     void SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
     void SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);

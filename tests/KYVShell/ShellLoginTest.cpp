@@ -13,20 +13,29 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 
+#include "AboutSoftDialog.h"
 #include "CasterConfigDialog.h"
+#include "DisplayWidget.h"
 #include "CommonMsg.pb.h"
 #include "KYVShell.h"
 #include "LoginMsg.pb.h"
 #include "LoginOutDialog.h"
+#include "MapSetDialog.h"
 #include "MenuToolBarWidget.h"
+#include "PPPRALoginDialog.h"
+#include "PPPRALogoutDialog.h"
 #include "PlatformClock.h"
 #include "RemoteLoginDialog.h"
+#include "RestartUpdServerDialog.h"
 #include "ServiceOpMsg.pb.h"
+#include "ShellConfig.h"
 #include "StationBWListDialog.h"
 #include "StationInfoMsg.pb.h"
 #include "StoredPassword.h"
@@ -128,6 +137,35 @@ bool LoggedInShown(KYVShell* window)
 {
     return window->findChild<QLabel*>("LoginStatusLabel")->isVisible()
         && !window->findChild<QLabel*>("NotLoginStatusLabel")->isVisible();
+}
+
+QByteArray ConfigText()
+{
+    QFile file(ConfigPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The writer renames a new file over the old one, so a new inode means a write.
+ino_t ConfigInode()
+{
+    struct stat info {};
+    return stat(ConfigPath().toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The "MsgId" and "MsgData" of a black/white-list request.
+QJsonObject ListRequest(const PeerFrame& frame)
+{
+    CommonMsg::MessageBody body;
+    body.ParseFromString(frame.payload);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body.msg())).object();
+}
+
+QStringList ModelTexts(QStandardItemModel* model)
+{
+    QStringList list;
+    for (int row = 0; row < model->rowCount(); ++row)
+        list << model->item(row, 0)->text();
+    return list;
 }
 
 LoginMsg::LoginRequest ParseLogin(const PeerFrame& frame)
@@ -465,12 +503,25 @@ private slots:
     void lateTimeoutAfterSuccessIsNotReported();
     void storedPasswordFromKeyringForLoginAndRelogin_data();
     void storedPasswordFromKeyringForLoginAndRelogin();
+    void addingStationToListMovesItAndSendsChangeThenQuery_data();
+    void addingStationToListMovesItAndSendsChangeThenQuery();
+    void mapCentreReachesDisplayAtStartAndOnChange();
+    void aboutEntryAsksServerVersionThenShowsClientVersion();
+    void restartUpdServerSendsRequestAndShowsLoggedOut();
+    void logoutNotAnsweredWith30CountsAsFailed_data();
+    void logoutNotAnsweredWith30CountsAsFailed();
+    void loginRewritesOnlyChangedAddressOrPort_data();
+    void loginRewritesOnlyChangedAddressOrPort();
+    void pppraLoginPagesAndLogoutUseThePPPRAConnection();
+    void startWithoutConfigurationSendsNothing();
 
 private:
     // Starts the peer on a new address, writes the configuration and builds
     // the window, which logs in when autoLogin is set.
     void StartWindow(bool autoLogin);
     void WaitForOnline();
+    // Logged in automatically, without refresh or relogin unless refreshMs is given.
+    void StartLoggedIn(int refreshMs = 3600 * 1000);
 
     std::unique_ptr<TestPeer> m_Peer;
     KYVShell* m_Window = nullptr;
@@ -515,6 +566,17 @@ void ShellLoginTest::StartWindow(bool autoLogin)
 void ShellLoginTest::WaitForOnline()
 {
     QTRY_VERIFY_WITH_TIMEOUT(m_Window->GetLoginState() == LOGIN_STATE_ONLINE, kWaitMs);
+}
+
+void ShellLoginTest::StartLoggedIn(int refreshMs)
+{
+    KYVShellTimings timings = WithoutRelogin(ShortTimings());
+    timings.refreshIntervalMs = refreshMs;
+    KYVShell::SetTimings(timings);
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
 }
 
 void ShellLoginTest::automaticLoginFromConfiguration_data()
@@ -1143,6 +1205,247 @@ void ShellLoginTest::storedPasswordFromKeyringForLoginAndRelogin()
     const QByteArray logged = log.readAll();
     QVERIFY(logged.contains("Send login request sessionID:"));
     QVERIFY(!logged.contains(expected.toUtf8()));
+}
+
+void ShellLoginTest::addingStationToListMovesItAndSendsChangeThenQuery_data()
+{
+    QTest::addColumn<bool>("toBlack");
+    QTest::newRow("to the black list") << true;
+    QTest::newRow("to the white list") << false;
+}
+
+void ShellLoginTest::addingStationToListMovesItAndSendsChangeThenQuery()
+{
+    QFETCH(bool, toBlack);
+    StartLoggedIn();
+    // The start-up query has gone out; only the new requests count from here.
+    QVERIFY(m_Peer->WaitForKind(0, kWaitMs));
+    auto* dialog = m_Window->findChild<StationBWListDialog*>();
+    QStandardItemModel* target = toBlack ? dialog->m_BlackListModel : dialog->m_WhiteListModel;
+    QStandardItemModel* other = toBlack ? dialog->m_WhiteListModel : dialog->m_BlackListModel;
+    dialog->ClearLists();
+    other->appendRow(new QStandardItem("S1"));
+    other->appendRow(new QStandardItem("S2"));
+    target->appendRow(new QStandardItem("T1"));
+    m_Peer->ClearFrames();
+
+    auto* display = m_Window->findChild<DisplayWidget*>();
+    if (toBlack)
+        emit display->SendAddToBlacklistSignal("S1");
+    else
+        emit display->SendAddToWhitelistSignal("S1");
+
+    // The models change at once, before any answer.
+    QCOMPARE(ModelTexts(other), QStringList{"S2"});
+    QCOMPARE(ModelTexts(target), (QStringList{"T1", "S1"}));
+    // Two requests: the change, then the query of both lists.
+    QVERIFY(m_Peer->WaitForFrames(2, kWaitMs));
+    const std::vector<PeerFrame> frames = m_Peer->Frames();
+    QCOMPARE(frames[0].kind, 0);
+    QCOMPARE(frames[1].kind, 0);
+    const QJsonObject change = ListRequest(frames[0]);
+    QCOMPARE(change.value("MsgId").toInt(), 1002);
+    const QJsonObject data = change.value("MsgData").toObject();
+    QCOMPARE(data.keys(), QStringList{toBlack ? "blacklist" : "whitelist"});
+    QCOMPARE(data.value(toBlack ? "blacklist" : "whitelist").toArray(), QJsonArray{"S1"});
+    QCOMPARE(ListRequest(frames[1]).value("MsgId").toInt(), 1000);
+}
+
+void ShellLoginTest::mapCentreReachesDisplayAtStartAndOnChange()
+{
+    StartWindow(false);
+    auto* display = m_Window->findChild<DisplayWidget*>();
+    // The configured centre, handed over during construction.
+    QCOMPARE(display->MapCenter(), QPointF(121.5, 31.25));
+
+    emit m_Window->findChild<MapSetDialog*>()->MapSetSignal(100.25, 20.5);
+    QCOMPARE(display->MapCenter(), QPointF(100.25, 20.5));
+    const QByteArray file = ConfigText();
+    QVERIFY2(file.contains("\"longitude\":\t100.250000000000"), file.constData());
+    QVERIFY2(file.contains("\"latitude\":\t20.500000000000"), file.constData());
+}
+
+void ShellLoginTest::aboutEntryAsksServerVersionThenShowsClientVersion()
+{
+    StartLoggedIn();
+    auto* about = m_Window->findChild<AboutSoftDialog*>();
+    auto* clientVersion = about->findChild<QLabel*>("m_ClientNumLabel");
+    clientVersion->setText(QString());
+    // What the version label says when the dialog appears: the dialog is shown
+    // first, the client version set after it.
+    QString atShow = "not shown";
+    struct ShowWatch : QObject
+    {
+        QLabel* label;
+        QString* seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                *seen = label->text();
+            return false;
+        }
+    } watch;
+    watch.label = clientVersion;
+    watch.seen = &atShow;
+    about->installEventFilter(&watch);
+    m_Peer->ClearFrames();
+
+    emit m_Window->findChild<MenuToolBarWidget*>()->ShowAboutSoftDlgSignal();
+    about->removeEventFilter(&watch);
+    QVERIFY(about->isVisible());
+    QCOMPARE(atShow, QString());
+    QCOMPARE(clientVersion->text(), QString("V1.2.5"));
+    PeerFrame request;
+    QVERIFY(m_Peer->WaitForKind(21, kWaitMs, &request));
+    QVERIFY(request.payload.empty());
+}
+
+void ShellLoginTest::restartUpdServerSendsRequestAndShowsLoggedOut()
+{
+    StartLoggedIn();
+    emit m_Window->findChild<RestartUpdServerDialog*>()->RestartUpdServerSignal();
+    QVERIFY(!LoggedInShown(m_Window));
+    PeerFrame request;
+    QVERIFY(m_Peer->WaitForKind(31, kWaitMs, &request));
+    QVERIFY(request.payload.empty());
+    QCOMPARE(CountKind(*m_Peer, 31), 1);
+}
+
+void ShellLoginTest::logoutNotAnsweredWith30CountsAsFailed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("20, success elsewhere, fails a logout") << 20;
+    QTest::newRow("a refusal") << 24;
+}
+
+void ShellLoginTest::logoutNotAnsweredWith30CountsAsFailed()
+{
+    QFETCH(int, status);
+    m_Peer->SetLogoutAnswer(status);
+    StartLoggedIn(ShortTimings().refreshIntervalMs);
+    MessageBoxRecorder boxes;
+    emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes().first().title, U("提示"));
+    QCOMPARE(boxes.Boxes().first().text, U("退出登录失败"));
+    QCOMPARE(LogCount(m_Window, "admin退出登录失败!"), 1);
+    QCOMPARE(LogCount(m_Window, "退出登录成功"), 0);
+    // Still logged in: the status, the actions and the refresh stay.
+    QVERIFY(LoggedInShown(m_Window));
+    QVERIFY(m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
+    QVERIFY(m_Peer->WaitForKind(2, kWaitMs));
+    const int pagesAtLogout = CountKind(*m_Peer, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 4) > pagesAtLogout, kWaitMs);
+}
+
+void ShellLoginTest::loginRewritesOnlyChangedAddressOrPort_data()
+{
+    QTest::addColumn<bool>("otherAddress");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("stored address and port: file untouched") << false << 8097 << QByteArray();
+    QTest::newRow("other port: port written") << false << 8099 << QByteArray("\"port\":\t8099");
+    QTest::newRow("other address: address written") << true << 8097 << QByteArray("\"login_ip\":\t\"127.0.0.9\"");
+}
+
+void ShellLoginTest::loginRewritesOnlyChangedAddressOrPort()
+{
+    QFETCH(bool, otherAddress);
+    QFETCH(int, port);
+    QFETCH(QByteArray, written);
+    KYVShell::SetTimings(WithoutRelogin(ShortTimings()));
+    StartWindow(false);
+    const QByteArray before = ConfigText();
+    const ino_t inodeBefore = ConfigInode();
+    const QString address = otherAddress ? QString("127.0.0.9") : QString::fromStdString(m_Peer->Address());
+
+    emit m_Window->findChild<RemoteLoginDialog*>()->RemoteLoginInSignal(address, port, "admin", "secret");
+    if (written.isEmpty()) {
+        QVERIFY(m_Peer->WaitForKind(1, kWaitMs));
+        QCOMPARE(ConfigInode(), inodeBefore);
+        QCOMPARE(ConfigText(), before);
+    } else {
+        const QByteArray after = ConfigText();
+        QVERIFY2(after.contains(written), after.constData());
+        // Only that member changed.
+        QCOMPARE(after.contains(QByteArray("\"port\":\t8097")), port == 8097);
+        QCOMPARE(after.contains(QByteArray("\"login_ip\":\t\"") + m_Peer->Address().c_str() + "\""),
+                 !otherAddress);
+    }
+}
+
+void ShellLoginTest::pppraLoginPagesAndLogoutUseThePPPRAConnection()
+{
+    TestPeer pppra;
+    QVERIFY(pppra.Start(NextAddress(), 0));
+    const QString pppraAddress = QString::fromStdString(pppra.Address());
+    StartLoggedIn(ShortTimings().refreshIntervalMs);
+    // Until the PPP-RA login, its page requests go nowhere.
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 4) > 0, kWaitMs);
+    QCOMPARE(pppra.FrameCount(), size_t(0));
+
+    MessageBoxRecorder boxes;
+    emit m_Window->findChild<PPPRALoginDialog*>()->EmitPPPRALoginSignal(pppraAddress, pppra.Port(), "puser", "ppw");
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes().first().text, U("登录成功"));
+    QCOMPARE(LogCount(m_Window, "PPPRA用户  puser登录成功!"), 1);
+    PeerFrame login;
+    QVERIFY(pppra.WaitForKind(1, kWaitMs, &login));
+    QCOMPARE(ParseLogin(login).login_name(), std::string("puser"));
+    QVERIFY2(ParseLogin(login).login_password() == "ppw", kOtherPassword);
+    // The PPP-RA address and port are stored for the next start.
+    const QByteArray file = ConfigText();
+    QVERIFY2(file.contains("\"pppra_ip\":\t\"" + pppraAddress.toUtf8() + "\""), file.constData());
+    QVERIFY2(file.contains("\"pppra_port\":\t" + QByteArray::number(pppra.Port())), file.constData());
+
+    // The refresh asks the PPP-RA service for its two pages, the control server never.
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(pppra, 32) > 0 && CountKind(pppra, 33) > 0, kWaitMs);
+    QCOMPARE(CountKind(*m_Peer, 32), 0);
+    QCOMPARE(CountKind(*m_Peer, 33), 0);
+    QCOMPARE(CountKind(pppra, 4), 0);
+
+    boxes.Clear();
+    emit m_Window->findChild<PPPRALogoutDialog*>()->EmitPPPRALogOutSignal();
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes().first().text, U("退出登录成功"));
+    QCOMPARE(LogCount(m_Window, "PPPRA用户  puser退出登录成功!"), 1);
+    QVERIFY(pppra.WaitForKind(2, kWaitMs));
+    QCOMPARE(CountKind(*m_Peer, 2), 0);
+    QCOMPARE(CountKind(*m_Peer, 1), 1);
+    // The control-server login is untouched by either.
+    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
+    QVERIFY(LoggedInShown(m_Window));
+    delete m_Window;
+    m_Window = nullptr;
+}
+
+void ShellLoginTest::startWithoutConfigurationSendsNothing()
+{
+    QFile::remove(ConfigPath());
+    // As in a fresh process: the record of the earlier cases' files is gone.
+    g_ShellConfig = ShellConfig{};
+    QFile log(QDir::current().filePath(QString("KYVShell_%1.log").arg(QDate::currentDate().toString("yyyy-MM-dd"))));
+    auto loginLines = [&log] {
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        const int count = log.readAll().count("Send login request");
+        log.close();
+        return count;
+    };
+    const int loginsBefore = loginLines();
+    m_Window = new KYVShell();
+    // Several refresh and watchdog periods: nothing starts by itself.
+    QTest::qWait(5 * ShortTimings().refreshIntervalMs);
+    QCOMPARE(loginLines(), loginsBefore);
+    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_OFFLINE));
+    QVERIFY(!LoggedInShown(m_Window));
+    QVERIFY(!m_Window->findChild<RemoteLoginDialog*>()->isVisible());
+    QVERIFY(!m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
+    for (QTimer* timer : m_Window->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY(!timer->isActive());
+    QCOMPARE(LogCount(m_Window, "服务登录中..."), 0);
+    // The client never creates the file.
+    QVERIFY(!QFile::exists(ConfigPath()));
 }
 
 QTEST_MAIN(ShellLoginTest)
