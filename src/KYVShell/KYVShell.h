@@ -18,7 +18,6 @@
 #include "UserOpMsg.pb.h"
 #include "KYVAckStatus.h"
 #include "LoginSession.h"
-#include "ui_KYVShell.h"
 
 class AboutSoftDialog;
 class CasterConfigDialog;
@@ -49,6 +48,8 @@ class WarningSetDialog;
 class CredentialSource;
 class Event;
 class PlatformThread;
+namespace Ui { class KYVShellClass; }
+
 class KYVShell;
 struct ProtoClientHandle;
 namespace LoginMsg {
@@ -301,7 +302,7 @@ private:
     friend void HeartbeatWatchdogProc(KYVShell* shell);
     int FrameCodeAt(const QPoint& pos) const;
 
-    Ui_KYVShellClass ui;
+    std::unique_ptr<Ui::KYVShellClass> ui;
     StationBWListDialog* m_StationBWListDialog = nullptr;
     LogoWidget* m_LogoWidget = nullptr;
     MenuToolBarWidget* m_MenuToolBarWidget = nullptr;
