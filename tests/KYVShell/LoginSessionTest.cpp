@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -183,7 +184,9 @@ TEST(LoginSessionThreads, OneReloginAtATimeAcrossThreads)
             }
         }
     });
-    for (int i = 0; i < 20000; ++i) {
+    // Until the watchdog has asked for many relogins (bounded, for a stuck run).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; asked < 500 && std::chrono::steady_clock::now() < deadline; ++i) {
         if (asked > taken) {
             ++taken;
             if (session.TakeRelogin())
@@ -198,7 +201,7 @@ TEST(LoginSessionThreads, OneReloginAtATimeAcrossThreads)
     stop = true;
     watchdog.join();
     EXPECT_EQ(overlap.load(), 0);
-    EXPECT_GT(asked.load(), 0);
+    EXPECT_GE(asked.load(), 500);
 }
 
 } // namespace
