@@ -241,7 +241,7 @@ void DisplayWidget::CreatePages()
 {
     m_StationWidget = new QWidget(m_PageArea);
     m_QueryWidget = new QWidget(m_PageArea);
-    // The map widget with its three views arrives with the map page.
+    // An empty page: no map is shown yet.
     m_MapPage = new QWidget(m_PageArea);
     m_UPDServerWidget = new QWidget(m_PageArea);
     m_PPPRAStationWidget = new QWidget(m_PageArea);
@@ -431,12 +431,12 @@ void DisplayWidget::AddUpdTextEditInfo(QString str)
 
 void DisplayWidget::InsertStationRecord(QString)
 {
-    // Filled by the display issue.
+    // Does nothing yet.
 }
 
 void DisplayWidget::RemoveStationRecord(QString)
 {
-    // Filled by the display issue.
+    // Does nothing yet.
 }
 
 // ---- Login state -----------------------------------------------------------
@@ -481,12 +481,12 @@ int DisplayWidget::GetLoginUserRole()
 
 void DisplayWidget::AdjustColumnWidths()
 {
-    // Filled by the display issue.
+    // Does nothing yet.
 }
 
 void DisplayWidget::SwitchLanguage(QString)
 {
-    // Filled by the display issue.
+    // Does nothing yet.
 }
 
 // ---- Paging readers --------------------------------------------------------
@@ -645,12 +645,12 @@ void DisplayWidget::PPPRAUserClickedSlot()
 
 void DisplayWidget::MapBtnClickedSlot()
 {
-    // Filled by the map issue.
+    // Does nothing yet.
 }
 
 void DisplayWidget::MapMenuTriggeredSlot(KYV_MAP_TYPE)
 {
-    // Filled by the map issue.
+    // Does nothing yet.
 }
 
 void DisplayWidget::SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE type)
@@ -660,22 +660,22 @@ void DisplayWidget::SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE type)
 
 void DisplayWidget::MapSetParGetSlot(double longitude, double latitude)
 {
-    // Handing the centre on to the map arrives with the map page.
+    // Only kept: there is no map yet to centre.
     m_MapLongitude = longitude;
     m_MapLatitude = latitude;
 }
 
 void DisplayWidget::DeviceLoginLogoutSlot(QString, int, int)
 {
-    // Filled by the display issue.
+    // Does nothing yet.
 }
 
 void DisplayWidget::ShowRealInfoOnWindow()
 {
-    // Filled by the map issue: draws the rovers on the map once a second.
+    // Does nothing yet: no rover is drawn on the map.
 }
 
-// ---- Table fills and row actions (filled by the display issue) -------------
+// ---- Table fills and row actions (most do nothing yet) --------------------
 
 void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse*, int) {}
 void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse*, int) {}
@@ -688,7 +688,7 @@ void DisplayWidget::RemoveUserRow(int) {}
 
 void DisplayWidget::ClearUserTable()
 {
-    // Filled by the display issue.
+    // Does nothing yet.
 }
 
 void DisplayWidget::ClearBaseStationTable()
@@ -703,19 +703,19 @@ void DisplayWidget::ClearRoverStationTable()
 
 bool DisplayWidget::GetDeleteUserInfo(UserOpMsg::UserOpRequest*)
 {
-    // Filled by the display issue.
+    // Not built yet: always false.
     return false;
 }
 
 bool DisplayWidget::GetModifyUserInfo(UserOpMsg::UserInfo*)
 {
-    // Filled by the display issue.
+    // Not built yet: always false.
     return false;
 }
 
 bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo*)
 {
-    // Filled by the display issue.
+    // Not built yet: always false.
     return false;
 }
 

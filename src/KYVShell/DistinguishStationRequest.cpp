@@ -31,12 +31,12 @@ void DistinguishStationRequest::SetMSRequestType(int type)
 
 bool DistinguishStationRequest::DistinguishBSInfoByCondition(const StationInfoMsg::BaseStationInfo&)
 {
-    // Filled by the display issue.
+    // Not built yet: always false.
     return false;
 }
 
 bool DistinguishStationRequest::DistinguishMSInfoByCondition(const StationInfoMsg::RoverStationInfo&)
 {
-    // Filled by the display issue.
+    // Not built yet: always false.
     return false;
 }
