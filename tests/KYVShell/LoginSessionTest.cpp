@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "LoginSession.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -155,13 +155,7 @@ TEST_P(LoginSessionTable, ActionsAndState)
     EXPECT_EQ(session.State(), c.state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sequences, LoginSessionTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name;
-                             for (const char* p = info.param.name; *p; ++p)
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Sequences, LoginSessionTable, ::testing::ValuesIn(kCases), OrvaneTest::RowName<Case>);
 
 // The watchdog ticks on its thread while the GUI thread takes up relogins,
 // logs in and receives heartbeats: never two relogins asked before the first
