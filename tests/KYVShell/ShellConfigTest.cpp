@@ -19,6 +19,9 @@
 
 #include "Log.h"
 #include "ShellConfig.h"
+#include "support/ConfigFile.h"
+
+using OrvaneTest::InodeOf;
 
 namespace {
 
@@ -103,12 +106,6 @@ const QByteArray kCompleteMembers =
 QStringList FilesIn(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
-}
-
-ino_t InodeOf(const QString& path)
-{
-    struct stat info {};
-    return stat(path.toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 // Stand-ins for a folder or a file that refuses writing (root would not be refused).

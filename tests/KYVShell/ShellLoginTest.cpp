@@ -13,8 +13,6 @@
 #include <QStandardItemModel>
 #include <QTextEdit>
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -41,9 +39,12 @@
 #include "StoredPassword.h"
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
+#include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
 
+using OrvaneTest::ConfigInode;
+using OrvaneTest::ConfigPath;
 using OrvaneTest::PeerFrame;
 using OrvaneTest::TestPeer;
 
@@ -78,11 +79,6 @@ KYVShellTimings WithoutRelogin(KYVShellTimings timings)
 
 // Long enough for the watchdog to time a login out and to ask again.
 constexpr int kWaitMs = 8000;
-
-QString ConfigPath()
-{
-    return QCoreApplication::applicationDirPath() + "/KYVShellConfig.json";
-}
 
 void WriteConfig(const std::string& address, bool autoLogin, const char* user = "admin",
                  const char* password = "secret", const char* language = "chinese")
@@ -143,13 +139,6 @@ QByteArray ConfigText()
 {
     QFile file(ConfigPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The writer renames a new file over the old one, so a new inode means a write.
-ino_t ConfigInode()
-{
-    struct stat info {};
-    return stat(ConfigPath().toLocal8Bit().constData(), &info) == 0 ? info.st_ino : 0;
 }
 
 // The "MsgId" and "MsgData" of a black/white-list request.
