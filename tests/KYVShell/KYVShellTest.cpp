@@ -13,7 +13,6 @@
 #include <QScreen>
 #include <QTranslator>
 
-
 #include "KYVShell.h"
 #include "LogoWidget.h"
 #include "MenuToolBarWidget.h"
