@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTextEdit>
 
