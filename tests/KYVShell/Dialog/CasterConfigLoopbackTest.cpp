@@ -16,6 +16,7 @@
 #include "KYVShell.h"
 #include "PurgeDoubles.h"
 #include "ServiceOpMsg.pb.h"
+#include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
 
@@ -44,7 +45,7 @@ void WriteConfig(const std::string& address)
     config.insert("auto_login", true);
     QJsonObject root;
     root.insert("shell_config", config);
-    QFile file(QCoreApplication::applicationDirPath() + "/KYVShellConfig.json");
+    QFile file(OrvaneTest::ConfigPath());
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(QJsonDocument(root).toJson());
     file.close();
@@ -114,7 +115,7 @@ void CasterConfigLoopbackTest::cleanup()
     m_Window = nullptr;
     m_Peer.reset();
     m_Sandbox.reset();
-    QFile::remove(QCoreApplication::applicationDirPath() + "/KYVShellConfig.json");
+    QFile::remove(OrvaneTest::ConfigPath());
 }
 
 void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows_data()
