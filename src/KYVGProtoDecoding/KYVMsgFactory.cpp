@@ -1,6 +1,5 @@
 #include "KYVMsgFactory.h"
 
-#include <cstring>
 #include <memory>
 
 #include <google/protobuf/descriptor.h>
@@ -18,13 +17,6 @@
 #include "UserOpMsg.pb.h"
 
 namespace {
-
-uint32_t ReadU32(const char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // The runtime keeps fields it does not know (and known numbers sent with
 // another wire type) and would write them out again if the message were copied
@@ -55,7 +47,7 @@ template <class T>
 KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule rule,
                               KYVAuxCopy aux)
 {
-    const int32_t session_id = static_cast<int32_t>(ReadU32(frame + 12));
+    const int32_t session_id = static_cast<int32_t>(ReadFrameU32(frame + 12));
     if (rule == KYV_SESSION_NON_NEGATIVE && session_id < 0)
         return nullptr;
     if (rule == KYV_SESSION_MINUS_ONE && session_id != -1)
@@ -72,7 +64,7 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
     if (aux != KYV_AUX_NONE)
         msg->aux_byte = static_cast<uint8_t>(frame[20]);
     if (aux == KYV_AUX_BYTE_AND_WORD)
-        msg->aux_word = ReadU32(frame + 21);
+        msg->aux_word = ReadFrameU32(frame + 21);
     msg->payload = payload.release();
     return msg;
 }
