@@ -23,7 +23,12 @@ struct ProtoClientHandle {
 namespace {
 
 void OnReceiveThunk(const char* data, int length, void* user) {
-    ProtoClient_OnReceive(data, length, static_cast<DFW::DecodeFramework*>(user));
+    DFW::DecodeFramework* framework = static_cast<DFW::DecodeFramework*>(user);
+    if (!data && length == 0) {
+        if (framework) framework->BeginConnection();  // a new connection starts
+        return;
+    }
+    ProtoClient_OnReceive(data, length, framework);
 }
 
 void TakeCallback(ProtoClientHandle* handle, bool response, ProtoClientCallback* callback, void** user) {
@@ -50,7 +55,10 @@ ProtoClientHandle* ProtoClient_CreateWithOptions(const ProtoClientOptions& optio
     ProtoClientHandle* handle = new (std::nothrow) ProtoClientHandle();
     if (!handle) return nullptr;  // value-initialised: every pointer null
     handle->framework = DFW::DecodeFramework_Create();
-    if (handle->framework) handle->framework->Init(handle);
+    if (handle->framework) {
+        handle->framework->Init(handle);
+        handle->framework->SetStalledFrameMs(options.stalledFrameMs);
+    }
     handle->rrfw = RRFW_CreateClientMgrWith(options.rrfw, options.table);
     if (handle->framework && handle->rrfw) RRFW_SetDataCallback(handle->rrfw, &OnReceiveThunk, handle->framework);
     return handle;
@@ -143,6 +151,10 @@ void ProtoClient_GetStatus(ProtoClientHandle* handle, int* status, int* error) {
 }
 
 RRFWHandle* ProtoClient_GetRRFW(ProtoClientHandle* handle) { return handle ? handle->rrfw : nullptr; }
+
+DFW::DecodeFramework* ProtoClient_GetFramework(ProtoClientHandle* handle) {
+    return handle ? handle->framework : nullptr;
+}
 
 int ProtoClient_Login(ProtoClientHandle* handle, const char* ip, int port, const char* user, const char* password) {
     if (!handle) return -1;

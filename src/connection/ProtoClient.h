@@ -22,6 +22,7 @@ struct ProtoClientHandle;
 struct ProtoClientOptions {
     RRFWTimings rrfw;
     SessionTableOptions table;
+    int stalledFrameMs = DFW::DFW_STALLED_FRAME_MS;
 };
 
 // One server connection: manager thread, decode thread, table of answers.
@@ -50,6 +51,7 @@ void ProtoClient_NotifyAndDelete(KYV::KYVProtoMsg* message, ProtoClientHandle* h
 // The manager's view of the connection (status and error of GetStatusAndError).
 void ProtoClient_GetStatus(ProtoClientHandle* handle, int* status, int* error);
 RRFWHandle* ProtoClient_GetRRFW(ProtoClientHandle* handle);
+DFW::DecodeFramework* ProtoClient_GetFramework(ProtoClientHandle* handle);
 
 // Senders: each returns the new session id, or -1 (null handle, or a frame
 // over 2048 bytes). The id is returned whether or not the connection is up.

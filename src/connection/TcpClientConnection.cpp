@@ -339,6 +339,7 @@ void TcpClientConnection::Loop() {
             ScopedLock lock(m_StateLock);
             m_State = TCP_STATE_CONNECTED;
         }
+        if (m_Config.owner) m_Config.owner->ConnectedEvent();
         int result = TCP_OK;
         if (m_Run.load()) result = Dispatch();
         SetStateAndError(TCP_STATE_IDLE, result);

@@ -15,6 +15,8 @@ public:
     virtual ~ITcpInoutput() = default;
     virtual void InputData(const char* data, int length) = 0;
     virtual void ClosedEvent() = 0;
+    // The connect succeeded; comes before the connection's first InputData.
+    virtual void ConnectedEvent() {}
 };
 
 typedef void (*TcpIdleHook)(void* user);
