@@ -1,6 +1,9 @@
 #include "KYVMsgFactory.h"
 
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -18,27 +21,63 @@
 
 namespace {
 
+using google::protobuf::Descriptor;
+using google::protobuf::FieldDescriptor;
+using google::protobuf::Message;
+using google::protobuf::Reflection;
+
 // The runtime keeps fields it does not know (and known numbers sent with
 // another wire type) and would write them out again if the message were copied
-// on; the protocol drops them on receipt. Walks only the message-typed fields,
-// which is much cheaper than the runtime's own DiscardUnknownFields.
-void DropUnknownFields(google::protobuf::Message* msg)
+// on; the protocol drops them on receipt. A message type's plan lists, once,
+// its reflection and its message-typed fields, so the walk after a parse looks
+// only at submessages and clears only a message that holds unknown fields.
+struct UnknownFieldPlan {
+    const Reflection* reflection = nullptr;
+    struct Child {
+        const FieldDescriptor* field;
+        const UnknownFieldPlan* plan;
+    };
+    std::vector<Child> children;
+};
+
+const UnknownFieldPlan* BuildPlan(const Descriptor* type,
+                                  std::map<const Descriptor*, std::unique_ptr<UnknownFieldPlan>>* plans)
 {
-    using google::protobuf::FieldDescriptor;
-    const google::protobuf::Reflection* r = msg->GetReflection();
+    std::unique_ptr<UnknownFieldPlan>& slot = (*plans)[type];
+    if (slot)
+        return slot.get();
+    slot.reset(new UnknownFieldPlan);
+    UnknownFieldPlan* plan = slot.get();  // in the map before the children: a type may hold itself
+    plan->reflection =
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->GetReflection();
+    for (int i = 0; i < type->field_count(); ++i) {
+        const FieldDescriptor* f = type->field(i);
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
+            plan->children.push_back({f, BuildPlan(f->message_type(), plans)});
+    }
+    return plan;
+}
+
+const UnknownFieldPlan* PlanFor(const Descriptor* type)
+{
+    static std::mutex mutex;
+    static std::map<const Descriptor*, std::unique_ptr<UnknownFieldPlan>> plans;
+    std::lock_guard<std::mutex> lock(mutex);
+    return BuildPlan(type, &plans);
+}
+
+void DropUnknownFields(Message* msg, const UnknownFieldPlan& plan)
+{
+    const Reflection* r = plan.reflection;
     if (!r->GetUnknownFields(*msg).empty())
         r->MutableUnknownFields(msg)->Clear();
-    const google::protobuf::Descriptor* d = msg->GetDescriptor();
-    for (int i = 0; i < d->field_count(); ++i) {
-        const FieldDescriptor* f = d->field(i);
-        if (f->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE)
-            continue;
-        if (f->is_repeated()) {
-            const int count = r->FieldSize(*msg, f);
+    for (const UnknownFieldPlan::Child& child : plan.children) {
+        if (child.field->is_repeated()) {
+            const int count = r->FieldSize(*msg, child.field);
             for (int k = 0; k < count; ++k)
-                DropUnknownFields(r->MutableRepeatedMessage(msg, f, k));
-        } else if (r->HasField(*msg, f)) {
-            DropUnknownFields(r->MutableMessage(msg, f));
+                DropUnknownFields(r->MutableRepeatedMessage(msg, child.field, k), *child.plan);
+        } else if (r->HasField(*msg, child.field)) {
+            DropUnknownFields(r->MutableMessage(msg, child.field), *child.plan);
         }
     }
 }
@@ -56,7 +95,8 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
     std::unique_ptr<T> payload(new T);
     if (!payload->ParseFromArray(frame + KYV_FRAME_HEADER_LENGTH, n))
         return nullptr;
-    DropUnknownFields(payload.get());
+    static const UnknownFieldPlan* const plan = PlanFor(T::descriptor());
+    DropUnknownFields(payload.get(), *plan);
 
     KYV::KYVProtoMsg* msg = new KYV::KYVProtoMsg;
     msg->session_id = session_id;

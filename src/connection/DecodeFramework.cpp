@@ -324,7 +324,9 @@ DecodeFramework::DecodeFramework()
       m_Dispatch(nullptr),
       m_User(nullptr),
       m_Semaphore(new Semaphore(0, DFW_SEMAPHORE_MAX)),
-      m_DroppedChunks(0) {}
+      m_DroppedChunks(0) {
+    m_DecodeThread.SetOwner(this);
+}
 
 DecodeFramework::~DecodeFramework() {
     m_DecodeThread.Stop();
@@ -335,6 +337,8 @@ DecodeFramework::~DecodeFramework() {
 }
 
 bool DecodeFramework::StartDecodeThread() { return m_DecodeThread.Start(this); }
+
+int DecodeFramework::DecodeStep() { return m_DecodeThread.DecodeOnce(m_ReceiveBuffer, m_Parse, m_Dispatch); }
 
 bool DecodeFramework::InitWith(ParseCallback parse, DispatchCallback dispatch, void* user) {
     if (!m_ReceiveBuffer) m_ReceiveBuffer = new ReceiveBuffer(DFW_RECEIVE_BUFFER_SIZE);

@@ -86,6 +86,7 @@ public:
     DecodeThread& operator=(const DecodeThread&) = delete;
 
     virtual bool Start(DecodeFramework* owner) = 0;
+    void SetOwner(DecodeFramework* owner) { m_Owner = owner; }
     void Run();
     // One decode step; returns the bytes consumed (0: wait for more data).
     int DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, DispatchCallback dispatch);
@@ -149,6 +150,9 @@ public:
     void BeginConnection();
     void StopDecodeThread();
     bool StartDecodeThread();
+    // One decode step on the caller's thread, for benchmarks and tests whose
+    // framework runs no decode thread.
+    int DecodeStep();
 
     ReceiveBuffer* GetReceiveBuffer() { return m_ReceiveBuffer; }
     Semaphore* GetSemaphore() { return m_Semaphore; }

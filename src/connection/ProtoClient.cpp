@@ -23,12 +23,7 @@ struct ProtoClientHandle {
 namespace {
 
 void OnReceiveThunk(const char* data, int length, void* user) {
-    DFW::DecodeFramework* framework = static_cast<DFW::DecodeFramework*>(user);
-    if (!data && length == 0) {
-        if (framework) framework->BeginConnection();  // a new connection starts
-        return;
-    }
-    ProtoClient_OnReceive(data, length, framework);
+    ProtoClient_OnReceive(data, length, static_cast<DFW::DecodeFramework*>(user));
 }
 
 void TakeCallback(ProtoClientHandle* handle, bool response, ProtoClientCallback* callback, void** user) {
@@ -119,7 +114,12 @@ bool ProtoClient_AddSession(ProtoClientHandle* handle, Tavrel::LogRoot* message)
 }
 
 void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework) {
-    if (!framework || length <= 0) return;
+    if (!framework) return;
+    if (!data && length == 0) {
+        framework->BeginConnection();  // a new connection starts
+        return;
+    }
+    if (length <= 0) return;
     framework->PushData(data, length);
 }
 

@@ -42,8 +42,8 @@ Tavrel::LogRoot* ProtoClient_FindSession(ProtoClientHandle* handle, int sessionI
 // Stores message (taking it) when it is a Tavrel::SessionMsg.
 bool ProtoClient_AddSession(ProtoClientHandle* handle, Tavrel::LogRoot* message);
 
-// The manager's data callback (connection thread) and the framework's
-// dispatch callback (decode thread).
+// The manager's data callback (connection thread; no data and length 0: a new
+// connection starts) and the framework's dispatch callback (decode thread).
 void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework);
 void ProtoClient_Dispatch(KYV::KYVProtoMsg* message, ProtoClientHandle* handle);
 void ProtoClient_NotifyAndDelete(KYV::KYVProtoMsg* message, ProtoClientHandle* handle);

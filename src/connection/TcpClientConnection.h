@@ -24,6 +24,8 @@ typedef void (*TcpIdleHook)(void* user);
 // Defaults of the connect wait: at most 10 waits of one second.
 constexpr int TCP_CONNECT_WAIT_MS = 1000;
 constexpr int TCP_CONNECT_WAITS = 10;
+// Bytes taken from the socket by one receive call.
+constexpr int TCP_RECEIVE_SIZE = 1024;
 
 struct TcpClientConfig {
     char ip[32];
