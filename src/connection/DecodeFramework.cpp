@@ -16,7 +16,14 @@ namespace DFW {
 // ---- ReceiveBuffer ----
 
 ReceiveBuffer::ReceiveBuffer(int capacity)
-    : m_Capacity(0), m_ReadPos(0), m_WritePos(0), m_Data(nullptr), m_ReadTotal(0), m_WriteTotal(0) {
+    : m_Capacity(0),
+      m_ReadPos(0),
+      m_WritePos(0),
+      m_Data(nullptr),
+      m_ReadTotal(0),
+      m_WriteTotal(0),
+      m_Reading(false),
+      m_WantedRoom(0) {
     if (capacity > 0) {
         m_Data = static_cast<char*>(std::calloc(1, static_cast<size_t>(capacity)));
         if (m_Data) m_Capacity = capacity;
@@ -49,7 +56,13 @@ void ReceiveBuffer::Compact() {
 bool ReceiveBuffer::Append(const char* data, int n) {
     if (n <= 0 || !data || !m_Data) return false;
     if (n > m_Capacity) return false;
-    if (m_Capacity - m_WritePos < n) Compact();
+    if (m_Capacity - m_WritePos < n) {
+        if (m_Reading) {
+            if (n > m_WantedRoom) m_WantedRoom = n;
+            return false;
+        }
+        Compact();
+    }
     if (m_Capacity - m_WritePos < n) return false;
     std::memcpy(m_Data + m_WritePos, data, static_cast<size_t>(n));
     m_WritePos += n;
@@ -106,7 +119,7 @@ void ReceiveBuffer::MarkBoundary() {
     m_Boundaries.push_back(m_WriteTotal);
 }
 
-int ReceiveBuffer::ReadWindow(char* destination, int max, uint64_t* start, bool* toBoundary) {
+const char* ReceiveBuffer::BeginRead(int max, int* count, uint64_t* start, bool* toBoundary) {
     ScopedLock lock(m_Lock);
     DropPassedBoundaries();
     int n = m_WritePos - m_ReadPos;
@@ -120,11 +133,34 @@ int ReceiveBuffer::ReadWindow(char* destination, int max, uint64_t* start, bool*
         n = max;
         limited = false;
     }
+    *count = n > 0 ? n : 0;
     *start = m_ReadTotal;
     *toBoundary = limited;
-    if (n <= 0) return 0;
-    std::memcpy(destination, m_Data + m_ReadPos, static_cast<size_t>(n));
-    return n;
+    m_Reading = true;
+    return m_Data ? m_Data + m_ReadPos : nullptr;
+}
+
+bool ReceiveBuffer::EndRead(int consumed) {
+    ScopedLock lock(m_Lock);
+    m_Reading = false;
+    int unread = m_WritePos - m_ReadPos;
+    int step = consumed < unread ? consumed : unread;
+    if (step > 0) {
+        m_ReadPos += step;
+        m_ReadTotal += static_cast<uint64_t>(step);
+    }
+    // Compacted here, between two reads: at once for an append that waits,
+    // and ahead of time while the unread rest is short (a cheap move), so an
+    // append seldom has to wait for a step to end.
+    int rest = m_WritePos - m_ReadPos;
+    int tail = m_Capacity - m_WritePos;
+    if (rest == 0)
+        m_ReadPos = m_WritePos = 0;
+    else if ((m_WantedRoom > 0 && tail < m_WantedRoom) || (rest <= DFW_DECODE_WINDOW_SIZE && tail < m_Capacity / 2))
+        Compact();
+    bool appendWaits = m_WantedRoom > 0;
+    m_WantedRoom = 0;
+    return appendWaits;
 }
 
 int ReceiveBuffer::DiscardToBoundary() {
@@ -148,17 +184,13 @@ uint64_t ReceiveBuffer::AppendedTotal() {
 
 DecodeThread::DecodeThread()
     : m_Owner(nullptr),
-      m_Scratch(static_cast<char*>(std::calloc(1, DFW_DECODE_WINDOW_SIZE + 2))),
       m_WindowSize(DFW_DECODE_WINDOW_SIZE),
       m_IsStop(false) {}
 
-DecodeThread::~DecodeThread() {
-    Stop();
-    std::free(m_Scratch);
-}
+DecodeThread::~DecodeThread() { Stop(); }
 
 bool WinDecodeThread::Start(DecodeFramework* owner) {
-    if (!owner || !m_Scratch) return false;
+    if (!owner) return false;
     m_Owner = owner;
     m_Ended.Reset();
     if (!m_Thread.Start([this] { Run(); })) {
@@ -232,6 +264,7 @@ int DecodeThread::SkipUnfinishedFrame(const char* at, int left, uint64_t streamO
     if (!m_Pending || m_PendingAt != streamOffset) {
         m_Pending = true;
         m_PendingAt = streamOffset;
+        m_PendingLength = total;
         m_PendingSinceMs = now;
         m_PendingOverdue = false;
         return 0;
@@ -255,18 +288,27 @@ int DecodeThread::PendingWaitMs() const {
 
 int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, DispatchCallback dispatch) {
     // A framework stopped before Init has no buffer: nothing to do.
-    if (!buffer || !m_Scratch) return 0;
+    if (!buffer) return 0;
     uint64_t start = 0;
     bool toBoundary = false;
-    int count = buffer->ReadWindow(m_Scratch, m_WindowSize, &start, &toBoundary);
+    int count = 0;
+    const char* window = buffer->BeginRead(m_WindowSize, &count, &start, &toBoundary);
+    if (!window) count = 0;
 
-    // One copy serves every frame inside it: the parser steps through the
-    // window as it would through fresh reads of the buffer, so a burst of
-    // small frames does not cost a 20000-byte copy per frame.
+    // The frame at the front still lacks bytes and its stall time is not up:
+    // nothing new to look at, so nothing is scanned again.
+    if (m_Pending && !m_PendingOverdue && !toBoundary && start == m_PendingAt &&
+        static_cast<uint64_t>(count) < m_PendingLength && MonotonicMs() - m_PendingSinceMs < m_StalledFrameMs.load()) {
+        if (buffer->EndRead(0) && m_Owner) m_Owner->SpaceFreed();
+        return 0;
+    }
+
+    // The parser works in the buffer itself and steps through the window as
+    // it would through fresh reads of it: no byte is copied for decoding.
     int offset = 0;
     bool pending = false;
     while (count - offset >= 2) {
-        const char* at = m_Scratch + offset;
+        const char* at = window + offset;
         int left = count - offset;
         KYV::KYVProtoMsg* message = nullptr;
         int consumed = 0;
@@ -287,7 +329,7 @@ int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, Dispatc
         if (m_IsStop.load()) break;
     }
     if (!pending) m_Pending = false;
-    if (offset > 0) buffer->Consume(offset);
+    bool appendWaits = buffer->EndRead(offset);
 
     // The window ends where an ended connection's bytes end and the parser can
     // use no more of them: that rest is a frame cut off with its connection.
@@ -300,7 +342,7 @@ int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, Dispatc
             m_Pending = false;
         }
     }
-    if (offset + discarded > 0 && m_Owner) m_Owner->SpaceFreed();
+    if ((offset + discarded > 0 || appendWaits) && m_Owner) m_Owner->SpaceFreed();
     return offset + discarded;
 }
 
@@ -361,7 +403,7 @@ void DecodeFramework::PushData(const char* data, int length) {
     // A full buffer means the decode thread is behind: wait for it to make
     // room (the socket then holds the rest back) rather than lose the chunk.
     // Only a decode thread stuck for the whole wait loses data.
-    int waitedMs = 0;
+    int64_t since = -1;
     for (;;) {
         bool appended;
         {
@@ -369,14 +411,15 @@ void DecodeFramework::PushData(const char* data, int length) {
             appended = m_ReceiveBuffer->Append(data, length);
         }
         if (appended) break;
-        if (length > m_ReceiveBuffer->Capacity() || waitedMs >= m_FullWaitMs || m_DecodeThread.HasEnded()) {
+        int64_t now = MonotonicMs();
+        if (since < 0) since = now;
+        if (length > m_ReceiveBuffer->Capacity() || now - since >= m_FullWaitMs || m_DecodeThread.HasEnded()) {
             m_DroppedChunks.fetch_add(1);
             Log_Info("%s:receive buffer full, %d bytes dropped", "DFW::DecodeFramework::PushData", length);
             break;
         }
         m_Semaphore->Release(1);
         m_SpaceFreed.Wait(10);
-        waitedMs += 10;
     }
     m_Semaphore->Release(1);  // beyond the maximum it fails: one wake drains all
 }

@@ -35,7 +35,8 @@ public:
     // Only an even size of at most 104857600 and only while no storage exists.
     bool Initialise(int capacity);
     // The caller holds Lock(). False when the chunk does not fit even after
-    // compaction: then it is dropped whole.
+    // compaction, or when it would need compaction while the decode step
+    // reads in place: then the step's end makes room (see EndRead).
     bool Append(const char* data, int n);
     int Read(char* destination, int max);
     void Consume(int n);
@@ -49,9 +50,13 @@ public:
     // step never reads across this point, and what is left before it once no
     // complete frame remains is discarded (DiscardToBoundary).
     void MarkBoundary();
-    // As Read, but never past the next boundary. *start receives the stream
-    // offset of the first byte, *toBoundary whether the copy ends at a boundary.
-    int ReadWindow(char* destination, int max, uint64_t* start, bool* toBoundary);
+    // The decode step's view of at most max unread bytes, in place, never
+    // past the next boundary: *count bytes from the returned pointer, *start
+    // their stream offset, *toBoundary whether they end at a boundary. The
+    // bytes stay where they are until EndRead, which consumes n of them and
+    // tells whether an append waits for room meanwhile.
+    const char* BeginRead(int max, int* count, uint64_t* start, bool* toBoundary);
+    bool EndRead(int consumed);
     // Drops the unread bytes up to the next boundary; returns their count.
     int DiscardToBoundary();
     // Bytes appended since creation (a stream offset).
@@ -71,6 +76,10 @@ private:
     uint64_t m_ReadTotal;
     uint64_t m_WriteTotal;
     std::deque<uint64_t> m_Boundaries;
+    // A decode step reads in place: no compaction moves the bytes meanwhile.
+    // An append that needed room then leaves its size for EndRead.
+    bool m_Reading;
+    int m_WantedRoom;
 };
 
 typedef bool (*ParseCallback)(const char* data, int length, KYV::KYVProtoMsg** message, int* consumed);
@@ -108,7 +117,6 @@ protected:
     int PendingWaitMs() const;
 
     DecodeFramework* m_Owner;
-    char* m_Scratch;
     int m_WindowSize;
     std::atomic<bool> m_IsStop;
     PlatformThread m_Thread;
@@ -118,10 +126,12 @@ protected:
     std::atomic<int> m_AbandonedFrames{0};
     std::atomic<uint64_t> m_DiscardedBytes{0};
     // The incomplete frame at the front (decode thread only): its stream
-    // offset, when it was first seen, and whether the stall rule has found no
-    // proof yet after the time was up (then only new bytes wake the thread).
+    // offset and length, when it was first seen, and whether the stall rule
+    // has found no proof yet after the time was up (then only new bytes wake
+    // the thread). Until its last byte is there, nothing is parsed again.
     bool m_Pending = false;
     uint64_t m_PendingAt = 0;
+    uint64_t m_PendingLength = 0;
     int64_t m_PendingSinceMs = 0;
     bool m_PendingOverdue = false;
 };

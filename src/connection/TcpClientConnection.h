@@ -25,7 +25,7 @@ typedef void (*TcpIdleHook)(void* user);
 constexpr int TCP_CONNECT_WAIT_MS = 1000;
 constexpr int TCP_CONNECT_WAITS = 10;
 // Bytes taken from the socket by one receive call.
-constexpr int TCP_RECEIVE_SIZE = 1024;
+constexpr int TCP_RECEIVE_SIZE = 16384;
 
 struct TcpClientConfig {
     char ip[32];

@@ -242,7 +242,8 @@ TEST_F(DecodeFrameworkTest, ConnectionsCutInsideFramesOneAfterAnotherLeaveNothin
     ASSERT_TRUE(recorder.WaitFor(3));
     EXPECT_EQ(recorder.Texts(), Names(0, 3));
     EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->DiscardedBytes() == cutA.size() + cutB.size(); }, 5000));
-    EXPECT_EQ(framework->GetReceiveBuffer()->UnreadCount(), 0);
+    // The last frame is consumed just after its dispatch.
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->UnreadCount() == 0; }, 5000));
 }
 
 TEST(DecodeFrameworkLifetimeTest, StoppingBeforeInitAndTwiceIsHarmless) {
