@@ -180,16 +180,20 @@ struct Sender {
     }
 };
 
+// Counts the frames the decode thread hands over; wakes the waiting sender
+// only when the whole stream is through, so the count costs no wake-up per frame.
 struct Arrivals {
     std::mutex mutex;
     std::condition_variable changed;
-    size_t count = 0;
+    std::atomic<size_t> count{0};
+    std::atomic<size_t> target{0};
     static void Dispatch(KYV::KYVProtoMsg* message, void* user) {
         delete message;
         Arrivals* self = static_cast<Arrivals*>(user);
-        std::lock_guard<std::mutex> lock(self->mutex);
-        ++self->count;
-        self->changed.notify_all();
+        if (self->count.fetch_add(1) + 1 == self->target.load()) {
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->changed.notify_all();
+        }
     }
 };
 
@@ -220,22 +224,19 @@ void BM_ThreadedLayer(benchmark::State& state) {
     } else {
         size_t decoded = 0;
         for (auto _ : state) {
-            size_t before;
-            {
-                std::lock_guard<std::mutex> lock(arrivals.mutex);
-                before = arrivals.count;
-            }
+            size_t before = arrivals.count.load();
+            arrivals.target = before + s.frames;
             if (!sender.Send(s.bytes)) {
                 state.SkipWithError("send failed");
                 break;
             }
             std::unique_lock<std::mutex> lock(arrivals.mutex);
             if (!arrivals.changed.wait_for(lock, std::chrono::seconds(60),
-                                           [&] { return arrivals.count >= before + s.frames; })) {
+                                           [&] { return arrivals.count.load() >= before + s.frames; })) {
                 state.SkipWithError("frames lost");
                 break;
             }
-            decoded = arrivals.count - before;
+            decoded = arrivals.count.load() - before;
         }
         Finish(state, s, decoded);
     }
