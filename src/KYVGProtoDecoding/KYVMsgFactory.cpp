@@ -1,11 +1,7 @@
 #include "KYVMsgFactory.h"
 
-#include <map>
 #include <memory>
-#include <mutex>
-#include <vector>
 
-#include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/unknown_field_set.h>
 
@@ -21,66 +17,210 @@
 
 namespace {
 
-using google::protobuf::Descriptor;
-using google::protobuf::FieldDescriptor;
-using google::protobuf::Message;
-using google::protobuf::Reflection;
-
 // The runtime keeps fields it does not know (and known numbers sent with
 // another wire type) and would write them out again if the message were copied
-// on; the protocol drops them on receipt. A message type's plan lists, once,
-// its reflection and its message-typed fields, so the walk after a parse looks
-// only at submessages and clears only a message that holds unknown fields.
-struct UnknownFieldPlan {
-    const Reflection* reflection = nullptr;
-    struct Child {
-        const FieldDescriptor* field;
-        const UnknownFieldPlan* plan;
-    };
-    std::vector<Child> children;
-};
+// on; the protocol drops them on receipt. Each message type that holds
+// messages lists those fields below, once, with the generated accessors; every
+// message object is looked at once and cleared only when it holds unknown
+// fields, so a page costs no reflection walk over its rows. A type missing
+// here keeps its submessages' unknown fields: the schema test that sends
+// unknown fields at every depth of every kind finds it.
 
-const UnknownFieldPlan* BuildPlan(const Descriptor* type,
-                                  std::map<const Descriptor*, std::unique_ptr<UnknownFieldPlan>>* plans)
+template <class M>
+void DropOwn(M& m)
 {
-    std::unique_ptr<UnknownFieldPlan>& slot = (*plans)[type];
-    if (slot)
-        return slot.get();
-    slot.reset(new UnknownFieldPlan);
-    UnknownFieldPlan* plan = slot.get();  // in the map before the children: a type may hold itself
-    plan->reflection =
-        google::protobuf::MessageFactory::generated_factory()->GetPrototype(type)->GetReflection();
-    for (int i = 0; i < type->field_count(); ++i) {
-        const FieldDescriptor* f = type->field(i);
-        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
-            plan->children.push_back({f, BuildPlan(f->message_type(), plans)});
-    }
-    return plan;
+    static const google::protobuf::Reflection* const reflection = M::GetReflection();
+    if (!reflection->GetUnknownFields(m).empty())
+        reflection->MutableUnknownFields(&m)->Clear();
 }
 
-const UnknownFieldPlan* PlanFor(const Descriptor* type)
+// A type without message fields.
+template <class M>
+void DropUnknownFields(M& m)
 {
-    static std::mutex mutex;
-    static std::map<const Descriptor*, std::unique_ptr<UnknownFieldPlan>> plans;
-    std::lock_guard<std::mutex> lock(mutex);
-    return BuildPlan(type, &plans);
+    DropOwn(m);
 }
 
-void DropUnknownFields(Message* msg, const UnknownFieldPlan& plan)
+void DropUnknownFields(StationInfoMsg::BaseStationInfo& m);
+void DropUnknownFields(StationInfoMsg::BaseStationInfoRequest& m);
+void DropUnknownFields(StationInfoMsg::BaseStationInfoResponse& m);
+void DropUnknownFields(StationInfoMsg::RoverStationInfo& m);
+void DropUnknownFields(StationInfoMsg::RoverStationInfoRequest& m);
+void DropUnknownFields(StationInfoMsg::RoverStationInfoResponse& m);
+void DropUnknownFields(UserOpMsg::UserOpRequest& m);
+void DropUnknownFields(UserOpMsg::UserOpResponse& m);
+void DropUnknownFields(UserOpMsg::PageOfUserInfoResponse& m);
+void DropUnknownFields(ServiceOpMsg::ConfigServiceRequest& m);
+void DropUnknownFields(ServiceOpMsg::ConfigServiceResponse& m);
+void DropUnknownFields(ServiceOpMsg::WarnConfigRequest& m);
+void DropUnknownFields(ServiceOpMsg::WarnConfigResponse& m);
+void DropUnknownFields(UpdClientInfoMsg::ClientInfo& m);
+void DropUnknownFields(UpdClientInfoMsg::ClientInfoRequest& m);
+void DropUnknownFields(UpdClientInfoMsg::ClientInfoResponse& m);
+void DropUnknownFields(UpdClientInfoMsg::GetUpdCalculateParaResponse& m);
+void DropUnknownFields(UpdClientInfoMsg::SaveUpdCalculateParaRequest& m);
+void DropUnknownFields(UpdClientInfoMsg::SaveUpdCalculateParaResponse& m);
+void DropUnknownFields(PPPRAInfoMsg::PPPRAStationInfo& m);
+void DropUnknownFields(PPPRAInfoMsg::PPPRAStationRequest& m);
+void DropUnknownFields(PPPRAInfoMsg::PPPRAStationInfoResponse& m);
+void DropUnknownFields(PPPRAInfoMsg::PPPRAUserInfoResponse& m);
+
+// A singular message field (looked at only when set) and a repeated one.
+#define KYV_DROP_IN(field)                                                                     \
+    if (m.has_##field())                                                                      \
+    DropUnknownFields(*m.mutable_##field())
+#define KYV_DROP_IN_ROWS(field)                                                                \
+    for (auto& row : *m.mutable_##field())                                                    \
+    DropUnknownFields(row)
+
+void DropUnknownFields(StationInfoMsg::BaseStationInfo& m)
 {
-    const Reflection* r = plan.reflection;
-    if (!r->GetUnknownFields(*msg).empty())
-        r->MutableUnknownFields(msg)->Clear();
-    for (const UnknownFieldPlan::Child& child : plan.children) {
-        if (child.field->is_repeated()) {
-            const int count = r->FieldSize(*msg, child.field);
-            for (int k = 0; k < count; ++k)
-                DropUnknownFields(r->MutableRepeatedMessage(msg, child.field, k), *child.plan);
-        } else if (r->HasField(*msg, child.field)) {
-            DropUnknownFields(r->MutableMessage(msg, child.field), *child.plan);
-        }
-    }
+    DropOwn(m);
+    KYV_DROP_IN(base_station_blh);
 }
+
+void DropUnknownFields(StationInfoMsg::BaseStationInfoRequest& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(base_station_info);
+}
+
+void DropUnknownFields(StationInfoMsg::BaseStationInfoResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(base_station_info);
+}
+
+void DropUnknownFields(StationInfoMsg::RoverStationInfo& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(base_station_blh);
+    KYV_DROP_IN(rover_station_blh);
+    KYV_DROP_IN(gps_time);
+}
+
+void DropUnknownFields(StationInfoMsg::RoverStationInfoRequest& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(rover_station_info);
+}
+
+void DropUnknownFields(StationInfoMsg::RoverStationInfoResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(rover_station_info);
+}
+
+void DropUnknownFields(UserOpMsg::UserOpRequest& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(user_info);
+}
+
+void DropUnknownFields(UserOpMsg::UserOpResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(user_info);
+}
+
+void DropUnknownFields(UserOpMsg::PageOfUserInfoResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(user_info);
+}
+
+void DropUnknownFields(ServiceOpMsg::ConfigServiceRequest& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(config_info);
+}
+
+void DropUnknownFields(ServiceOpMsg::ConfigServiceResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(config_info);
+}
+
+void DropUnknownFields(ServiceOpMsg::WarnConfigRequest& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(warn_config);
+}
+
+void DropUnknownFields(ServiceOpMsg::WarnConfigResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(warn_config);
+}
+
+void DropUnknownFields(UpdClientInfoMsg::ClientInfo& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(client_blh);
+    KYV_DROP_IN(client_vblh);
+    KYV_DROP_IN(client_dneu);
+}
+
+void DropUnknownFields(UpdClientInfoMsg::ClientInfoRequest& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(client_info);
+}
+
+void DropUnknownFields(UpdClientInfoMsg::ClientInfoResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(client_info);
+}
+
+void DropUnknownFields(UpdClientInfoMsg::GetUpdCalculateParaResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(upd_calculate_para);
+}
+
+void DropUnknownFields(UpdClientInfoMsg::SaveUpdCalculateParaRequest& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(upd_calculate_para);
+}
+
+void DropUnknownFields(UpdClientInfoMsg::SaveUpdCalculateParaResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(upd_calculate_para);
+}
+
+void DropUnknownFields(PPPRAInfoMsg::PPPRAStationInfo& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN(client_blh);
+    KYV_DROP_IN(gps_time);
+    KYV_DROP_IN(station_v_xyz);
+    KYV_DROP_IN(station_neu);
+    KYV_DROP_IN(station_m_xyz);
+}
+
+void DropUnknownFields(PPPRAInfoMsg::PPPRAStationRequest& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(client_info);
+}
+
+void DropUnknownFields(PPPRAInfoMsg::PPPRAStationInfoResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(client_info);
+}
+
+void DropUnknownFields(PPPRAInfoMsg::PPPRAUserInfoResponse& m)
+{
+    DropOwn(m);
+    KYV_DROP_IN_ROWS(user_info);
+}
+
+#undef KYV_DROP_IN
+#undef KYV_DROP_IN_ROWS
 
 template <class T>
 KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule rule,
@@ -95,8 +235,7 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
     std::unique_ptr<T> payload(new T);
     if (!payload->ParseFromArray(frame + KYV_FRAME_HEADER_LENGTH, n))
         return nullptr;
-    static const UnknownFieldPlan* const plan = PlanFor(T::descriptor());
-    DropUnknownFields(payload.get(), *plan);
+    DropUnknownFields(*payload);
 
     KYV::KYVProtoMsg* msg = new KYV::KYVProtoMsg;
     msg->session_id = session_id;
