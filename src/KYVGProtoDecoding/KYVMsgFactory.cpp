@@ -20,11 +20,11 @@ namespace {
 // The runtime keeps fields it does not know (and known numbers sent with
 // another wire type) and would write them out again if the message were copied
 // on; the protocol drops them on receipt. Each message type that holds
-// messages lists those fields below, once, with the generated accessors; every
-// message object is looked at once and cleared only when it holds unknown
-// fields, so a page costs no reflection walk over its rows. A type missing
-// here keeps its submessages' unknown fields: the schema test that sends
-// unknown fields at every depth of every kind finds it.
+// messages lists those fields below, once, with the generated accessors (inner
+// types first); every message object is looked at once and cleared only when
+// it holds unknown fields, so a page costs no reflection walk over its rows. A
+// type missing here keeps its submessages' unknown fields: the schema test that
+// sends unknown fields at every depth of every kind finds it.
 
 template <class M>
 void DropOwn(M& m)
@@ -41,186 +41,54 @@ void DropUnknownFields(M& m)
     DropOwn(m);
 }
 
-void DropUnknownFields(StationInfoMsg::BaseStationInfo& m);
-void DropUnknownFields(StationInfoMsg::BaseStationInfoRequest& m);
-void DropUnknownFields(StationInfoMsg::BaseStationInfoResponse& m);
-void DropUnknownFields(StationInfoMsg::RoverStationInfo& m);
-void DropUnknownFields(StationInfoMsg::RoverStationInfoRequest& m);
-void DropUnknownFields(StationInfoMsg::RoverStationInfoResponse& m);
-void DropUnknownFields(UserOpMsg::UserOpRequest& m);
-void DropUnknownFields(UserOpMsg::UserOpResponse& m);
-void DropUnknownFields(UserOpMsg::PageOfUserInfoResponse& m);
-void DropUnknownFields(ServiceOpMsg::ConfigServiceRequest& m);
-void DropUnknownFields(ServiceOpMsg::ConfigServiceResponse& m);
-void DropUnknownFields(ServiceOpMsg::WarnConfigRequest& m);
-void DropUnknownFields(ServiceOpMsg::WarnConfigResponse& m);
-void DropUnknownFields(UpdClientInfoMsg::ClientInfo& m);
-void DropUnknownFields(UpdClientInfoMsg::ClientInfoRequest& m);
-void DropUnknownFields(UpdClientInfoMsg::ClientInfoResponse& m);
-void DropUnknownFields(UpdClientInfoMsg::GetUpdCalculateParaResponse& m);
-void DropUnknownFields(UpdClientInfoMsg::SaveUpdCalculateParaRequest& m);
-void DropUnknownFields(UpdClientInfoMsg::SaveUpdCalculateParaResponse& m);
-void DropUnknownFields(PPPRAInfoMsg::PPPRAStationInfo& m);
-void DropUnknownFields(PPPRAInfoMsg::PPPRAStationRequest& m);
-void DropUnknownFields(PPPRAInfoMsg::PPPRAStationInfoResponse& m);
-void DropUnknownFields(PPPRAInfoMsg::PPPRAUserInfoResponse& m);
-
-// A singular message field (looked at only when set) and a repeated one.
-#define KYV_DROP_IN(field)                                                                     \
+// A type with singular message fields (each looked at only when set), and a
+// type with one repeated message field.
+#define KYV_PART(field)                                                                        \
     if (m.has_##field())                                                                      \
-    DropUnknownFields(*m.mutable_##field())
-#define KYV_DROP_IN_ROWS(field)                                                                \
-    for (auto& row : *m.mutable_##field())                                                    \
-    DropUnknownFields(row)
+        DropUnknownFields(*m.mutable_##field());
+#define KYV_PARTS_OF(Type, parts)                                                              \
+    void DropUnknownFields(Type& m)                                                           \
+    {                                                                                         \
+        DropOwn(m);                                                                           \
+        parts                                                                                 \
+    }
+#define KYV_ROWS_OF(Type, rows)                                                                \
+    void DropUnknownFields(Type& m)                                                           \
+    {                                                                                         \
+        DropOwn(m);                                                                           \
+        for (auto& row : *m.mutable_##rows())                                                 \
+            DropUnknownFields(row);                                                           \
+    }
 
-void DropUnknownFields(StationInfoMsg::BaseStationInfo& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(base_station_blh);
-}
+KYV_PARTS_OF(StationInfoMsg::BaseStationInfo, KYV_PART(base_station_blh))
+KYV_ROWS_OF(StationInfoMsg::BaseStationInfoRequest, base_station_info)
+KYV_ROWS_OF(StationInfoMsg::BaseStationInfoResponse, base_station_info)
+KYV_PARTS_OF(StationInfoMsg::RoverStationInfo,
+             KYV_PART(base_station_blh) KYV_PART(rover_station_blh) KYV_PART(gps_time))
+KYV_ROWS_OF(StationInfoMsg::RoverStationInfoRequest, rover_station_info)
+KYV_ROWS_OF(StationInfoMsg::RoverStationInfoResponse, rover_station_info)
+KYV_ROWS_OF(UserOpMsg::UserOpRequest, user_info)
+KYV_ROWS_OF(UserOpMsg::UserOpResponse, user_info)
+KYV_ROWS_OF(UserOpMsg::PageOfUserInfoResponse, user_info)
+KYV_PARTS_OF(ServiceOpMsg::ConfigServiceRequest, KYV_PART(config_info))
+KYV_PARTS_OF(ServiceOpMsg::ConfigServiceResponse, KYV_PART(config_info))
+KYV_PARTS_OF(ServiceOpMsg::WarnConfigRequest, KYV_PART(warn_config))
+KYV_PARTS_OF(ServiceOpMsg::WarnConfigResponse, KYV_PART(warn_config))
+KYV_PARTS_OF(UpdClientInfoMsg::ClientInfo, KYV_PART(client_blh) KYV_PART(client_vblh) KYV_PART(client_dneu))
+KYV_ROWS_OF(UpdClientInfoMsg::ClientInfoRequest, client_info)
+KYV_ROWS_OF(UpdClientInfoMsg::ClientInfoResponse, client_info)
+KYV_PARTS_OF(UpdClientInfoMsg::GetUpdCalculateParaResponse, KYV_PART(upd_calculate_para))
+KYV_PARTS_OF(UpdClientInfoMsg::SaveUpdCalculateParaRequest, KYV_PART(upd_calculate_para))
+KYV_PARTS_OF(UpdClientInfoMsg::SaveUpdCalculateParaResponse, KYV_PART(upd_calculate_para))
+KYV_PARTS_OF(PPPRAInfoMsg::PPPRAStationInfo, KYV_PART(client_blh) KYV_PART(gps_time) KYV_PART(station_v_xyz)
+                                                 KYV_PART(station_neu) KYV_PART(station_m_xyz))
+KYV_ROWS_OF(PPPRAInfoMsg::PPPRAStationRequest, client_info)
+KYV_ROWS_OF(PPPRAInfoMsg::PPPRAStationInfoResponse, client_info)
+KYV_ROWS_OF(PPPRAInfoMsg::PPPRAUserInfoResponse, user_info)
 
-void DropUnknownFields(StationInfoMsg::BaseStationInfoRequest& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(base_station_info);
-}
-
-void DropUnknownFields(StationInfoMsg::BaseStationInfoResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(base_station_info);
-}
-
-void DropUnknownFields(StationInfoMsg::RoverStationInfo& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(base_station_blh);
-    KYV_DROP_IN(rover_station_blh);
-    KYV_DROP_IN(gps_time);
-}
-
-void DropUnknownFields(StationInfoMsg::RoverStationInfoRequest& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(rover_station_info);
-}
-
-void DropUnknownFields(StationInfoMsg::RoverStationInfoResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(rover_station_info);
-}
-
-void DropUnknownFields(UserOpMsg::UserOpRequest& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(user_info);
-}
-
-void DropUnknownFields(UserOpMsg::UserOpResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(user_info);
-}
-
-void DropUnknownFields(UserOpMsg::PageOfUserInfoResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(user_info);
-}
-
-void DropUnknownFields(ServiceOpMsg::ConfigServiceRequest& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(config_info);
-}
-
-void DropUnknownFields(ServiceOpMsg::ConfigServiceResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(config_info);
-}
-
-void DropUnknownFields(ServiceOpMsg::WarnConfigRequest& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(warn_config);
-}
-
-void DropUnknownFields(ServiceOpMsg::WarnConfigResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(warn_config);
-}
-
-void DropUnknownFields(UpdClientInfoMsg::ClientInfo& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(client_blh);
-    KYV_DROP_IN(client_vblh);
-    KYV_DROP_IN(client_dneu);
-}
-
-void DropUnknownFields(UpdClientInfoMsg::ClientInfoRequest& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(client_info);
-}
-
-void DropUnknownFields(UpdClientInfoMsg::ClientInfoResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(client_info);
-}
-
-void DropUnknownFields(UpdClientInfoMsg::GetUpdCalculateParaResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(upd_calculate_para);
-}
-
-void DropUnknownFields(UpdClientInfoMsg::SaveUpdCalculateParaRequest& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(upd_calculate_para);
-}
-
-void DropUnknownFields(UpdClientInfoMsg::SaveUpdCalculateParaResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(upd_calculate_para);
-}
-
-void DropUnknownFields(PPPRAInfoMsg::PPPRAStationInfo& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN(client_blh);
-    KYV_DROP_IN(gps_time);
-    KYV_DROP_IN(station_v_xyz);
-    KYV_DROP_IN(station_neu);
-    KYV_DROP_IN(station_m_xyz);
-}
-
-void DropUnknownFields(PPPRAInfoMsg::PPPRAStationRequest& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(client_info);
-}
-
-void DropUnknownFields(PPPRAInfoMsg::PPPRAStationInfoResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(client_info);
-}
-
-void DropUnknownFields(PPPRAInfoMsg::PPPRAUserInfoResponse& m)
-{
-    DropOwn(m);
-    KYV_DROP_IN_ROWS(user_info);
-}
-
-#undef KYV_DROP_IN
-#undef KYV_DROP_IN_ROWS
+#undef KYV_PART
+#undef KYV_PARTS_OF
+#undef KYV_ROWS_OF
 
 template <class T>
 KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule rule,

@@ -14,6 +14,7 @@
 
 #include "KYVGProtoDecoding.h"
 #include "ProtoClient.h"
+#include "support/RowName.h"
 #include "support/TestPeer.h"
 #include "support/WaitUntil.h"
 
@@ -328,6 +329,6 @@ TEST_P(SlowFrameTest, FrameTricklingInIsDeliveredWhole) {
 INSTANTIATE_TEST_SUITE_P(Pacing, SlowFrameTest,
                          ::testing::Values(SlowFrameCase{"InPiecesOverFourTimesTheSetting", 40, 4 * kStallMs, -1, 0},
                                            SlowFrameCase{"WithAPauseOfTwiceTheSetting", 4, 40, 1, 2 * kStallMs}),
-                         [](const ::testing::TestParamInfo<SlowFrameCase>& info) { return info.param.name; });
+                         OrvaneTest::RowName<SlowFrameCase>);
 
 }  // namespace
