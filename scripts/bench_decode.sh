@@ -18,9 +18,11 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_GUI=OF
 cmake --build "$BUILD" --target stream_decode_bench -j"$JOBS" >/dev/null
 
 OUT="$BUILD/stream_decode_bench.json"
-"$BUILD/bin/stream_decode_bench" --benchmark_repetitions="$REPETITIONS" \
+# Run inside the build folder: the connection layer writes its log file into
+# the working folder.
+(cd "$BUILD" && ./bin/stream_decode_bench --benchmark_repetitions="$REPETITIONS" \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
-  --benchmark_out="$OUT" --benchmark_out_format=json >/dev/null 2>&1
+  --benchmark_out=stream_decode_bench.json --benchmark_out_format=json >/dev/null 2>&1)
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$OUT" <<'EOF'
