@@ -94,6 +94,8 @@ class PurgewellTest : public QObject {
   void purgeTree();
   void missingOrEmptyRootPurgesNothing();
   void symlinksAreNeverFollowed();
+  void folderSwappedForALinkIsNotEntered_data();
+  void folderSwappedForALinkIsNotEntered();
   void schedule_data();
   void schedule();
   void missingFolderOrRetentionPurgesNothing_data();
@@ -245,6 +247,38 @@ void PurgewellTest::symlinksAreNeverFollowed() {
   QVERIFY(QFile::exists(outside + "/file.log"));
   QVERIFY(QFileInfo(root + "/linked-file.log").isSymLink());
   QVERIFY(QFileInfo(root + "/own/loop").isSymLink());
+}
+
+void PurgewellTest::folderSwappedForALinkIsNotEntered_data() {
+  QTest::addColumn<QString>("swapAfterListing");
+  QTest::newRow("swapped after its parent's listing") << "root";
+  QTest::newRow("swapped after its own listing") << "sub";
+}
+
+// root/sub is moved aside and a link to a folder outside the tree takes its name, while
+// the pass is between listing a folder and handling its entries.
+void PurgewellTest::folderSwappedForALinkIsNotEntered() {
+  QFETCH(QString, swapAfterListing);
+  QTemporaryDir tmp;
+  const QString root = tmp.path() + "/root";
+  const QString outside = tmp.path() + "/outside";
+  const QDateTime old = At("2000-01-01 00:00");
+  QVERIFY(MakeFile(root + "/sub/old", old));
+  QVERIFY(MakeFile(root + "/sub/deeper/old", old));
+  QVERIFY(MakeFile(outside + "/old", old));
+  QVERIFY(MakeFile(outside + "/deeper/old", old));
+
+  bool swapped = false;
+  PurgeFolder(root, "", -1, [] { return kNow; }, [&](const QString& folder) {
+    if (!swapped && QFileInfo(folder).fileName() == swapAfterListing) {
+      swapped = QDir().rename(root + "/sub", root + "/moved") && QFile::link(outside, root + "/sub");
+    }
+  });
+
+  QVERIFY(swapped);
+  QVERIFY(QFile::exists(outside + "/old"));
+  QVERIFY(QFile::exists(outside + "/deeper/old"));
+  QVERIFY(QFileInfo(root + "/sub").isSymLink());
 }
 
 void PurgewellTest::schedule_data() {
