@@ -59,6 +59,13 @@ bool MakeFile(const QString& path, const QDateTime& modified) {
 
 QDateTime At(const QString& text) { return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm")); }
 
+// A tree to purge and, beside it, a folder that no pass may touch.
+struct TreeAndOutside {
+  QTemporaryDir tmp;
+  QString root = tmp.path() + "/root";
+  QString outside = tmp.path() + "/outside";
+};
+
 // Runs the loop on a clock that moves only when the loop sleeps.
 struct FakeSchedule {
   QDateTime now;
@@ -228,9 +235,9 @@ void PurgewellTest::missingOrEmptyRootPurgesNothing() {
 }
 
 void PurgewellTest::symlinksAreNeverFollowed() {
-  QTemporaryDir tmp;
-  const QString root = tmp.path() + "/root";
-  const QString outside = tmp.path() + "/outside";
+  TreeAndOutside t;
+  const QString& root = t.root;
+  const QString& outside = t.outside;
   const QDateTime old = At("2000-01-01 00:00");
   QVERIFY(MakeFile(root + "/own/old", old));
   QVERIFY(MakeFile(outside + "/dir/old", old));
@@ -259,9 +266,9 @@ void PurgewellTest::folderSwappedForALinkIsNotEntered_data() {
 // the pass is between listing a folder and handling its entries.
 void PurgewellTest::folderSwappedForALinkIsNotEntered() {
   QFETCH(QString, swapAfterListing);
-  QTemporaryDir tmp;
-  const QString root = tmp.path() + "/root";
-  const QString outside = tmp.path() + "/outside";
+  TreeAndOutside t;
+  const QString& root = t.root;
+  const QString& outside = t.outside;
   const QDateTime old = At("2000-01-01 00:00");
   QVERIFY(MakeFile(root + "/sub/old", old));
   QVERIFY(MakeFile(root + "/sub/deeper/old", old));
