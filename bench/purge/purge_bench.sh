@@ -30,10 +30,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Local hour 10 now: POSIX TZ offsets are west-positive, so UTC+h is "-h".
-utc_hour=$(( 10#$(date -u +%H) ))
-TZ_AT_10="BNC-$(( (10 - utc_hour + 24) % 24 ))"
-[[ $(TZ=$TZ_AT_10 date +%H) == 10 ]] || { echo "could not reach hour 10 with TZ=$TZ_AT_10" >&2; exit 1; }
+# A TZ whose local hour is 10 now, taken anew for each run (a long run may cross an
+# hour): POSIX TZ offsets are west-positive, so UTC+h is "-h".
+tz_at_10() {
+  local utc_hour tz
+  utc_hour=$(( 10#$(date -u +%H) ))
+  tz="BNC-$(( (10 - utc_hour + 24) % 24 ))"
+  [[ $(TZ=$tz date +%H) == 10 ]] || { echo "could not reach hour 10 with TZ=$tz" >&2; exit 1; }
+  echo "$tz"
+}
+tz_at_10 > /dev/null
 
 now() { date +%s.%N; }
 seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
@@ -60,9 +66,10 @@ make_template() {  # $1 folder, $2 files
 run_purgewell() {  # $1 tree; prints wall seconds and peak KiB
   rm -f "$WORK/out"
   mkfifo "$WORK/out"
-  local start end found=0 line time_pid kb
+  local start end found=0 line time_pid kb tz
+  tz=$(tz_at_10)
   start=$(now)
-  TZ=$TZ_AT_10 /usr/bin/time -f '%M' -o "$WORK/time.purgewell" \
+  TZ=$tz /usr/bin/time -f '%M' -o "$WORK/time.purgewell" \
     "$BIN" --filepath "$1" --retention "$DAYS" > "$WORK/out" &
   time_pid=$!
   while IFS= read -r -t 600 line; do
