@@ -13,19 +13,16 @@
 #include <QScreen>
 #include <QTranslator>
 
-#include <sys/stat.h>
-
 #include "KYVShell.h"
 #include "LogoWidget.h"
 #include "MenuToolBarWidget.h"
+#include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
 
-namespace {
+using OrvaneTest::ConfigInode;
+using OrvaneTest::ConfigPath;
 
-QString ConfigPath()
-{
-    return QCoreApplication::applicationDirPath() + "/KYVShellConfig.json";
-}
+namespace {
 
 void WriteConfig(const QString& language)
 {
@@ -46,15 +43,6 @@ QString ConfiguredLanguage()
         return QString();
     const QJsonObject config = QJsonDocument::fromJson(file.readAll()).object().value("shell_config").toObject();
     return config.value("language").toString();
-}
-
-// The writer renames a new file over the old one, so a new inode means a write.
-ino_t ConfigInode()
-{
-    struct stat info {};
-    if (stat(ConfigPath().toLocal8Bit().constData(), &info) != 0)
-        return 0;
-    return info.st_ino;
 }
 
 QString FirstMenuTitle(KYVShell* window)
@@ -103,6 +91,7 @@ private slots:
     void pressOutsideFrameDoesNotResize();
     void translationCarriesWindowTexts_data();
     void translationCarriesWindowTexts();
+    void onlyTheAlarmDialogConnectionsWarn();
 
 private:
     KYVShell* m_Window = nullptr;
@@ -323,6 +312,31 @@ void KYVShellTest::translationCarriesWindowTexts()
     QTranslator translator;
     QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
     QCOMPARE(translator.translate(context.toUtf8().constData(), source.toUtf8().constData()), english);
+}
+
+namespace {
+
+QStringList g_ConnectWarnings;
+
+void RecordConnectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith("QObject::connect"))
+        g_ConnectWarnings.append(message);
+}
+
+} // namespace
+
+void KYVShellTest::onlyTheAlarmDialogConnectionsWarn()
+{
+    // The alarm-settings dialog is not built, so its three connections fail; every other
+    // connection, the display's among them, must be made.
+    g_ConnectWarnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(RecordConnectWarning);
+    m_Window = new KYVShell();
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_ConnectWarnings.size(), 3);
+    for (const QString& warning : g_ConnectWarnings)
+        QVERIFY2(warning.contains("(nullptr)::") && warning.contains("Warn"), qPrintable(warning));
 }
 
 QTEST_MAIN(KYVShellTest)
