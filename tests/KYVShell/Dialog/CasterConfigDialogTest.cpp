@@ -15,23 +15,16 @@
 
 #include "CasterConfigDialog.h"
 #include "PurgeDoubles.h"
+#include "support/ChildWidget.h"
 #include "support/MessageBoxRecorder.h"
 
+using OrvaneTest::Child;
 using OrvaneTest::ClientLog;
 using OrvaneTest::PurgeSandbox;
 
 Q_DECLARE_METATYPE(ServiceOpMsg::ConfigServiceRequest)
 
 namespace {
-
-template <typename T>
-T* Child(QWidget& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        qFatal("missing child %s", name);
-    return child;
-}
 
 QLineEdit* Edit(QWidget& dialog, const char* name) { return Child<QLineEdit>(dialog, name); }
 QCheckBox* Box(QWidget& dialog, const char* name) { return Child<QCheckBox>(dialog, name); }

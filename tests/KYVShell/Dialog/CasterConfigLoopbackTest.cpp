@@ -17,9 +17,11 @@
 #include "PurgeDoubles.h"
 #include "ServiceOpMsg.pb.h"
 #include "support/ConfigFile.h"
+#include "support/ChildWidget.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
 
+using OrvaneTest::Child;
 using OrvaneTest::PeerFrame;
 using OrvaneTest::PurgeSandbox;
 using OrvaneTest::TestPeer;
@@ -70,15 +72,6 @@ ServiceOpMsg::ConfigServiceResponse Answer(int status, int port)
     answer.set_ack_status(status);
     *answer.mutable_config_info() = Configuration(port);
     return answer;
-}
-
-template <typename T>
-T* Child(QWidget* parent, const char* name)
-{
-    T* child = parent->findChild<T*>(name);
-    if (!child)
-        qFatal("missing child %s", name);
-    return child;
 }
 
 } // namespace
@@ -147,15 +140,15 @@ void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows()
     QVERIFY(dialog);
 
     // The read after login (16) is answered with the server's configuration.
-    QTRY_COMPARE_WITH_TIMEOUT(Child<QLineEdit>(dialog, "m_PortLineEdit")->text(), QString("2101"), kWaitMs);
-    QCOMPARE(Child<QLineEdit>(dialog, "m_OffLineTimeLineEdit")->text(), QString("60"));
-    QVERIFY(Child<QCheckBox>(dialog, "m_MoveNoNameCheckBox")->isChecked());
-    QCOMPARE(Child<QLineEdit>(dialog, "m_UserLoginCountLineEdit")->text(), QString("4"));
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLineEdit>(*dialog, "m_PortLineEdit")->text(), QString("2101"), kWaitMs);
+    QCOMPARE(Child<QLineEdit>(*dialog, "m_OffLineTimeLineEdit")->text(), QString("60"));
+    QVERIFY(Child<QCheckBox>(*dialog, "m_MoveNoNameCheckBox")->isChecked());
+    QCOMPARE(Child<QLineEdit>(*dialog, "m_UserLoginCountLineEdit")->text(), QString("4"));
 
     dialog->show();
-    Child<QLineEdit>(dialog, "m_PortLineEdit")->setText("2102");
+    Child<QLineEdit>(*dialog, "m_PortLineEdit")->setText("2102");
     MessageBoxRecorder boxes;
-    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*dialog, "m_SaveBtn"), Qt::LeftButton);
 
     // The save (17), then the restart (18).
     // The answers reach the window through this thread's event loop: no blocking wait.
@@ -179,7 +172,7 @@ void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows()
     QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Information);
     QCOMPARE(boxes.Boxes()[0].title, U("提示"));
     QCOMPARE(boxes.Boxes()[0].text, verdict);
-    QCOMPARE(Child<QLineEdit>(dialog, "m_PortLineEdit")->text(), portShown);
+    QCOMPARE(Child<QLineEdit>(*dialog, "m_PortLineEdit")->text(), portShown);
 }
 
 QTEST_MAIN(CasterConfigLoopbackTest)
