@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
 #include "CriticalSectionLock.h"
@@ -30,6 +31,45 @@ void TakeCallback(ProtoClientHandle* handle, bool response, ProtoClientCallback*
     ScopedLock lock(handle->callbackLock);
     *callback = response ? handle->response : handle->notify;
     *user = handle->user;
+}
+
+// What one object of a message type holds when every singular submessage is
+// set: its own size and each submessage's, with a heap block's overhead each.
+// Reads descriptors and empty prototypes only, never a received message.
+size_t FullObjectBytes(const google::protobuf::Descriptor* type, int depth = 0) {
+    const size_t kHeapBlock = 16;
+    const google::protobuf::Message* prototype =
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+    size_t bytes = (prototype ? prototype->SpaceUsedLong() : 0) + kHeapBlock;
+    if (depth >= 8) return bytes;  // the schemas nest two deep; recursion stops anyway
+    for (int i = 0; i < type->field_count(); ++i) {
+        const google::protobuf::FieldDescriptor* f = type->field(i);
+        if (!f->is_repeated() && f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE)
+            bytes += FullObjectBytes(f->message_type(), depth + 1);
+    }
+    return bytes;
+}
+
+// An upper estimate of the memory a decoded answer holds, from its payload
+// length and the row counts of its top-level repeated fields, without walking
+// the rows: each row costs a full object and a slot in its field's array; each
+// wire byte becomes at most a few bytes of text or packed numbers.
+size_t AnswerBytesBound(const KYV::KYVProtoMsg& message) {
+    const size_t kBytesPerWireByte = 8;  // a one-byte packed number becomes 4, doubled by growth
+    const size_t kRowSlot = 2 * sizeof(void*);
+    size_t bytes = sizeof(KYV::KYVProtoMsg) + 16 +
+                   kBytesPerWireByte * static_cast<size_t>(message.payload_length > 0 ? message.payload_length : 0);
+    if (!message.payload) return bytes;
+    const google::protobuf::Descriptor* type = message.payload->GetDescriptor();
+    const google::protobuf::Reflection* reflection = message.payload->GetReflection();
+    bytes += FullObjectBytes(type);
+    for (int i = 0; i < type->field_count(); ++i) {
+        const google::protobuf::FieldDescriptor* f = type->field(i);
+        if (!f->is_repeated() || f->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) continue;
+        const size_t rows = static_cast<size_t>(reflection->FieldSize(*message.payload, f));
+        if (rows > 0) bytes += rows * (FullObjectBytes(f->message_type()) + kRowSlot);
+    }
+    return bytes;
 }
 
 // Packs with a fresh session id and queues the frame; the id, or -1.
@@ -128,8 +168,17 @@ void ProtoClient_Dispatch(KYV::KYVProtoMsg* message, ProtoClientHandle* handle) 
         return;
     }
     if (kind < KYV_MSG_NOTICE_FIRST) {
+        // Room first: the callback hands out pointers into the answer, which
+        // must then stay stored. Login and logout answers are small and always
+        // kept, so a flood of pages cannot turn a good login into a time-out.
+        SessionTable* table = handle && handle->rrfw ? handle->rrfw->table : nullptr;
+        SessionEntry* room = SessionTable::Reserve(table, AnswerBytesBound(*message), kind == KYV_MSG_LOGIN_RESPONSE);
+        if (!room) {
+            delete message;
+            return;
+        }
         ProtoClient_CallResponseCallback(handle, message);
-        if (!ProtoClient_AddSession(handle, message)) delete message;
+        SessionTable::Commit(table, room, message);
         return;
     }
     ProtoClient_NotifyAndDelete(message, handle);
