@@ -7,8 +7,10 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -539,6 +541,106 @@ TEST_F(ProtoClientTest, LoginAndLogoutAnswersAreStoredInAFullTable) {
     EXPECT_EQ(ProtoClient_FindSession(handle, refused), nullptr);
     std::lock_guard<std::mutex> lock(calls.mutex);
     for (const auto& response : calls.responses) EXPECT_NE(response.second, refused);
+}
+
+// Voluntary context switches of one thread of this process: each one is a
+// sleep of that thread that something ended.
+long VoluntarySwitches(long threadId) {
+    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// An idle manager sleeps until there is work, whether it never logged in or
+// is logged in with the server's notices flowing past it. Shipped timings.
+class IdleManagerTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(IdleManagerTest, SleepsThroughTwoSecondsWithoutWork) {
+    const bool loggedIn = GetParam();
+    TestPeer peer;
+    ASSERT_TRUE(peer.Start(TestPeer::LoopbackAddress(loggedIn ? 90 : 91), 8097));
+    Calls calls;
+    ProtoClientHandle* handle = ProtoClient_Create();
+    Sleeper unused;
+    HandleGuard guard{handle, unused};
+    ProtoClient_SetResponseCallback(handle, &Calls::OnResponse, &calls);
+    ProtoClient_SetNotifyCallback(handle, &Calls::OnNotice, &calls);
+    RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
+    if (loggedIn) {
+        ProtoClient_Login(handle, peer.Address().c_str(), 8097, "operator", "secret");
+        ASSERT_TRUE(calls.WaitResponses(1));
+        peer.StartStatusNotices(50);
+        ASSERT_TRUE(calls.WaitNotices(3));
+    }
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return manager->LoopThreadId() != 0 && manager->QueuedEvents() == 0; }));
+    const long thread = manager->LoopThreadId();
+    const long switchesBefore = VoluntarySwitches(thread);
+    const uint64_t wakesBefore = manager->LoopWakeups();
+    ASSERT_GE(switchesBefore, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the stretch measured
+    EXPECT_LE(VoluntarySwitches(thread) - switchesBefore, 3);
+    EXPECT_LE(manager->LoopWakeups() - wakesBefore, 1u) << "a push just before may leave one wake-up";
+    if (loggedIn) {
+        EXPECT_GT(calls.CountNotices(2011), 10u) << "the notices went on meanwhile";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, IdleManagerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LoggedInWithNotices" : "NeverLoggedIn";
+                         });
+
+// Sends pushed by four threads at random moments over about a second and a
+// half: every one goes out, each thread's in the order it pushed them, and
+// the manager wakes no more often than it was woken (no wake-up lost, none
+// without cause).
+TEST_F(ProtoClientTest, SendsPushedFromSeveralThreadsAtRandomMomentsAllGoOutInEachThreadsOrder) {
+    peer.SetAnswerOthers(false);
+    Create(ShortTimings());  // the idle fallback as shipped
+    Login();
+    ASSERT_TRUE(peer.WaitForKind(1, 5000));
+    RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return manager->QueuedEvents() == 0; }));
+    const uint64_t wakesBefore = manager->LoopWakeups();
+    const int threads = 4;
+    const int perThread = 50;
+    std::vector<std::vector<int>> ids(threads);
+    std::vector<std::thread> pushers;
+    for (int t = 0; t < threads; ++t)
+        pushers.emplace_back([&, t] {
+            std::mt19937 random(7919u * static_cast<unsigned>(t + 1));
+            StationInfoMsg::BaseStationInfoRequest request;
+            for (int i = 0; i < perThread; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+                request.set_reserve_status(i);
+                ids[t].push_back(ProtoClient_StopBaseStation(handle, &request));
+            }
+        });
+    for (std::thread& pusher : pushers) pusher.join();
+    ASSERT_TRUE(peer.WaitForFrames(1 + threads * perThread, 20000));
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return manager->QueuedEvents() == 0; }));
+    const uint64_t wakes = manager->LoopWakeups() - wakesBefore;
+
+    std::vector<PeerFrame> frames = peer.Frames();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(1 + threads * perThread));
+    std::map<int, size_t> position;  // session id -> where it went out
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].kind, 7);
+        EXPECT_TRUE(position.emplace(frames[i].sessionId, i).second) << "sent twice: " << frames[i].sessionId;
+    }
+    for (int t = 0; t < threads; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(ids[t].size(), static_cast<size_t>(perThread));
+        for (int i = 0; i < perThread; ++i) {
+            ASSERT_EQ(position.count(ids[t][i]), 1u) << "never sent: " << ids[t][i];
+            if (i > 0) {
+                EXPECT_LT(position[ids[t][i - 1]], position[ids[t][i]]);
+            }
+        }
+    }
+    EXPECT_LE(wakes, static_cast<uint64_t>(threads * perThread) + 2);
 }
 
 struct RetryCase {
