@@ -311,7 +311,16 @@ void SessionTable::SweeperLoop() {
     int expiry = GetExpiry(this);
     int ticks = 1;
     while (m_Running.load()) {
-        if (m_Tick ? !m_Tick() : !m_SweeperSleep.SleepFor(m_TickMs)) break;
+        // The ticks up to the next sweep are slept in one wait: the same
+        // cadence with one wake-up a sweep instead of one a second.
+        int slept = 1;
+        if (m_Tick) {
+            if (!m_Tick()) break;
+        } else {
+            slept = expiry + 2 - ticks > 1 ? expiry + 2 - ticks : 1;
+            if (!m_SweeperSleep.SleepFor(slept * m_TickMs)) break;
+        }
+        ticks += slept - 1;
         if (ticks > expiry) {
             Sweep();
             ticks = 0;
