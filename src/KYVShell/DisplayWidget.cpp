@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr int kPageRows = 18;
-constexpr int kUpdPageRows = 50;
 constexpr int kLogMaxBlocks = 100;
 constexpr int kLogTrimBlocks = 80;
 constexpr int kDisplayTimerMs = 1000;
@@ -249,11 +247,11 @@ void DisplayWidget::CreatePages()
     m_PPPRAStationWidget = new QWidget(m_PageArea);
     m_PPPRAUserWidget = new QWidget(m_PageArea);
     CreateStationTabWidget();
-    BuildPagedTable(m_UserTable, m_QueryWidget, "User", kPageRows, 11, tr("账号总数:"), true);
-    BuildPagedTable(m_UpdTable, m_UPDServerWidget, "Upd", kUpdPageRows, 21, tr("服务总数:"), false);
-    BuildPagedTable(m_PPPRAStationTable, m_PPPRAStationWidget, "PPPRAStation", kPageRows, 24,
+    BuildPagedTable(m_UserTable, m_QueryWidget, "User", KYV_STATION_PAGE_SIZE, 11, tr("账号总数:"), true);
+    BuildPagedTable(m_UpdTable, m_UPDServerWidget, "Upd", KYV_UPD_PAGE_SIZE, 21, tr("服务总数:"), false);
+    BuildPagedTable(m_PPPRAStationTable, m_PPPRAStationWidget, "PPPRAStation", KYV_STATION_PAGE_SIZE, 24,
                     tr("站点总数:"), false);
-    BuildPagedTable(m_PPPRAUserTable, m_PPPRAUserWidget, "PPPRAUser", kPageRows, 5,
+    BuildPagedTable(m_PPPRAUserTable, m_PPPRAUserWidget, "PPPRAUser", KYV_STATION_PAGE_SIZE, 5,
                     tr("站点总数:"), false);
     QGridLayout* pages = NewGridLayout(m_PageArea);
     int row = 0;
@@ -269,8 +267,8 @@ void DisplayWidget::CreateStationTabWidget()
     m_StationTabWidget->setTabPosition(QTabWidget::South);
     auto* basePage = new QWidget();
     auto* roverPage = new QWidget();
-    BuildPagedTable(m_BaseTable, basePage, "Base", kPageRows, 15, tr("基站总数:"), true);
-    BuildPagedTable(m_RoverTable, roverPage, "Rover", kPageRows, 23, tr("移动站总数:"), true);
+    BuildPagedTable(m_BaseTable, basePage, "Base", KYV_STATION_PAGE_SIZE, 15, tr("基站总数:"), true);
+    BuildPagedTable(m_RoverTable, roverPage, "Rover", KYV_STATION_PAGE_SIZE, 23, tr("移动站总数:"), true);
     m_StationTabWidget->addTab(basePage, tr("基站"));
     m_StationTabWidget->addTab(roverPage, tr("移动站"));
     NewGridLayout(m_StationWidget)->addWidget(m_StationTabWidget);
@@ -456,7 +454,7 @@ void DisplayWidget::SetOperationsEnabled(bool enabled)
         table->queryButton->setEnabled(enabled);
         table->prevButton->setEnabled(enabled);
         table->nextButton->setEnabled(enabled);
-        for (int row = 0; row < kPageRows; ++row)
+        for (int row = 0; row < KYV_STATION_PAGE_SIZE; ++row)
             table->view->setRowHidden(row, !enabled);
     }
 }

@@ -4,6 +4,11 @@
 
 #include <QMetaType>
 
+// Rows of one page: the window asks the server for this many and the display's
+// tables hold this many rows. Both must agree.
+constexpr int KYV_STATION_PAGE_SIZE = 18;  // base, rover, user, PPP-RTK pages
+constexpr int KYV_UPD_PAGE_SIZE = 50;      // UPD client page
+
 // Which map the map page shows.
 enum KYV_MAP_TYPE
 {

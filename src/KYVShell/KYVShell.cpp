@@ -1,5 +1,7 @@
 #include "KYVShell.h"
 
+#include "ui_KYVShell.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QStandardItem>
@@ -106,6 +108,7 @@ void KYVShell::SetCredentialSource(CredentialSource* source)
 
 KYVShell::KYVShell(QWidget* parent)
     : QWidget(parent)
+    , ui(std::make_unique<Ui::KYVShellClass>())
     , m_Timings(g_Timings)
 {
     InitUi();
@@ -151,7 +154,7 @@ KYVShell::~KYVShell()
 
 void KYVShell::InitUi()
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     // The skins paint the window's background by its object name.
     setAttribute(Qt::WA_StyledBackground, true);
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowMinMaxButtonsHint);
@@ -1050,9 +1053,6 @@ void KYVShell::LoginInSlot(QString ip, int port, QString user, QString pwd)
 
 namespace {
 
-constexpr int kStationPageSize = 18;
-constexpr int kUpdPageSize = 50;
-
 int StartIndex(int page, int size)
 {
     return page * size - size;
@@ -1072,8 +1072,8 @@ void KYVShell::RTInfoTimeOutSlot()
 void KYVShell::GetPageOfBaseStationInfoSlot()
 {
     StationInfoMsg::PageOfBaseStationInfoRequest request;
-    request.set_start_index(StartIndex(m_DisplayWidget->GetBaseStationCurrentPage(), kStationPageSize));
-    request.set_page_count(kStationPageSize);
+    request.set_start_index(StartIndex(m_DisplayWidget->GetBaseStationCurrentPage(), KYV_STATION_PAGE_SIZE));
+    request.set_page_count(KYV_STATION_PAGE_SIZE);
     request.set_base_name(m_DisplayWidget->GetBaseQueryMountPoint().toStdString());
     ProtoClient_GetPageOfBaseStation(m_ProtoClientHandle, &request);
 }
@@ -1081,8 +1081,8 @@ void KYVShell::GetPageOfBaseStationInfoSlot()
 void KYVShell::GetPageOfRoverStationInfoSlot()
 {
     StationInfoMsg::PageOfRoverStationInfoRequest request;
-    request.set_start_index(StartIndex(m_DisplayWidget->GetRoverStationCurrentPage(), kStationPageSize));
-    request.set_page_count(kStationPageSize);
+    request.set_start_index(StartIndex(m_DisplayWidget->GetRoverStationCurrentPage(), KYV_STATION_PAGE_SIZE));
+    request.set_page_count(KYV_STATION_PAGE_SIZE);
     request.set_base_name(m_DisplayWidget->GetRoverQueryMountPoint().toStdString());
     request.set_rover_name(m_DisplayWidget->GetRoverQueryUserName().toStdString());
     ProtoClient_GetPageOfRoverStation(m_ProtoClientHandle, &request);
@@ -1091,24 +1091,24 @@ void KYVShell::GetPageOfRoverStationInfoSlot()
 void KYVShell::GetPageOfUpdClientInfoSlot()
 {
     UpdClientInfoMsg::pageofClientInfoRequest request;
-    request.set_start_index(StartIndex(m_DisplayWidget->GetUpdClientCurrentPage(), kUpdPageSize));
-    request.set_page_count(kUpdPageSize);
+    request.set_start_index(StartIndex(m_DisplayWidget->GetUpdClientCurrentPage(), KYV_UPD_PAGE_SIZE));
+    request.set_page_count(KYV_UPD_PAGE_SIZE);
     ProtoClient_GetPageOfUpdClientInfo(m_ProtoClientHandle, &request);
 }
 
 void KYVShell::GetPageOfPPPRABaseStationInfoSlot()
 {
     PPPRAInfoMsg::PPPRApageofStationInfoRequest request;
-    request.set_start_index(StartIndex(m_DisplayWidget->GetPPPRAStationCurrentPage(), kStationPageSize));
-    request.set_page_count(kStationPageSize);
+    request.set_start_index(StartIndex(m_DisplayWidget->GetPPPRAStationCurrentPage(), KYV_STATION_PAGE_SIZE));
+    request.set_page_count(KYV_STATION_PAGE_SIZE);
     ProtoClient_GetPageOfPPPRAStation(m_PPPRAProtoClientHandle, &request);
 }
 
 void KYVShell::GetPageOfPPPRAUserInfoSlot()
 {
     PPPRAInfoMsg::PPPRApageofUserInfoRequest request;
-    request.set_start_index(StartIndex(m_DisplayWidget->GetPPPRAUserCurrentPage(), kStationPageSize));
-    request.set_page_count(kStationPageSize);
+    request.set_start_index(StartIndex(m_DisplayWidget->GetPPPRAUserCurrentPage(), KYV_STATION_PAGE_SIZE));
+    request.set_page_count(KYV_STATION_PAGE_SIZE);
     ProtoClient_GetPageOfPPPRAUserInfo(m_PPPRAProtoClientHandle, &request);
 }
 

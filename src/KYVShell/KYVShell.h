@@ -17,7 +17,6 @@
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 #include "CriticalSectionLock.h"
-#include "ui_KYVShell.h"
 
 class AboutSoftDialog;
 class CasterConfigDialog;
@@ -48,6 +47,8 @@ class WarningSetDialog;
 class CredentialSource;
 class Event;
 class PlatformThread;
+namespace Ui { class KYVShellClass; }
+
 class KYVShell;
 struct ProtoClientHandle;
 namespace LoginMsg {
@@ -297,7 +298,7 @@ private:
     friend void HeartbeatWatchdogProc(KYVShell* shell);
     int FrameCodeAt(const QPoint& pos) const;
 
-    Ui_KYVShellClass ui;
+    std::unique_ptr<Ui::KYVShellClass> ui;
     StationBWListDialog* m_StationBWListDialog = nullptr;
     LogoWidget* m_LogoWidget = nullptr;
     MenuToolBarWidget* m_MenuToolBarWidget = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
 
-#include "ui_AboutSoftDialog.h"
+namespace Ui { class AboutSoftDialog; }
 
 // Product name, a logo for the active language and the two version numbers.
 class AboutSoftDialog : public QDialog
@@ -23,5 +25,5 @@ public:
 private:
     QPixmap m_ChineseLogo;
     QPixmap m_EnglishLogo;
-    Ui_AboutSoftDialog ui;
+    std::unique_ptr<Ui::AboutSoftDialog> ui;
 };

@@ -1,9 +1,12 @@
 #include "CasterConfigDialog.h"
 
+#include "ui_CasterConfigDialog.h"
+
 CasterConfigDialog::CasterConfigDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::CasterConfigDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -12,7 +15,7 @@ CasterConfigDialog::~CasterConfigDialog() = default;
 
 void CasterConfigDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }
 
 void CasterConfigDialog::SetConfigServiceInfoSlot(ServiceOpMsg::ConfigServiceInfo)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
 #include "ServiceOpMsg.pb.h"
-#include "ui_CasterConfigDialog.h"
+
+namespace Ui { class CasterConfigDialog; }
 
 // The caster service configuration and its log retention.
 class CasterConfigDialog : public QDialog
@@ -25,5 +28,5 @@ public slots:
     void ShowConfigServiceHintMsg(QString text);
 
 private:
-    Ui_CasterConfigDialog ui;
+    std::unique_ptr<Ui::CasterConfigDialog> ui;
 };

@@ -1,9 +1,12 @@
 #include "LocalLoginDialog.h"
 
+#include "ui_LocalLoginDialog.h"
+
 LocalLoginDialog::LocalLoginDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::LocalLoginDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -12,5 +15,5 @@ LocalLoginDialog::~LocalLoginDialog() = default;
 
 void LocalLoginDialog::SwitchLanguage()
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_LocalLoginDialog.h"
+namespace Ui { class LocalLoginDialog; }
 
 // Local login; built at start-up, never shown in this build.
 class LocalLoginDialog : public QDialog
@@ -17,5 +19,5 @@ public:
     void SwitchLanguage();
 
 private:
-    Ui_LocalLoginDialog ui;
+    std::unique_ptr<Ui::LocalLoginDialog> ui;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_LoginOutDialog.h"
+namespace Ui { class LoginOutDialog; }
 
 // Confirms a logout; the yes button is enabled only while logged in.
 class LoginOutDialog : public QDialog
@@ -24,5 +26,5 @@ public slots:
     void CloseDialogSlot();
 
 private:
-    Ui_LoginOutDialog ui;
+    std::unique_ptr<Ui::LoginOutDialog> ui;
 };

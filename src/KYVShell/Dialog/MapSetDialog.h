@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_MapSetDialog.h"
+namespace Ui { class MapSetDialog; }
 
 // Edits the map centre; created after the configuration has been read so it
 // starts from the stored centre.
@@ -25,7 +27,7 @@ public slots:
     void CancleClickedSlot();
 
 private:
-    Ui_MapSetDialog ui;
+    std::unique_ptr<Ui::MapSetDialog> ui;
     double m_Longitude;
     double m_Latitude;
 };

@@ -1,9 +1,12 @@
 #include "PPPRAAddStationDialog.h"
 
+#include "ui_PPPRAAddStationDialog.h"
+
 PPPRAAddStationDialog::PPPRAAddStationDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::PPPRAAddStationDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -12,5 +15,5 @@ PPPRAAddStationDialog::~PPPRAAddStationDialog() = default;
 
 void PPPRAAddStationDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
 #include "PPPRAInfoMsg.pb.h"
-#include "ui_PPPRAAddStationDialog.h"
+
+namespace Ui { class PPPRAAddStationDialog; }
 
 // Registers a PPP-RA station.
 class PPPRAAddStationDialog : public QDialog
@@ -21,5 +24,5 @@ signals:
     void PPPRAAddStationInfoSignal(PPPRAInfoMsg::PPPRAStationRequest request);
 
 private:
-    Ui_PPPRAAddStationDialog ui;
+    std::unique_ptr<Ui::PPPRAAddStationDialog> ui;
 };

@@ -1,9 +1,12 @@
 #include "PPPRALoginDialog.h"
 
+#include "ui_PPPRALoginDialog.h"
+
 PPPRALoginDialog::PPPRALoginDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::PPPRALoginDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -22,5 +25,5 @@ void PPPRALoginDialog::SetIp(QString)
 
 void PPPRALoginDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }

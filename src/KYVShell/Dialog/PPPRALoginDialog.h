@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_PPPRALoginDialog.h"
+namespace Ui { class PPPRALoginDialog; }
 
 // Collects the PPP-RA service's login values.
 class PPPRALoginDialog : public QDialog
@@ -22,5 +24,5 @@ signals:
     void EmitPPPRALoginSignal(QString ip, int port, QString user, QString password);
 
 private:
-    Ui_PPPRALoginDialog ui;
+    std::unique_ptr<Ui::PPPRALoginDialog> ui;
 };

@@ -1,9 +1,12 @@
 #include "PPPRALogoutDialog.h"
 
+#include "ui_PPPRALogoutDialog.h"
+
 PPPRALogoutDialog::PPPRALogoutDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::PPPRALogoutDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -17,5 +20,5 @@ void PPPRALogoutDialog::SetConfirmButtonEnabled(bool)
 
 void PPPRALogoutDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }

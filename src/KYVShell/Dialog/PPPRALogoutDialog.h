@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_PPPRALogoutDialog.h"
+namespace Ui { class PPPRALogoutDialog; }
 
 // Confirms a PPP-RA logout.
 class PPPRALogoutDialog : public QDialog
@@ -21,5 +23,5 @@ signals:
     void EmitPPPRALogOutSignal();
 
 private:
-    Ui_PPPRALogoutDialog ui;
+    std::unique_ptr<Ui::PPPRALogoutDialog> ui;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_RemoteLoginDialog.h"
+namespace Ui { class RemoteLoginDialog; }
 
 // Collects the control server's address, port, user and password; the main
 // window does the login.
@@ -26,5 +28,5 @@ public slots:
     void CloseDialogSlot();
 
 private:
-    Ui_RemoteLoginDialog ui;
+    std::unique_ptr<Ui::RemoteLoginDialog> ui;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_RestartServerDialog.h"
+namespace Ui { class RestartServerDialog; }
 
 // Asks whether the caster service is to be restarted.
 class RestartServerDialog : public QDialog
@@ -20,5 +22,5 @@ signals:
     void RestartServiceSignal();
 
 private:
-    Ui_RestartServerDialog ui;
+    std::unique_ptr<Ui::RestartServerDialog> ui;
 };

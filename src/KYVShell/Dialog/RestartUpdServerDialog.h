@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_RestartUpdServerDialog.h"
+namespace Ui { class RestartUpdServerDialog; }
 
 // Asks whether the UPD server is to be restarted.
 class RestartUpdServerDialog : public QDialog
@@ -19,5 +21,5 @@ signals:
     void RestartUpdServerSignal();
 
 private:
-    Ui_RestartUpdServerDialog ui;
+    std::unique_ptr<Ui::RestartUpdServerDialog> ui;
 };

@@ -1,5 +1,7 @@
 #include "StationBWListDialog.h"
 
+#include "ui_StationBWListDialog.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -32,17 +34,18 @@ QJsonObject InsertRequest(const char* list, const std::string& station)
 
 StationBWListDialog::StationBWListDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::StationBWListDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     m_WhiteListModel = new QStandardItemModel(this);
     m_BlackListModel = new QStandardItemModel(this);
-    connect(ui.bn_update, SIGNAL(clicked()), this, SLOT(update_blackwhile_list()));
-    connect(ui.bn_cancel, SIGNAL(clicked()), this, SLOT(on_cancel_click()));
-    connect(ui.bn_white_black, SIGNAL(clicked()), this, SLOT(onWhiteToBlack()));
-    connect(ui.bn_black_white, SIGNAL(clicked()), this, SLOT(onBlackToWhite()));
-    ui.listview_white->setModel(m_WhiteListModel);
-    ui.listview_black->setModel(m_BlackListModel);
+    connect(ui->bn_update, SIGNAL(clicked()), this, SLOT(update_blackwhile_list()));
+    connect(ui->bn_cancel, SIGNAL(clicked()), this, SLOT(on_cancel_click()));
+    connect(ui->bn_white_black, SIGNAL(clicked()), this, SLOT(onWhiteToBlack()));
+    connect(ui->bn_black_white, SIGNAL(clicked()), this, SLOT(onBlackToWhite()));
+    ui->listview_white->setModel(m_WhiteListModel);
+    ui->listview_black->setModel(m_BlackListModel);
 }
 
 StationBWListDialog::~StationBWListDialog() = default;
@@ -84,7 +87,7 @@ void StationBWListDialog::ClearLists()
 
 void StationBWListDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }
 
 void StationBWListDialog::update_blackwhile_list()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <string>
 
 #include <QDialog>
@@ -7,9 +9,10 @@
 #include <QString>
 
 #include "CommonMsg.pb.h"
-#include "ui_StationBWListDialog.h"
 
 class QStandardItemModel;
+
+namespace Ui { class StationBWListDialog; }
 
 // The caster's black and white lists of base stations. Every request leaves
 // as JSON text inside a CommonMsg::MessageBody through CommonMsgSignal.
@@ -44,5 +47,5 @@ public slots:
 private:
     void SendJsonRequest(const QJsonObject& request);
 
-    Ui_StationBWListDialog ui;
+    std::unique_ptr<Ui::StationBWListDialog> ui;
 };

@@ -1,9 +1,12 @@
 #include "UPDAlgorithmConfigDialog.h"
 
+#include "ui_UPDAlgorithmConfigDialog.h"
+
 UPDAlgorithmConfigDialog::UPDAlgorithmConfigDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::UPDAlgorithmConfigDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
 #include "UpdClientInfoMsg.pb.h"
-#include "ui_UPDAlgorithmConfigDialog.h"
+
+namespace Ui { class UPDAlgorithmConfigDialog; }
 
 // The UPD computation parameters.
 class UPDAlgorithmConfigDialog : public QDialog
@@ -23,5 +26,5 @@ signals:
     void ProcessSaveConfigFlagSignal(QString text);
 
 private:
-    Ui_UPDAlgorithmConfigDialog ui;
+    std::unique_ptr<Ui::UPDAlgorithmConfigDialog> ui;
 };

@@ -1,9 +1,12 @@
 #include "UpdStationModifyDialog.h"
 
+#include "ui_UpdStationModifyDialog.h"
+
 UpdStationModifyDialog::UpdStationModifyDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::UpdStationModifyDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
 #include "UpdClientInfoMsg.pb.h"
-#include "ui_UpdStationModifyDialog.h"
+
+namespace Ui { class UpdStationModifyDialog; }
 
 // Modifies a UPD client station.
 class UpdStationModifyDialog : public QDialog
@@ -21,5 +24,5 @@ signals:
     void ModifyUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest request);
 
 private:
-    Ui_UpdStationModifyDialog ui;
+    std::unique_ptr<Ui::UpdStationModifyDialog> ui;
 };

@@ -1,9 +1,12 @@
 #include "UpdStationRegisterDialog.h"
 
+#include "ui_UpdStationRegisterDialog.h"
+
 UpdStationRegisterDialog::UpdStationRegisterDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::UpdStationRegisterDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -12,5 +15,5 @@ UpdStationRegisterDialog::~UpdStationRegisterDialog() = default;
 
 void UpdStationRegisterDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
 #include "UpdClientInfoMsg.pb.h"
-#include "ui_UpdStationRegisterDialog.h"
+
+namespace Ui { class UpdStationRegisterDialog; }
 
 // Registers a UPD client station.
 class UpdStationRegisterDialog : public QDialog
@@ -21,5 +24,5 @@ signals:
     void RegisterUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest request);
 
 private:
-    Ui_UpdStationRegisterDialog ui;
+    std::unique_ptr<Ui::UpdStationRegisterDialog> ui;
 };

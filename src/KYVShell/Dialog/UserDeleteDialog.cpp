@@ -1,9 +1,12 @@
 #include "UserDeleteDialog.h"
 
+#include "ui_UserDeleteDialog.h"
+
 UserDeleteDialog::UserDeleteDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::UserDeleteDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -12,5 +15,5 @@ UserDeleteDialog::~UserDeleteDialog() = default;
 
 void UserDeleteDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }

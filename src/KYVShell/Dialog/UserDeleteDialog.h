@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
-#include "ui_UserDeleteDialog.h"
+namespace Ui { class UserDeleteDialog; }
 
 // Yes/no confirmation of a user deletion, run with exec().
 class UserDeleteDialog : public QDialog
@@ -17,5 +19,5 @@ public:
     void SwitchLanguage(QString language);
 
 private:
-    Ui_UserDeleteDialog ui;
+    std::unique_ptr<Ui::UserDeleteDialog> ui;
 };

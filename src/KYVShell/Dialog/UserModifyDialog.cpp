@@ -1,9 +1,12 @@
 #include "UserModifyDialog.h"
 
+#include "ui_UserModifyDialog.h"
+
 UserModifyDialog::UserModifyDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::UserModifyDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -22,5 +25,5 @@ void UserModifyDialog::ResetUserInfoTable(bool)
 
 void UserModifyDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }

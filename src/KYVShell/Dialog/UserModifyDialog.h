@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
 #include "UserOpMsg.pb.h"
-#include "ui_UserModifyDialog.h"
+
+namespace Ui { class UserModifyDialog; }
 
 // Modifies a caster user account.
 class UserModifyDialog : public QDialog
@@ -24,5 +27,5 @@ signals:
     void ResetUserInfoTableSignal(bool ok);
 
 private:
-    Ui_UserModifyDialog ui;
+    std::unique_ptr<Ui::UserModifyDialog> ui;
 };

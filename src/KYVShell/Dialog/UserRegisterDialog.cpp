@@ -1,9 +1,12 @@
 #include "UserRegisterDialog.h"
 
+#include "ui_UserRegisterDialog.h"
+
 UserRegisterDialog::UserRegisterDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::UserRegisterDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -22,7 +25,7 @@ void UserRegisterDialog::DisplayRoleCombox(int)
 
 void UserRegisterDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }
 
 void UserRegisterDialog::ShowUserRegisterHintMsg(bool)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
 #include "UserOpMsg.pb.h"
-#include "ui_UserRegisterDialog.h"
+
+namespace Ui { class UserRegisterDialog; }
 
 // Registers a caster user account.
 class UserRegisterDialog : public QDialog
@@ -27,5 +30,5 @@ public slots:
     void QuitRegisterDialog();
 
 private:
-    Ui_UserRegisterDialog ui;
+    std::unique_ptr<Ui::UserRegisterDialog> ui;
 };

@@ -1,9 +1,12 @@
 #include "WarningSetDialog.h"
 
+#include "ui_WarningSetDialog.h"
+
 WarningSetDialog::WarningSetDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::WarningSetDialog>())
 {
-    ui.setupUi(this);
+    ui->setupUi(this);
     setModal(true);
     setFixedSize(size());
 }
@@ -12,7 +15,7 @@ WarningSetDialog::~WarningSetDialog() = default;
 
 void WarningSetDialog::SwitchLanguage(QString)
 {
-    ui.retranslateUi(this);
+    ui->retranslateUi(this);
 }
 
 void WarningSetDialog::SetWarningConfigInfoSlot(ServiceOpMsg::WarningConfigInfo)

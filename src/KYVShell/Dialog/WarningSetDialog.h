@@ -1,10 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 #include <QString>
 
 #include "ServiceOpMsg.pb.h"
-#include "ui_WarningSetDialog.h"
+
+namespace Ui { class WarningSetDialog; }
 
 // Alarm settings; not created while the alarm settings are switched off.
 class WarningSetDialog : public QDialog
@@ -25,5 +28,5 @@ public slots:
     void ShowWarningSetHintMsg(QString text);
 
 private:
-    Ui_WarningSetDialog ui;
+    std::unique_ptr<Ui::WarningSetDialog> ui;
 };
