@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 #include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
@@ -36,7 +37,7 @@ void TakeCallback(ProtoClientHandle* handle, bool response, ProtoClientCallback*
 // What one object of a message type holds when every singular submessage is
 // set: its own size and each submessage's, with a heap block's overhead each.
 // Reads descriptors and empty prototypes only, never a received message.
-size_t FullObjectBytes(const google::protobuf::Descriptor* type, int depth = 0) {
+size_t ComputeFullObjectBytes(const google::protobuf::Descriptor* type, int depth) {
     const size_t kHeapBlock = 16;
     const google::protobuf::Message* prototype =
         google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
@@ -45,8 +46,20 @@ size_t FullObjectBytes(const google::protobuf::Descriptor* type, int depth = 0) 
     for (int i = 0; i < type->field_count(); ++i) {
         const google::protobuf::FieldDescriptor* f = type->field(i);
         if (!f->is_repeated() && f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE)
-            bytes += FullObjectBytes(f->message_type(), depth + 1);
+            bytes += ComputeFullObjectBytes(f->message_type(), depth + 1);
     }
+    return bytes;
+}
+
+// The same, computed once per type: descriptors live as long as the process.
+size_t FullObjectBytes(const google::protobuf::Descriptor* type) {
+    static CriticalSectionLock knownLock;
+    static std::unordered_map<const google::protobuf::Descriptor*, size_t> known;
+    ScopedLock lock(knownLock);
+    auto found = known.find(type);
+    if (found != known.end()) return found->second;
+    const size_t bytes = ComputeFullObjectBytes(type, 0);
+    known.emplace(type, bytes);
     return bytes;
 }
 
