@@ -204,10 +204,14 @@ TEST_F(SessionTableTest, SweepsAfter61TicksThenEvery62) {
     SessionTableOptions options;
     options.clockMs = clock.Fn();
     int tick = 0;
+    std::atomic<bool> ended{false};
     options.tick = [&] {
         // Runs on the sweeper thread, between its sweeps: the table is ours.
         ++tick;
-        if (tick >= static_cast<int>(countAtTick.size())) return false;
+        if (tick >= static_cast<int>(countAtTick.size())) {
+            ended = true;
+            return false;
+        }
         countAtTick[tick] = table->EntryCount();
         clock.ms = start + tick * 1000LL;
         if (tick == 2) SessionTable::Insert(table, new CountedMsg(2));      // 59 s old at tick 61
@@ -218,8 +222,9 @@ TEST_F(SessionTableTest, SweepsAfter61TicksThenEvery62) {
     ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(0)));
     testing::internal::CaptureStdout();
     ASSERT_TRUE(table->StartSweeper());
-    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0 && CountedMsg::live == 0; }, 10000));
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return ended.load(); }, 10000));
     table->StopSweeper();
+    EXPECT_EQ(CountedMsg::live.load(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "session id 0 is removed\nsession id 2 is removed\nsession id 124 is removed\n");
     // A sweep at tick n shows in the count seen at tick n + 1.
