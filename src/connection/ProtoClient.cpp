@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <unordered_map>
 
 #include <google/protobuf/descriptor.h>
@@ -34,19 +35,26 @@ void TakeCallback(ProtoClientHandle* handle, bool response, ProtoClientCallback*
     *user = handle->user;
 }
 
-// What one object of a message type holds when every singular submessage is
-// set: its own size and each submessage's, with a heap block's overhead each.
-// Reads descriptors and empty prototypes only, never a received message.
+// Allocator overhead of one heap block, and what a set text field costs
+// before its contents: the runtime keeps each in a string object of its own.
+const size_t kHeapBlockBytes = 16;
+const size_t kTextObjectBytes = sizeof(std::string) + kHeapBlockBytes;
+
+// What one object of a message type holds when every singular field is set:
+// its own size, a heap block for each text (the runtime allocates one per set
+// text, however short) and each submessage's full size. Reads descriptors and
+// empty prototypes only, never a received message.
 size_t ComputeFullObjectBytes(const google::protobuf::Descriptor* type, int depth) {
-    const size_t kHeapBlock = 16;
+    using google::protobuf::FieldDescriptor;
     const google::protobuf::Message* prototype =
         google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
-    size_t bytes = (prototype ? prototype->SpaceUsedLong() : 0) + kHeapBlock;
+    size_t bytes = (prototype ? prototype->SpaceUsedLong() : 0) + kHeapBlockBytes;
     if (depth >= 8) return bytes;  // the schemas nest two deep; recursion stops anyway
     for (int i = 0; i < type->field_count(); ++i) {
-        const google::protobuf::FieldDescriptor* f = type->field(i);
-        if (!f->is_repeated() && f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE)
-            bytes += ComputeFullObjectBytes(f->message_type(), depth + 1);
+        const FieldDescriptor* f = type->field(i);
+        if (f->is_repeated()) continue;
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_STRING) bytes += kTextObjectBytes;
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) bytes += ComputeFullObjectBytes(f->message_type(), depth + 1);
     }
     return bytes;
 }
@@ -65,22 +73,30 @@ size_t FullObjectBytes(const google::protobuf::Descriptor* type) {
 
 // An upper estimate of the memory a decoded answer holds, from its payload
 // length and the row counts of its top-level repeated fields, without walking
-// the rows: each row costs a full object and a slot in its field's array; each
-// wire byte becomes at most a few bytes of text or packed numbers.
+// the rows: each row costs a full object (or a text object) and a slot in its
+// field's array; each wire byte becomes at most a few bytes of text contents
+// or packed numbers.
 size_t AnswerBytesBound(const KYV::KYVProtoMsg& message) {
+    using google::protobuf::FieldDescriptor;
     const size_t kBytesPerWireByte = 8;  // a one-byte packed number becomes 4, doubled by growth
     const size_t kRowSlot = 2 * sizeof(void*);
-    size_t bytes = sizeof(KYV::KYVProtoMsg) + 16 +
+    size_t bytes = sizeof(KYV::KYVProtoMsg) + kHeapBlockBytes +
                    kBytesPerWireByte * static_cast<size_t>(message.payload_length > 0 ? message.payload_length : 0);
     if (!message.payload) return bytes;
     const google::protobuf::Descriptor* type = message.payload->GetDescriptor();
     const google::protobuf::Reflection* reflection = message.payload->GetReflection();
     bytes += FullObjectBytes(type);
     for (int i = 0; i < type->field_count(); ++i) {
-        const google::protobuf::FieldDescriptor* f = type->field(i);
-        if (!f->is_repeated() || f->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) continue;
-        const size_t rows = static_cast<size_t>(reflection->FieldSize(*message.payload, f));
-        if (rows > 0) bytes += rows * (FullObjectBytes(f->message_type()) + kRowSlot);
+        const FieldDescriptor* f = type->field(i);
+        if (!f->is_repeated()) continue;
+        size_t row;
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
+            row = FullObjectBytes(f->message_type());
+        else if (f->cpp_type() == FieldDescriptor::CPPTYPE_STRING)
+            row = kTextObjectBytes;
+        else
+            continue;  // packed numbers: within the wire bytes' share
+        bytes += static_cast<size_t>(reflection->FieldSize(*message.payload, f)) * (row + kRowSlot);
     }
     return bytes;
 }

@@ -20,10 +20,11 @@ struct SessionEntry {
 constexpr int SESSION_TABLE_EXPIRY_SECONDS = 60;
 constexpr int SESSION_TABLE_TICK_MS = 1000;
 // What one table holds at most. A refresh of three tables a second kept for
-// two minutes is some 370 answers and about 10 MB: the caps stand far above
-// that and only stop a server that floods the client.
+// two minutes is some 370 answers, estimated at about 20 MB (9 MB really
+// held): the caps stand far above that and only stop a server that floods
+// the client.
 constexpr unsigned SESSION_TABLE_MAX_ANSWERS = 4096;
-constexpr size_t SESSION_TABLE_MAX_BYTES = 64u * 1024 * 1024;
+constexpr size_t SESSION_TABLE_MAX_BYTES = 128u * 1024 * 1024;
 // A sweep that frees at least this much gives the memory back to the system.
 constexpr size_t SESSION_TABLE_TRIM_AFTER_BYTES = 8u * 1024 * 1024;
 

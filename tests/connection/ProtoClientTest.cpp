@@ -449,7 +449,7 @@ TEST_F(ProtoClientTest, AFloodOfLargeAnswersStopsAtTheCapAndTheSweepGivesTheMemo
     ProtoClientOptions options = ShortTimings();
     options.table.clockMs = [&] { return now.load(); };
     options.table.tickMs = 1;  // sweeps whenever the clock says so
-    options.table.maxBytes = 40u * 1024 * 1024;
+    options.table.maxBytes = 80u * 1024 * 1024;
     Create(options);
     OrvaneTest::LogCapture log;
     ASSERT_TRUE(log.Ok());
