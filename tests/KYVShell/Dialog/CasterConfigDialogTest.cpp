@@ -19,7 +19,8 @@
 #include "support/MessageBoxRecorder.h"
 
 using OrvaneTest::Child;
-using OrvaneTest::ClientLog;
+using OrvaneTest::LogCapture;
+using OrvaneTest::LogText;
 using OrvaneTest::PurgeSandbox;
 
 Q_DECLARE_METATYPE(ServiceOpMsg::ConfigServiceRequest)
@@ -108,7 +109,7 @@ private:
     // Fills the fields a Save checks with accepted values.
     void FillValid(CasterConfigDialog& dialog);
     std::unique_ptr<PurgeSandbox> m_Sandbox;
-    std::unique_ptr<ClientLog> m_Log;
+    std::unique_ptr<LogCapture> m_Log;
 };
 
 void CasterConfigDialogTest::initTestCase()
@@ -120,7 +121,8 @@ void CasterConfigDialogTest::initTestCase()
 void CasterConfigDialogTest::init()
 {
     m_Sandbox = std::make_unique<PurgeSandbox>();
-    m_Log = std::make_unique<ClientLog>("CasterConfigDialogTest");
+    m_Log = std::make_unique<LogCapture>();
+    QVERIFY(m_Log->Ok());
 }
 
 void CasterConfigDialogTest::cleanup()
@@ -313,14 +315,15 @@ void CasterConfigDialogTest::saveRunsItsStepsInOrder()
     LogSet(dialog)->setChecked(retention);
     dialog.show();
     FillValid(dialog);
-    m_Log->Mark();
+    const int logMark = LogText(*m_Log).size();
 
     QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
 
     QCOMPARE(seen, journal);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), ServiceFile(2101));
-    QVERIFY2(m_Log->Text().contains("[info] " + config + "\n"), qPrintable(m_Log->Text()));
+    const QString log = LogText(*m_Log).mid(logMark);
+    QVERIFY2(log.contains("[info] " + config + "\n"), qPrintable(log));
 }
 
 void CasterConfigDialogTest::mappingShowsAndSendsOnlyOnes_data()
@@ -473,12 +476,12 @@ void CasterConfigDialogTest::noServiceFolderLogsAndKeepsThePath()
 
     m_Sandbox->folders->answer = {false, QString(), "no unit Morvath.service"};
     QVERIFY(QFile::remove(file.fileName()));
-    m_Log->Mark();
+    const int logMark = LogText(*m_Log).size();
     dialog.show();
     FillValid(dialog);
     dialog.SendConfigServiceSignalSlot();
 
-    const QString log = m_Log->Text();
+    const QString log = LogText(*m_Log).mid(logMark);
     const int reason = log.indexOf("[info] Morvath service folder not found: no unit Morvath.service\n");
     const int error = log.indexOf("[err] Read morvathconf path error.\n");
     const int path = log.indexOf("[info] " + file.fileName() + "\n");

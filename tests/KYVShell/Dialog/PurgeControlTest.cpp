@@ -17,7 +17,8 @@
 #include "PurgeDoubles.h"
 #include "support/WaitUntil.h"
 
-using OrvaneTest::ClientLog;
+using OrvaneTest::LogCapture;
+using OrvaneTest::LogText;
 using OrvaneTest::PurgeSandbox;
 
 namespace {
@@ -97,7 +98,7 @@ private:
     // Ends whatever real copies a test left recorded in its folder.
     void StopLeftovers(const QString& appDir);
     std::unique_ptr<PurgeSandbox> m_Sandbox;
-    std::unique_ptr<ClientLog> m_Log;
+    std::unique_ptr<LogCapture> m_Log;
 };
 
 void PurgeControlTest::initTestCase()
@@ -107,7 +108,8 @@ void PurgeControlTest::initTestCase()
 
 void PurgeControlTest::init()
 {
-    m_Log = std::make_unique<ClientLog>("PurgeControlTest");
+    m_Log = std::make_unique<LogCapture>();
+    QVERIFY(m_Log->Ok());
 }
 
 void PurgeControlTest::cleanup()
@@ -205,7 +207,7 @@ void PurgeControlTest::retentionRuns()
         QCOMPARE(QFileInfo::exists(appDir + "/" + name + ".pid"), running);
     if (running)
         QCOMPARE(RecordOf(appDir, "PurgewellGGA"), qint64(runs.size() == 2 ? 1003 : 1000));
-    QCOMPARE(m_Log->Text().contains("Cannot start " + appDir + "/PurgewellGGA"), failStarts);
+    QCOMPARE(LogText(*m_Log).contains("Cannot start " + appDir + "/PurgewellGGA"), failStarts);
 }
 
 void PurgeControlTest::realCopiesOutliveTheirDialogAndStopByRecord()
@@ -432,7 +434,7 @@ void PurgeControlTest::portLineRewrite()
     if (setup == "unreadable")
         chmod(QFile::encodeName(file).constData(), 0600);
     QCOMPARE(ReadAll(file), after.isEmpty() ? before : after);
-    QCOMPARE(m_Log->Text().contains("[err]"), after.isEmpty());
+    QCOMPARE(LogText(*m_Log).contains("[err]"), after.isEmpty());
     // Nothing is left beside the file.
     QStringList expectedEntries{"MorvathConfig.json"};
     if (setup == "link")

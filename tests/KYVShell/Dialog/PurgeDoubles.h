@@ -14,8 +14,8 @@
 #include <functional>
 #include <memory>
 
-#include "Log.h"
 #include "PurgeControl.h"
+#include "support/LogCapture.h"
 
 namespace OrvaneTest {
 
@@ -121,38 +121,13 @@ private:
     FILE* m_NoticeFile;
 };
 
-// The client log, started under a prefix of the test's own in the working
-// folder, on a fixed date so that the file's name is known.
-class ClientLog
+// The client log's lines (LogCapture) as one text, each line ending in "\n".
+inline QString LogText(const LogCapture& log)
 {
-public:
-    explicit ClientLog(const QString& prefix)
-        : m_Path(prefix + "_2030-01-02.log")
-    {
-        Log_SetClockForTest([](LogDateTime* now) { *now = LogDateTime{2030, 1, 2, 3, 4, 5, 6}; });
-        QFile::remove(m_Path);
-        Log_Init(prefix.toUtf8().constData());
-    }
-    ~ClientLog()
-    {
-        Log_ResetForTest();
-        Log_SetClockForTest(nullptr);
-        QFile::remove(m_Path);
-    }
-    // The text written since the last Mark.
-    QString Text() const
-    {
-        QFile file(m_Path);
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        file.seek(m_Mark);
-        return QString::fromUtf8(file.readAll());
-    }
-    void Mark() { m_Mark = QFile(m_Path).size(); }
-
-private:
-    QString m_Path;
-    qint64 m_Mark = 0;
-};
+    QString text;
+    for (const std::string& line : log.Lines())
+        text += QString::fromStdString(line) + "\n";
+    return text;
+}
 
 } // namespace OrvaneTest
