@@ -170,6 +170,16 @@ QComboBox* NewStateCombo(QWidget* page)
     return combo;
 }
 
+// Puts the search bar above the table. Its holder takes its width from the page and asks
+// for none, so fixed-width fields never widen the window beyond a small screen.
+void InsertSearchBar(QVBoxLayout* page, QHBoxLayout* searchBar)
+{
+    auto* holder = new QWidget(page->parentWidget());
+    holder->setLayout(searchBar);
+    holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    page->insertWidget(0, holder);
+}
+
 template <size_t N>
 void SetUpStationPage(PagedTable& table, QHBoxLayout* searchBar, const char* const (&headers)[N])
 {
@@ -177,7 +187,7 @@ void SetUpStationPage(PagedTable& table, QHBoxLayout* searchBar, const char* con
     for (int column = 0; column < static_cast<int>(N); ++column)
         model->setHorizontalHeaderItem(column, new QStandardItem(Translate(headers[column])));
     QVBoxLayout* page = table.PageLayout();
-    page->insertLayout(0, searchBar);
+    InsertSearchBar(page, searchBar);
     page->setContentsMargins(0, 5, 0, 5);
     page->setSpacing(5);
 }
@@ -492,7 +502,7 @@ void DisplayWidget::CreateUserPage()
     m_UserTable->View()->setColumnHidden(kUserRoleColumn, true);
     m_UserTable->View()->setColumnHidden(kUserIdColumn, true);
     QVBoxLayout* page = m_UserTable->PageLayout();
-    page->insertLayout(0, bar);
+    InsertSearchBar(page, bar);
     page->setContentsMargins(0, 5, 0, 0);
     page->setSpacing(5);
     // Every clearing, the fill's included, shows the columns of the chosen user type.
