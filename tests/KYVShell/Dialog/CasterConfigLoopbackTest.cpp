@@ -5,8 +5,6 @@
 #include <QtTest>
 
 #include <QCheckBox>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -16,43 +14,22 @@
 #include "KYVShell.h"
 #include "PurgeDoubles.h"
 #include "ServiceOpMsg.pb.h"
-#include "support/ConfigFile.h"
 #include "support/ChildWidget.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
+#include "support/WindowFixture.h"
 
 using OrvaneTest::Child;
+using OrvaneTest::ConfigPath;
+using OrvaneTest::kWaitMs;
 using OrvaneTest::PeerFrame;
 using OrvaneTest::PurgeSandbox;
 using OrvaneTest::TestPeer;
+using OrvaneTest::WriteConfig;
 
 namespace {
 
-constexpr int kWaitMs = 8000;
-
 QString U(const char* text) { return QString::fromUtf8(text); }
-
-void WriteConfig(const std::string& address)
-{
-    QJsonObject config;
-    config.insert("port", 8097);
-    config.insert("login_ip", QString::fromStdString(address));
-    config.insert("language", "chinese");
-    config.insert("pppra_port", 8098);
-    config.insert("pppra_ip", "127.0.0.1");
-    config.insert("username", "admin");
-    config.insert("password", "secret");
-    config.insert("longitude", 121.5);
-    config.insert("latitude", 31.25);
-    config.insert("auto_login", true);
-    QJsonObject root;
-    root.insert("shell_config", config);
-    QFile file(OrvaneTest::ConfigPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(root).toJson());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-}
 
 ServiceOpMsg::ConfigServiceInfo Configuration(int port)
 {
@@ -108,7 +85,7 @@ void CasterConfigLoopbackTest::cleanup()
     m_Window = nullptr;
     m_Peer.reset();
     m_Sandbox.reset();
-    QFile::remove(OrvaneTest::ConfigPath());
+    QFile::remove(ConfigPath());
 }
 
 void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows_data()
@@ -126,15 +103,14 @@ void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows()
     QFETCH(int, status);
     QFETCH(QString, verdict);
     QFETCH(QString, portShown);
-    static int index = 20;
-    const std::string address = TestPeer::LoopbackAddress(++index);
+    const std::string address = OrvaneTest::NextAddress();
     m_Sandbox = std::make_unique<PurgeSandbox>();
     m_Peer = std::make_unique<TestPeer>();
     m_Peer->SetLoginAnswer(20, 1);
     m_Peer->SetAnswer(16, Answer(20, 2101));
     m_Peer->SetAnswer(17, Answer(status, 2102));
     QVERIFY(m_Peer->Start(address, 8097));
-    WriteConfig(address);
+    WriteConfig(address, true);
     m_Window = new KYVShell();
     auto* dialog = m_Window->findChild<CasterConfigDialog*>();
     QVERIFY(dialog);
