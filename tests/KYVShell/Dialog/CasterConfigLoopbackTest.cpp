@@ -126,20 +126,19 @@ void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows()
     MessageBoxRecorder boxes;
     QTest::mouseClick(Child<QPushButton>(*dialog, "m_SaveBtn"), Qt::LeftButton);
 
-    // The save (17), then the restart (18).
-    // The answers reach the window through this thread's event loop: no blocking wait.
+    // The save (17), then the restart (18). The answers reach the window
+    // through this thread's event loop: no blocking wait.
     QTRY_VERIFY_WITH_TIMEOUT(m_Peer->WaitForKind(18, 0), kWaitMs);
-    int save = -1, restart = -1;
-    const std::vector<PeerFrame> frames = m_Peer->Frames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-        if (frames[i].kind == 17 && save < 0)
-            save = int(i);
-        if (frames[i].kind == 18 && restart < 0)
-            restart = int(i);
+    std::vector<PeerFrame> saveAndRestart;
+    for (const PeerFrame& frame : m_Peer->Frames()) {
+        if (frame.kind == 17 || frame.kind == 18)
+            saveAndRestart.push_back(frame);
     }
-    QVERIFY(save >= 0 && save < restart);
+    QCOMPARE(saveAndRestart.size(), size_t(2));
+    QCOMPARE(saveAndRestart[0].kind, 17);
+    QCOMPARE(saveAndRestart[1].kind, 18);
     ServiceOpMsg::ConfigServiceRequest sent;
-    QVERIFY(sent.ParseFromString(frames[size_t(save)].payload));
+    QVERIFY(sent.ParseFromString(saveAndRestart[0].payload));
     QCOMPARE(sent.config_info().port(), 2102);
     QCOMPARE(int(sent.config_info().rover_login_mode()), 1);
     QCOMPARE(sent.config_info().user_count(), 4);
