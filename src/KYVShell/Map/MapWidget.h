@@ -42,7 +42,13 @@ private:
     void InitLayout();
     void ConnectMapViews();
 
-    KYV_MAP_TYPE m_MapType = KYV_MAP_TYPE_BAIDU;
+    // The three views, children of this widget through its layout.
+    QWidget* m_BaiduView = nullptr;
+    QWidget* m_GoogleView = nullptr;
+    QWidget* m_SiteMap = nullptr;
+    // A KYV_MAP_TYPE as given to SetMapType; other values draw on no view.
+    int m_MapType = KYV_MAP_TYPE_BAIDU;
     double m_Longitude = 0.0;
     double m_Latitude = 0.0;
+    bool m_CenterSet = false;  // until the first centre, each page keeps its own
 };
