@@ -78,6 +78,7 @@ protected:
 
 private:
     friend class SiteWidgetTest;
+    friend class MapDrawingTest;
 
     void InitToolButton(QPushButton* button, const QString& imagePath);
     void DrawStations(QPainter& painter);
