@@ -144,15 +144,15 @@ void DisplayWidget::CreateLeftDisplayWidget()
         box->setAlignment(Qt::AlignCenter);
         if (entry.shown) {
             // Entries 1 to 3: button and caption in one box.
-            box->addWidget(*entry.button);
-            box->addWidget(*entry.label);
+            box->addWidget(*entry.button, 0, Qt::AlignCenter);
+            box->addWidget(*entry.label, 0, Qt::AlignCenter);
         } else {
             // Entries 4 to 6: button and caption each in a box of its own, inside the outer one.
             auto* buttonBox = new QVBoxLayout();
             buttonBox->setAlignment(Qt::AlignCenter);
-            buttonBox->addWidget(*entry.button);
+            buttonBox->addWidget(*entry.button, 0, Qt::AlignCenter);
             auto* labelBox = new QVBoxLayout();
-            labelBox->addWidget(*entry.label);
+            labelBox->addWidget(*entry.label, 0, Qt::AlignCenter);
             box->addLayout(buttonBox);
             box->addLayout(labelBox);
             (*entry.button)->hide();

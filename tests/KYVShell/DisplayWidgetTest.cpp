@@ -13,9 +13,11 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include "DisplayWidget.h"
 #include "KYVQTableView.h"
+#include "StationRows.h"
 
 namespace {
 
@@ -100,6 +102,7 @@ private slots:
     void roverAndUserEntriesFollowPressAndRole();
     void pagingButtonsMoveTheirTable();
     void constructionMakesEveryConnection();
+    void englishTranslationCarriesMenuAndStateTexts();
 };
 
 void DisplayWidgetTest::firstMessageHasTimeAndLineBreak()
@@ -563,6 +566,25 @@ void DisplayWidgetTest::constructionMakesEveryConnection()
     }
     qInstallMessageHandler(previous);
     QCOMPARE(g_Warnings.filter("QObject::connect"), QStringList());
+}
+
+void DisplayWidgetTest::englishTranslationCarriesMenuAndStateTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    {
+        DisplayWidget display;
+        QCOMPARE(Texts(ViewOf(display, "Upd")->actions()),
+                 QStringList({"Add", "Modify", "Delete", "Stop ", "Connect", "Connect all"}));
+        QCOMPARE(Texts(ViewOf(display, "Base")->actions()),
+                 QStringList({"Stop base", "Remove base", "Add to white list", "Add to black list", "Browse Rover"}));
+        QCOMPARE(display.FormatDuration(45), QString("45sec"));
+        QCOMPARE(display.GetSolutionStatusText(4), QString("Fixed Solution"));
+        QCOMPARE(OnlineStatusText(1), QString("Online"));
+        QCOMPARE(OnlineStatusText(2), QString::fromUtf8("禁用"));
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 QTEST_MAIN(DisplayWidgetTest)

@@ -54,6 +54,14 @@ public:
         return true;
     }
 
+    // One request and its answer: the answer's kind and session id, its payload parsed into answer.
+    bool Ask(int kind, int sessionId, const google::protobuf::Message& request, int* answerKind, int* answerId,
+             google::protobuf::Message* answer) {
+        std::string payload;
+        return Send(kind, sessionId, request) && Receive(answerKind, answerId, &payload) &&
+               answer->ParseFromString(payload);
+    }
+
 private:
     bool Read(size_t count, std::string* out) {
         out->clear();
@@ -110,15 +118,12 @@ TEST_F(TestPeerTest, PageFixtureAnswersTheRequestedSliceWithItsTotal) {
         StationInfoMsg::PageOfBaseStationInfoRequest request;
         request.set_start_index(c.start);
         request.set_page_count(c.count);
-        ASSERT_TRUE(client.Send(4, ++sessionId, request));
         int kind = 0;
         int id = 0;
-        std::string payload;
-        ASSERT_TRUE(client.Receive(&kind, &id, &payload));
+        StationInfoMsg::BaseStationInfoResponse answer;
+        ASSERT_TRUE(client.Ask(4, ++sessionId, request, &kind, &id, &answer));
         EXPECT_EQ(kind, 1004);
         EXPECT_EQ(id, sessionId);
-        StationInfoMsg::BaseStationInfoResponse answer;
-        ASSERT_TRUE(answer.ParseFromString(payload));
         EXPECT_EQ(answer.total_count(), c.totalAnswered);
         ASSERT_EQ(answer.base_station_info_size(), c.rowsAnswered);
         for (int i = 0; i < c.rowsAnswered; ++i)
@@ -131,14 +136,11 @@ TEST_F(TestPeerTest, GeneratedFixtureRowsAreNamedByTheirIndex) {
     PPPRAInfoMsg::PPPRApageofUserInfoRequest request;
     request.set_start_index(18);
     request.set_page_count(18);
-    ASSERT_TRUE(client.Send(33, 7, request));
     int kind = 0;
     int id = 0;
-    std::string payload;
-    ASSERT_TRUE(client.Receive(&kind, &id, &payload));
-    EXPECT_EQ(kind, 1034);
     PPPRAInfoMsg::PPPRAUserInfoResponse answer;
-    ASSERT_TRUE(answer.ParseFromString(payload));
+    ASSERT_TRUE(client.Ask(33, 7, request, &kind, &id, &answer));
+    EXPECT_EQ(kind, 1034);
     EXPECT_EQ(answer.total_count(), 20);
     ASSERT_EQ(answer.user_info_size(), 2);
     EXPECT_EQ(answer.user_info(0).user_name(), "row18");
@@ -150,22 +152,17 @@ TEST_F(TestPeerTest, ScriptedAnswerReplacesTheDefaultUnderTheRequestsSessionId) 
     taken.set_ack_status(32);
     peer.SetAnswer(11, taken);
     UserOpMsg::UserOpRequest request;
-    ASSERT_TRUE(client.Send(11, 4242, request));
     int kind = 0;
     int id = 0;
-    std::string payload;
-    ASSERT_TRUE(client.Receive(&kind, &id, &payload));
+    UserOpMsg::UserOpResponse answer;
+    ASSERT_TRUE(client.Ask(11, 4242, request, &kind, &id, &answer));
     EXPECT_EQ(kind, 1011);
     EXPECT_EQ(id, 4242);
-    UserOpMsg::UserOpResponse answer;
-    ASSERT_TRUE(answer.ParseFromString(payload));
     EXPECT_EQ(answer.ack_status(), 32);
 
     // Cleared, the kind gets the default empty answer with status 20 again.
     peer.ClearAnswer(11);
-    ASSERT_TRUE(client.Send(11, 4243, request));
-    ASSERT_TRUE(client.Receive(&kind, &id, &payload));
-    ASSERT_TRUE(answer.ParseFromString(payload));
+    ASSERT_TRUE(client.Ask(11, 4243, request, &kind, &id, &answer));
     EXPECT_EQ(id, 4243);
     EXPECT_EQ(answer.ack_status(), 20);
 }
