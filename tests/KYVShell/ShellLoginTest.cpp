@@ -501,10 +501,6 @@ void ShellLoginTest::refreshAsksForPagesOnlyWhileLoggedIn()
     for (int kind : {4, 6, 22, 32, 33})
         QCOMPARE(CountKind(*m_Peer, kind), 0);
 
-    // Enough stations on the server that the answers keep these pages (a fill
-    // lowers a current page beyond the last one).
-    m_Peer->SetPageFixtureRows(4, 0, 60);
-    m_Peer->SetPageFixtureRows(22, 0, 100);
     m_Window->findChild<QLabel*>("BaseCurrentPageLabel")->setText("3");
     m_Window->findChild<QLabel*>("UpdCurrentPageLabel")->setText("2");
     m_Window->findChild<QLabel*>("RoverCurrentPageLabel")->setText("x");
