@@ -30,6 +30,7 @@ private slots:
     void drawnOnlyUpToLastGridLine();
     void singleInstanceIsClearedWithItsWidget();
     void textsAndLayout();
+    void englishTexts();
 
 private:
     double Scale() const { return m_Map->m_Scale; }
@@ -329,6 +330,21 @@ void SiteWidgetTest::textsAndLayout()
     // The tools sit in a 400 x 50 box at the top right.
     for (QWidget* child : m_Map->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         QVERIFY2(QRect(500, 0, 400, 50).contains(child->geometry()), qPrintable(child->objectName()));
+}
+
+void SiteWidgetTest::englishTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+    QCoreApplication::installTranslator(&english);
+    m_Map->RetranslateUi();
+    QCoreApplication::removeTranslator(&english);
+    auto* combo = m_Map->findChild<QComboBox*>();
+    QCOMPARE(QStringList({combo->itemText(0), combo->itemText(1)}), QStringList({"Base Station", "Rover Station"}));
+    QStringList tips;
+    for (auto* button : m_Map->findChildren<SiteTypeButton*>())
+        tips << button->toolTip();
+    QCOMPARE(tips, QStringList({"Reset", "Zoom Out", "Zoom In", "Query Station"}));
 }
 
 QTEST_MAIN(SiteWidgetTest)
