@@ -6,6 +6,20 @@
 #include "GoogleMapView.h"
 #include "SiteWidget.h"
 
+namespace {
+
+void ShowOnly(QWidget* shown, std::initializer_list<QWidget*> hidden)
+{
+    for (QWidget* view : hidden) {
+        if (view)
+            view->hide();
+    }
+    if (shown)
+        shown->show();
+}
+
+} // namespace
+
 MapWidget::MapWidget(QWidget* parent)
     : QWidget(parent)
 {
@@ -27,22 +41,28 @@ MapWidget::~MapWidget() = default;
 void MapWidget::SetGoogleViewMenuPolicy()
 {
     // No action added: a right click on the Google map shows no menu.
-    m_GoogleView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    if (m_GoogleView)
+        m_GoogleView->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void MapWidget::InitLayout()
 {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_GoogleView, 0, 0);
-    layout->addWidget(m_BaiduView, 1, 0);
-    layout->addWidget(m_SiteMap, 2, 0);
+    int row = 0;
+    for (QWidget* view : {m_GoogleView.data(), m_BaiduView.data(), m_SiteMap.data()}) {
+        if (view)
+            layout->addWidget(view, row, 0);
+        ++row;
+    }
 }
 
 void MapWidget::ConnectMapViews()
 {
-    connect(m_BaiduView, SIGNAL(loadFinished(bool)), this, SLOT(BaiduLoadFinishedSlot(bool)));
-    connect(m_GoogleView, SIGNAL(loadFinished(bool)), this, SLOT(GoogleMapLoadFinishedSlot(bool)));
+    if (m_BaiduView)
+        connect(m_BaiduView, SIGNAL(loadFinished(bool)), this, SLOT(BaiduLoadFinishedSlot(bool)));
+    if (m_GoogleView)
+        connect(m_GoogleView, SIGNAL(loadFinished(bool)), this, SLOT(GoogleMapLoadFinishedSlot(bool)));
 }
 
 void MapWidget::DrawBaseStation(const char* name, double b, double l, double h, int status)
@@ -148,21 +168,15 @@ void MapWidget::ShowMapSlot()
     switch (m_MapType) {
     case KYV_MAP_TYPE_BAIDU:
         BaiduMapLoad();
-        m_BaiduView->show();
-        m_GoogleView->hide();
-        m_SiteMap->hide();
+        ShowOnly(m_BaiduView, {m_GoogleView, m_SiteMap});
         break;
     case KYV_MAP_TYPE_GOOGLE:
         GoogleMapLoad();
-        m_GoogleView->show();
-        m_BaiduView->hide();
-        m_SiteMap->hide();
+        ShowOnly(m_GoogleView, {m_BaiduView, m_SiteMap});
         break;
     case KYV_MAP_TYPE_SITE:
         SiteMapClearStations();
-        m_GoogleView->hide();
-        m_BaiduView->hide();
-        m_SiteMap->show();
+        ShowOnly(m_SiteMap, {m_GoogleView, m_BaiduView});
         emit StartDrawStation();
         break;
     default:
