@@ -18,6 +18,7 @@
 #include "DisplayWidget.h"
 #include "KYVQTableView.h"
 #include "StationRows.h"
+#include "StyledItemDelegate.h"
 
 namespace {
 
@@ -96,6 +97,7 @@ private slots:
     void adjustColumnWidths_data();
     void adjustColumnWidths();
     void menusListTheirEntriesInOrder();
+    void everyTableIsSetUpAlike();
     void baseEntriesFollowPressAndRole_data();
     void baseEntriesFollowPressAndRole();
     void roverAndUserEntriesFollowPressAndRole_data();
@@ -450,6 +452,22 @@ void DisplayWidgetTest::menusListTheirEntriesInOrder()
     QCOMPARE(base[0]->parent(), ViewOf(display, "Base"));
     // The rover entry is built disabled.
     QVERIFY(!ViewOf(display, "Rover")->actions().first()->isEnabled());
+}
+
+void DisplayWidgetTest::everyTableIsSetUpAlike()
+{
+    DisplayWidget display;
+    QList<QTableView*> views;
+    for (const char* prefix : {"Base", "Rover", "User", "Upd", "PPPRAStation", "PPPRAUser"})
+        views.append(ViewOf(display, prefix));
+    for (const char* name : {"BaseDetailTable", "RoverDetailTable", "UpdDetailTable"})
+        views.append(display.findChild<QTableView*>(name));
+    for (QTableView* view : views) {
+        QVERIFY(view);
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY2(dynamic_cast<StyledItemDelegate*>(view->itemDelegate()), qPrintable(view->objectName()));
+    }
 }
 
 void DisplayWidgetTest::baseEntriesFollowPressAndRole_data()

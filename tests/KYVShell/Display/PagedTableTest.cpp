@@ -1,5 +1,6 @@
 // The paged-table unit: paging arithmetic, the fill cursor and the clearing policies,
 // on one real table of 18 rows.
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -8,6 +9,7 @@
 
 #include "KYVQTableView.h"
 #include "PagedTable.h"
+#include "StyledItemDelegate.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ private slots:
     void pagingBarFollowsTheFill();
     void prevAndNextMoveOnlyTheLabel();
     void clearHookRunsOnEveryClearing();
+    void viewIsSetUpAsEveryDisplayTable();
 };
 
 void PagedTableTest::pagerAfterFill_data()
@@ -228,6 +231,23 @@ void PagedTableTest::clearHookRunsOnEveryClearing()
     table.Clear();
     QCOMPARE(calls, 2);
     QCOMPARE(table.Model()->rowCount(), 0);
+}
+
+void PagedTableTest::viewIsSetUpAsEveryDisplayTable()
+{
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::HideRows), &page, &page);
+    KYVQTableView* view = table.View();
+    QCOMPARE(view->objectName(), QString("TestTableView"));
+    QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(view->horizontalHeader()->stretchLastSection());
+    QVERIFY(!view->horizontalHeader()->highlightSections());
+    QVERIFY(view->verticalHeader()->isHidden());
+    auto* delegate = dynamic_cast<StyledItemDelegate*>(view->itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(delegate->parent(), view);
 }
 
 QTEST_MAIN(PagedTableTest)
