@@ -252,7 +252,7 @@ void MapDrawingTest::stationSets_data()
                              "baidu: draw_base_station(\"P2\",31.25000000,121.50000000,3.50000000,2,20000)"});
     QTest::newRow("UPD: online rows, status 4")
         << 2 << QStringList({"baidu: draw_base_station(\"U2\",30.00000000,120.00000000,9.00000000,4,20000)"});
-    QTest::newRow("any other set: caster") << 7 << QStringList({QString("baidu: ") + kBaseDraw});
+    QTest::newRow("any other set: caster") << 3 << QStringList({QString("baidu: ") + kBaseDraw});
 }
 
 void MapDrawingTest::stationSets()
