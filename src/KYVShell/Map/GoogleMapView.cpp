@@ -16,11 +16,6 @@ QString Name(const char* name)
     return QString::fromUtf8(name);
 }
 
-void Load(QWidget* view)
-{
-    LoadMapPageInto(view, kPageUrl);
-}
-
 } // namespace
 
 GoogleMapView::GoogleMapView(QWidget* parent)
@@ -31,7 +26,7 @@ GoogleMapView::GoogleMapView(QWidget* parent)
 
 GoogleMapView::~GoogleMapView() = default;
 
-void GoogleMapView::LoadMapPage() { Load(this); }
+void GoogleMapView::LoadMapPage() { LoadMapPageInto(this, kPageUrl); }
 
 void GoogleMapView::DrawBaseStation(const char* name, double b, double l, double h)
 {
@@ -66,7 +61,7 @@ bool GoogleMapCreate()
 }
 
 QWidget* GoogleMapGetWidget() { return g_GoogleMapView; }
-void GoogleMapLoad() { Load(g_GoogleMapView); }
+void GoogleMapLoad() { LoadMapPageInto(g_GoogleMapView, kPageUrl); }
 
 void GoogleMapDrawBaseStation(const char* name, double b, double l, double h)
 {

@@ -1,8 +1,7 @@
 #pragma once
 // The Google-tile web map: a web view showing the Leaflet page
-// "qrc:/Resources/mapImage/googleMap.html",
-// driven only by script calls. One instance per process, reached through the
-// free functions below.
+// "qrc:/Resources/mapImage/googleMap.html", driven only by script calls. One
+// instance per process, reached through the free functions below.
 
 #include <QWebEngineView>
 
