@@ -92,22 +92,22 @@ void StationBWListDialog::SwitchLanguage(QString)
 
 void StationBWListDialog::update_blackwhile_list()
 {
-    // Filled by the dialog issue: sends both lists (MsgId 1001).
+    // Does nothing yet: sends no list.
 }
 
 void StationBWListDialog::on_cancel_click()
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void StationBWListDialog::onWhiteToBlack()
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void StationBWListDialog::onBlackToWhite()
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void StationBWListDialog::InsertToBlackList(std::string station)

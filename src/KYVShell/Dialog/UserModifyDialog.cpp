@@ -15,12 +15,12 @@ UserModifyDialog::~UserModifyDialog() = default;
 
 void UserModifyDialog::SetUserInfo(const UserOpMsg::UserInfo&)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void UserModifyDialog::ResetUserInfoTable(bool)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void UserModifyDialog::SwitchLanguage(QString)

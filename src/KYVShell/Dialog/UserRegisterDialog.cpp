@@ -15,12 +15,12 @@ UserRegisterDialog::~UserRegisterDialog() = default;
 
 void UserRegisterDialog::SetUserTypeIndex(int)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void UserRegisterDialog::DisplayRoleCombox(int)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void UserRegisterDialog::SwitchLanguage(QString)
@@ -30,10 +30,10 @@ void UserRegisterDialog::SwitchLanguage(QString)
 
 void UserRegisterDialog::ShowUserRegisterHintMsg(bool)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void UserRegisterDialog::QuitRegisterDialog()
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
