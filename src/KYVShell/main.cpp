@@ -6,7 +6,8 @@
 
 int main(int argc, char* argv[])
 {
-    InstallCrashDumpFilter();
+    // First: no core file may ever hold the password this process reads later.
+    InstallCrashHandling();
     // The map pages' web engine shares OpenGL contexts with the widgets; this
     // must be set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
