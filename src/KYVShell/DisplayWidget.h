@@ -20,6 +20,7 @@ class MapWidget;
 class PagedTable;
 class QAction;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QStandardItemModel;
@@ -181,6 +182,11 @@ private:
     void CreatePages();
     void CreateLogTabs();
     void CreateStationTabWidget();
+    void CreateUpdClientPage();
+    void CreateUpdClientDetailPanel();
+    void CreatePPPRAStationPage();
+    void CreatePPPRAStationDetailPanel();
+    void CreatePPPRAUserPage();
     void InitLogTextEdit();
     void InitUpdLogTabWidget();
     void InitContextMenus();
@@ -192,6 +198,9 @@ private:
     void ClearItems(QTableView* view, QStandardItemModel* model, int rows, int columns);
 
     QPushButton* AddQueryButton(PagedTable& table, QWidget* page);
+    // A request naming the current row's station; false without a current row.
+    bool CurrentUpdClientRequest(UpdClientInfoMsg::ClientInfoRequest* request);
+    bool CurrentPPPRAStationRequest(PPPRAInfoMsg::PPPRAStationRequest* request);
     void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
     void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);
@@ -248,7 +257,20 @@ private:
     QWidget* m_UserDetailHolder = nullptr;
     QWidget* m_UpdDetailHolder = nullptr;
     QTableView* m_UpdDetailTable = nullptr;
+    QStandardItemModel* m_UpdDetailModel = nullptr;
     QWidget* m_PPPRADetailHolder = nullptr;
+    QTableView* m_PPPRADetailTable = nullptr;
+    QStandardItemModel* m_PPPRADetailModel = nullptr;
+
+    // Search rows of the PPP-RTK pages; nothing reads their fields. The user page's query
+    // button is never placed or shown; without a parent it is ours to delete.
+    QLabel* m_PPPRAStationNameLabel = nullptr;
+    QLineEdit* m_PPPRAStationNameEdit = nullptr;
+    QLabel* m_PPPRAUserStationLabel = nullptr;
+    QLineEdit* m_PPPRAUserStationEdit = nullptr;
+    QLabel* m_PPPRAUserNameLabel = nullptr;
+    QLineEdit* m_PPPRAUserNameEdit = nullptr;
+    std::unique_ptr<QPushButton> m_PPPRAUserQueryBtn;
 
     // Log area: the plain pane, or the system/computation tabs on the UPD page.
     QWidget* m_RLBottomWidget = nullptr;
