@@ -1,58 +1,206 @@
-// The UPD client page's refresh: one fill of a 50-row page from a decoded answer (the
-// geodetic conversion of every row included), with its heap allocations, as the page
-// does every second; and the conversion of one point. Runs headless (offscreen).
+// The station display's one-second refresh, on the offscreen platform:
+//   BM_BaseStationFill / BM_RoverStationFill: one 18-row page answer, decoded once,
+//     written into the display under a new session id (clear, texts, paging bar,
+//     detail panel of the selected station), as every refresh does.
+//   BM_BaseStationRows / BM_RoverStationRows: the row texts alone.
+//   BM_UpdClientFill: one 50-row UPD client page (the geodetic conversion of every row
+//     included), the same way.
+//   BM_XYZToBLH: one point; BM_XYZToBLHNonConverging: a point stopped by the round cap.
+// Counters: heap allocations and bytes per fill (malloc, calloc and realloc, which
+// operator new and Qt's containers go through).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstddef>
+#include <cstdlib>
 #include <string>
 
 #include <QApplication>
+#include <QTableView>
 
 #include "DisplayWidget.h"
 #include "Geodesy.h"
-#include "UpdClientInfoMsg.pb.h"
+#include "StationRows.h"
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* pointer, size_t size);
 
 namespace {
 
-std::atomic<long long> g_Allocations{0};
+std::atomic<bool> g_Counting{false};
+std::atomic<long> g_Allocations{0};
+std::atomic<long> g_Bytes{0};
+
+void Count(size_t size)
+{
+    if (g_Counting.load(std::memory_order_relaxed)) {
+        g_Allocations.fetch_add(1, std::memory_order_relaxed);
+        g_Bytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
+    }
+}
 
 } // namespace
 
-// Counts every heap allocation of the program: Qt's containers take malloc directly, the
-// rest comes through operator new, which glibc's libstdc++ serves with malloc too. The fill
-// benchmark reads the count around its loop.
-extern "C" {
-void* __libc_malloc(size_t size);
-void* __libc_calloc(size_t count, size_t size);
-void* __libc_realloc(void* p, size_t size);
-
-void* malloc(size_t size)
+extern "C" void* malloc(size_t size)
 {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    Count(size);
     return __libc_malloc(size);
 }
 
-void* calloc(size_t count, size_t size)
+extern "C" void* calloc(size_t count, size_t size)
 {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    Count(count * size);
     return __libc_calloc(count, size);
 }
 
-void* realloc(void* p, size_t size)
+extern "C" void* realloc(void* pointer, size_t size)
 {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-}
+    Count(size);
+    return __libc_realloc(pointer, size);
 }
 
 namespace {
 
-UpdClientInfoMsg::ClientInfoResponse FiftyClients()
+template <typename Message>
+Message Decoded(const Message& built)
 {
-    UpdClientInfoMsg::ClientInfoResponse answer;
+    Message message;
+    message.ParseFromString(built.SerializeAsString());
+    return message;
+}
+
+StationInfoMsg::BaseStationInfoResponse BasePage()
+{
+    StationInfoMsg::BaseStationInfoResponse page;
+    for (int i = 0; i < 18; ++i) {
+        StationInfoMsg::BaseStationInfo* base = page.add_base_station_info();
+        base->set_id(static_cast<uint32_t>(i + 1));
+        base->set_access_point("SHJD" + std::to_string(i));
+        base->set_diff_format("RTCM3.2");
+        base->set_recv_speed(1200 + static_cast<uint32_t>(i));
+        base->set_cumulative_data(1536ull * 1024 * (i + 1));
+        base->set_online_status(1);
+        base->set_cumulative_time(90061 + i);
+        base->mutable_base_station_blh()->set_b(31.2304 + 0.01 * i);
+        base->mutable_base_station_blh()->set_l(121.4737 + 0.01 * i);
+        base->mutable_base_station_blh()->set_h(12.5);
+        base->set_rover_station_num(3);
+        base->set_online_time("2024-03-05 08:00:00");
+        base->set_offline_time("2024-03-05 20:00:00");
+        base->set_ip("192.168.10.20");
+        base->set_port(2101);
+    }
+    page.set_total_count(37);
+    return Decoded(page);
+}
+
+StationInfoMsg::RoverStationInfoResponse RoverPage()
+{
+    StationInfoMsg::RoverStationInfoResponse page;
+    for (int i = 0; i < 18; ++i) {
+        StationInfoMsg::RoverStationInfo* rover = page.add_rover_station_info();
+        rover->set_id(static_cast<uint32_t>(i + 1));
+        rover->set_rover_station_name("rover" + std::to_string(i));
+        rover->set_access_point("SHJD01");
+        rover->set_station_name("SHJD01");
+        rover->set_send_speed(300);
+        rover->set_cumulative_data(204800);
+        rover->set_online_time("2024-03-05 09:00:00");
+        rover->set_cumulative_time(3661);
+        rover->set_gps_status(4);
+        rover->set_used_sat_num(21);
+        rover->set_diff_time(1.5);
+        rover->mutable_base_station_blh()->set_b(30);
+        rover->mutable_base_station_blh()->set_l(120);
+        rover->mutable_base_station_blh()->set_h(12.5);
+        rover->mutable_rover_station_blh()->set_b(30.01 * (1 + 0.001 * i));
+        rover->mutable_rover_station_blh()->set_l(121);
+        rover->mutable_rover_station_blh()->set_h(10.25);
+        rover->set_ip("10.0.0.8");
+        rover->set_port(40000);
+        StationInfoMsg::GpsTime* time = rover->mutable_gps_time();
+        time->set_year(2018);
+        time->set_month(3);
+        time->set_day(5);
+        time->set_hour(8);
+        time->set_minute(7);
+        time->set_second(12.5);
+        rover->set_speed(10);
+    }
+    page.set_total_count(37);
+    return Decoded(page);
+}
+
+void Report(benchmark::State& state, long allocations, long bytes)
+{
+    const double fills = static_cast<double>(state.iterations());
+    state.counters["allocs/fill"] = static_cast<double>(allocations) / fills;
+    state.counters["bytes/fill"] = static_cast<double>(bytes) / fills;
+}
+
+// Runs body once per iteration with the allocation counter on.
+template <typename Body>
+void Measure(benchmark::State& state, Body body)
+{
+    g_Allocations = 0;
+    g_Bytes = 0;
+    g_Counting = true;
+    for (auto _ : state)
+        body();
+    g_Counting = false;
+    Report(state, g_Allocations.load(), g_Bytes.load());
+}
+
+DisplayWidget& Display()
+{
+    static DisplayWidget display;
+    return display;
+}
+
+void BM_BaseStationFill(benchmark::State& state)
+{
+    StationInfoMsg::BaseStationInfoResponse page = BasePage();
+    DisplayWidget& display = Display();
+    int session = 1;
+    display.SetBaseStationInfo(&page, session++);
+    // A selected station: its detail panel is refilled by every fill.
+    const QTableView* view = display.findChild<QTableView*>("BaseTableView");
+    display.SetAddBaseStationInfo(view->model()->index(5, 0));
+    Measure(state, [&] { display.SetBaseStationInfo(&page, session++); });
+}
+BENCHMARK(BM_BaseStationFill);
+
+void BM_RoverStationFill(benchmark::State& state)
+{
+    StationInfoMsg::RoverStationInfoResponse page = RoverPage();
+    DisplayWidget& display = Display();
+    int session = 1;
+    display.SetRoverStationInfo(&page, session++);
+    const QTableView* view = display.findChild<QTableView*>("RoverTableView");
+    display.SetAddMoveStationInfo(view->model()->index(5, 0));
+    Measure(state, [&] { display.SetRoverStationInfo(&page, session++); });
+}
+BENCHMARK(BM_RoverStationFill);
+
+void BM_BaseStationRows(benchmark::State& state)
+{
+    const StationInfoMsg::BaseStationInfoResponse page = BasePage();
+    Measure(state, [&] { benchmark::DoNotOptimize(BaseStationRows(page)); });
+}
+BENCHMARK(BM_BaseStationRows);
+
+void BM_RoverStationRows(benchmark::State& state)
+{
+    const StationInfoMsg::RoverStationInfoResponse page = RoverPage();
+    Measure(state, [&] { benchmark::DoNotOptimize(RoverStationRows(page)); });
+}
+BENCHMARK(BM_RoverStationRows);
+
+UpdClientInfoMsg::ClientInfoResponse UpdPage()
+{
+    UpdClientInfoMsg::ClientInfoResponse page;
     for (int i = 0; i < 50; ++i) {
-        UpdClientInfoMsg::ClientInfo* client = answer.add_client_info();
+        UpdClientInfoMsg::ClientInfo* client = page.add_client_info();
         client->set_client_id(i + 1);
         client->set_client_name("UPD" + std::to_string(i));
         client->set_data_type("RTCM3");
@@ -65,7 +213,7 @@ UpdClientInfoMsg::ClientInfoResponse FiftyClients()
         client->set_user_name("user" + std::to_string(i));
         client->set_user_pwd("pw");
         client->set_antenna_name("TRM59800.00");
-        // Stations around Shanghai, a few kilometres apart.
+        // Stations around Shanghai, a few kilometres apart, as earth-centred X, Y, Z.
         client->mutable_client_blh()->set_b(-2853445.340 + 1000.0 * i);
         client->mutable_client_blh()->set_l(4667464.957 - 700.0 * i);
         client->mutable_client_blh()->set_h(3268291.049 + 300.0 * i);
@@ -76,25 +224,21 @@ UpdClientInfoMsg::ClientInfoResponse FiftyClients()
         client->mutable_client_dneu()->set_e(0.002 * i);
         client->mutable_client_dneu()->set_u(0.003 * i);
     }
-    answer.set_total_count(50);
-    return answer;
+    page.set_total_count(50);
+    return Decoded(page);
 }
 
 void BM_UpdClientFill(benchmark::State& state)
 {
-    DisplayWidget display;
-    UpdClientInfoMsg::ClientInfoResponse answer = FiftyClients();
-    int sessionId = 0;
-    // Every refresh brings a new session id: the table is cleared and written again.
-    display.SetUpdClientInfo(&answer, ++sessionId);
-    const long long before = g_Allocations.load();
-    for (auto _ : state)
-        display.SetUpdClientInfo(&answer, ++sessionId);
-    const long long allocations = g_Allocations.load() - before;
-    state.counters["allocs/fill"] =
-        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    UpdClientInfoMsg::ClientInfoResponse page = UpdPage();
+    DisplayWidget& display = Display();
+    int session = 1;
+    display.SetUpdClientInfo(&page, session++);
+    const QTableView* view = display.findChild<QTableView*>("UpdTableView");
+    display.SetAddUpdStationInfo(view->model()->index(5, 0));
+    Measure(state, [&] { display.SetUpdClientInfo(&page, session++); });
 }
-BENCHMARK(BM_UpdClientFill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdClientFill);
 
 void BM_XYZToBLH(benchmark::State& state)
 {
@@ -105,20 +249,15 @@ void BM_XYZToBLH(benchmark::State& state)
         {3816209.60, 3737108.55, 3485109.57},
     };
     size_t i = 0;
-    for (auto _ : state) {
-        GeodeticPosition blh = XYZToBLH(points[i++ % 4]);
-        benchmark::DoNotOptimize(blh);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(XYZToBLH(points[i++ % 4]));
 }
 BENCHMARK(BM_XYZToBLH);
 
-// The worst case the round cap allows: a point whose iteration never settles.
 void BM_XYZToBLHNonConverging(benchmark::State& state)
 {
-    for (auto _ : state) {
-        GeodeticPosition blh = XYZToBLH(EcefPosition(30000, 1, 30000));
-        benchmark::DoNotOptimize(blh);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(XYZToBLH(EcefPosition(30000, 1, 30000)));
 }
 BENCHMARK(BM_XYZToBLHNonConverging);
 
@@ -130,6 +269,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     return 0;
 }
