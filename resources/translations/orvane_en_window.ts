@@ -191,38 +191,10 @@
     </message>
 </context>
 <context>
-    <name>LocalLoginDialog</name>
-    <message>
-        <source>本地登录</source>
-        <translation>Local login</translation>
-    </message>
-</context>
-<context>
     <name>CasterConfigDialog</name>
     <message>
         <source>配置服务</source>
         <translation>Configurate service</translation>
-    </message>
-</context>
-<context>
-    <name>UserRegisterDialog</name>
-    <message>
-        <source>注册用户</source>
-        <translation>Register user info</translation>
-    </message>
-</context>
-<context>
-    <name>UserModifyDialog</name>
-    <message>
-        <source>修改用户</source>
-        <translation>Modify user info</translation>
-    </message>
-</context>
-<context>
-    <name>UserDeleteDialog</name>
-    <message>
-        <source>删除用户</source>
-        <translation>Delete user</translation>
     </message>
 </context>
 <context>
