@@ -89,6 +89,8 @@ private slots:
     void formsFollowTheTranslator();
     void boxesInEnglish_data();
     void boxesInEnglish();
+    void signalsAndSlotsInOrder_data();
+    void signalsAndSlotsInOrder();
 };
 
 void SmallDialogsTest::restartServiceConfirmation()
@@ -294,6 +296,46 @@ void SmallDialogsTest::boxesInEnglish()
     QCOMPARE(boxes.Boxes().size(), 1);
     QCOMPARE(boxes.Boxes()[0].title, title);
     QCOMPARE(boxes.Boxes()[0].text, text);
+}
+
+void SmallDialogsTest::signalsAndSlotsInOrder_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("methods");
+    QTest::newRow("registration") << "UserRegisterDialog"
+                                  << QStringList{"RegisterUserSignal(UserOpMsg::UserOpRequest)", "registerUserInfo()",
+                                                 "QuitRegisterDialog()", "DisplayRoleCombox(int)",
+                                                 "ShowUserRegisterHintMsg(bool)", "ShowValidPeriod()",
+                                                 "ShowActivationPeriod()"};
+    QTest::newRow("modification") << "UserModifyDialog"
+                                  << QStringList{"ModifyUserInfoSignal(UserOpMsg::UserOpRequest)",
+                                                 "ResetUserInfoTableSignal(bool)", "ModifyUserInfoRequest()",
+                                                 "ResetUserInfoTableSlot(bool)"};
+    QTest::newRow("deletion") << "UserDeleteDialog" << QStringList{};
+    QTest::newRow("local login") << "LocalLoginDialog" << QStringList{};
+    QTest::newRow("lists") << "StationBWListDialog"
+                           << QStringList{"CommonMsgSignal(CommonMsg::MessageBody)", "update_blackwhile_list()",
+                                          "on_cancel_click()", "onWhiteToBlack()", "onBlackToWhite()",
+                                          "InsertToBlackList(std::string)", "InsertToWhiteList(std::string)"};
+}
+
+void SmallDialogsTest::signalsAndSlotsInOrder()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, methods);
+    const QMetaObject* const all[] = {&UserRegisterDialog::staticMetaObject, &UserModifyDialog::staticMetaObject,
+                                      &UserDeleteDialog::staticMetaObject, &LocalLoginDialog::staticMetaObject,
+                                      &StationBWListDialog::staticMetaObject};
+    const QMetaObject* meta = nullptr;
+    for (const QMetaObject* candidate : all) {
+        if (dialog == candidate->className())
+            meta = candidate;
+    }
+    QVERIFY(meta);
+    QStringList found;
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i)
+        found << QString::fromLatin1(meta->method(i).methodSignature());
+    QCOMPARE(found, methods);
 }
 
 QTEST_MAIN(SmallDialogsTest)

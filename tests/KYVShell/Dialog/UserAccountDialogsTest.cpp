@@ -450,11 +450,17 @@ void UserAccountDialogsTest::datesUnderOtherLocales_data()
 void UserAccountDialogsTest::datesUnderOtherLocales()
 {
     QFETCH(QString, locale);
-    const QLocale before;
-    QLocale::setDefault(QLocale(locale));
+    // The whole case runs under that locale, the clicks included.
+    struct DefaultLocale
+    {
+        explicit DefaultLocale(const QString& name) { QLocale::setDefault(QLocale(name)); }
+        ~DefaultLocale() { QLocale::setDefault(before); }
+        const QLocale before;
+    } guard(locale);
+    if (locale == "fa_IR")
+        QVERIFY(QLocale().toString(5) != "5");  // the case means something only with digits of its own
     std::unique_ptr<UserRegisterDialog> reg(new UserRegisterDialog);
     std::unique_ptr<UserModifyDialog> mod(new UserModifyDialog);
-    QLocale::setDefault(before);
 
     Sent registered;
     Record(*reg, registered);
