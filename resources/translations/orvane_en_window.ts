@@ -97,6 +97,74 @@
         <source>添加</source>
         <translation>Add</translation>
     </message>
+    <message>
+        <source>删除基站</source>
+        <translation>Remove base</translation>
+    </message>
+    <message>
+        <source>加入白名单</source>
+        <translation>Add to white list</translation>
+    </message>
+    <message>
+        <source>加入黑名单</source>
+        <translation>Add to black list</translation>
+    </message>
+    <message>
+        <source>添加站点</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>修改站点</source>
+        <translation>Modify</translation>
+    </message>
+    <message>
+        <source>删除站点</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>停止站点</source>
+        <translation>Stop </translation>
+    </message>
+    <message>
+        <source>连接站点</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>连接所有站点</source>
+        <translation>Connect all</translation>
+    </message>
+    <message>
+        <source>%1秒</source>
+        <translation>%1sec</translation>
+    </message>
+    <message>
+        <source>无效状态</source>
+        <translation>Inactive State</translation>
+    </message>
+    <message>
+        <source>单点解</source>
+        <translation>Single Point Solution</translation>
+    </message>
+    <message>
+        <source>浮动解</source>
+        <translation>Float Solution</translation>
+    </message>
+    <message>
+        <source>固定解</source>
+        <translation>Fixed Solution</translation>
+    </message>
+    <message>
+        <source>未知状态</source>
+        <translation>Unknown State</translation>
+    </message>
+    <message>
+        <source>在线</source>
+        <translation>Online</translation>
+    </message>
+    <message>
+        <source>下线</source>
+        <translation>Offline</translation>
+    </message>
 </context>
 <context>
     <name>RemoteLoginDialog</name>

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -16,13 +17,33 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "KYVQTableView.h"
 #include "Log.h"
+#include "MapWidget.h"
+#include "PagedTable.h"
+#include "StationRows.h"
+#include "StationStore.h"
 
 namespace {
 
 constexpr int kLogMaxBlocks = 100;
 constexpr int kLogTrimBlocks = 80;
 constexpr int kDisplayTimerMs = 1000;
+constexpr int kBaseStateColumn = 4;
+
+// The six paged tables. The user table alone removes its rows and re-creates them.
+const PagedTable::Layout kBaseTable = {"Base", KYV_STATION_PAGE_SIZE, 15, KYV_STATION_PAGE_SIZE,
+                                       QT_TRANSLATE_NOOP("DisplayWidget", "基站总数:"), PagedTable::HideRows};
+const PagedTable::Layout kRoverTable = {"Rover", KYV_STATION_PAGE_SIZE, 23, KYV_STATION_PAGE_SIZE,
+                                        QT_TRANSLATE_NOOP("DisplayWidget", "移动站总数:"), PagedTable::HideRows};
+const PagedTable::Layout kUserTable = {"User", KYV_STATION_PAGE_SIZE, 11, KYV_STATION_PAGE_SIZE,
+                                       QT_TRANSLATE_NOOP("DisplayWidget", "账号总数:"), PagedTable::RemoveRows};
+const PagedTable::Layout kUpdTable = {"Upd", KYV_UPD_PAGE_SIZE, 21, KYV_UPD_PAGE_SIZE,
+                                      QT_TRANSLATE_NOOP("DisplayWidget", "服务总数:"), PagedTable::KeepRows};
+const PagedTable::Layout kPPPRAStationTable = {"PPPRAStation", KYV_STATION_PAGE_SIZE, 24, KYV_STATION_PAGE_SIZE,
+                                               QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"), PagedTable::HideRows};
+const PagedTable::Layout kPPPRAUserTable = {"PPPRAUser", KYV_STATION_PAGE_SIZE, 5, KYV_STATION_PAGE_SIZE,
+                                            QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"), PagedTable::HideRows};
 
 QGridLayout* NewGridLayout(QWidget* owner)
 {
@@ -32,26 +53,11 @@ QGridLayout* NewGridLayout(QWidget* owner)
     return layout;
 }
 
-void CreateEmptyItems(QStandardItemModel* model, int rows, int columns)
+// Clears the selection of a view that has a selection model.
+void ClearSelection(QTableView* view)
 {
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            auto* item = new QStandardItem();
-            item->setTextAlignment(Qt::AlignCenter);
-            model->setItem(row, column, item);
-        }
-    }
-}
-
-void ClearAndHideRows(QTableView* view, QStandardItemModel* model)
-{
-    for (int row = 0; row < model->rowCount(); ++row) {
-        for (int column = 0; column < model->columnCount(); ++column) {
-            if (QStandardItem* item = model->item(row, column))
-                item->setText(QString());
-        }
-        view->setRowHidden(row, true);
-    }
+    if (QItemSelectionModel* selection = view->selectionModel())
+        selection->clearSelection();
 }
 
 } // namespace
@@ -60,7 +66,7 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     : QWidget(parent)
 {
     InitWidget();
-    InitContextActions();
+    InitContextMenus();
     InitObjectNames();
     SetButtonIcon(m_BaseStationBtn, ":/Resources/base_station.png");
     SetButtonIcon(m_MoveStationBtn, ":/Resources/move_station.PNG");
@@ -83,6 +89,8 @@ DisplayWidget::~DisplayWidget()
 {
     m_DisplayTimer.stop();
 }
+
+// ---- Construction -----------------------------------------------------------
 
 void DisplayWidget::InitWidget()
 {
@@ -126,9 +134,6 @@ void DisplayWidget::CreateLeftDisplayWidget()
         {&m_PPPRAUserBtn, &m_PPPRAUserLabel, QT_TR_NOOP("PPP-RTK用户"), false},
     };
     auto* column = new QVBoxLayout(m_LeftDisplayWidget);
-    column->setAlignment(Qt::AlignTop);
-    column->setSpacing(15);
-    column->setContentsMargins(30, 30, 30, 30);
     for (const Entry& entry : entries) {
         *entry.button = new QPushButton(m_LeftDisplayWidget);
         *entry.label = new QLabel(tr(entry.caption), m_LeftDisplayWidget);
@@ -136,14 +141,27 @@ void DisplayWidget::CreateLeftDisplayWidget()
         auto* box = new QVBoxLayout();
         box->setSpacing(8);
         box->setAlignment(Qt::AlignCenter);
-        box->addWidget(*entry.button, 0, Qt::AlignCenter);
-        box->addWidget(*entry.label, 0, Qt::AlignCenter);
-        column->addLayout(box);
-        if (!entry.shown) {
+        if (entry.shown) {
+            // Entries 1 to 3: button and caption in one box.
+            box->addWidget(*entry.button, 0, Qt::AlignCenter);
+            box->addWidget(*entry.label, 0, Qt::AlignCenter);
+        } else {
+            // Entries 4 to 6: button and caption each in a box of its own, inside the outer one.
+            auto* buttonBox = new QVBoxLayout();
+            buttonBox->setAlignment(Qt::AlignCenter);
+            buttonBox->addWidget(*entry.button, 0, Qt::AlignCenter);
+            auto* labelBox = new QVBoxLayout();
+            labelBox->addWidget(*entry.label, 0, Qt::AlignCenter);
+            box->addLayout(buttonBox);
+            box->addLayout(labelBox);
             (*entry.button)->hide();
             (*entry.label)->hide();
         }
+        column->addLayout(box);
     }
+    column->setAlignment(Qt::AlignTop);
+    column->setSpacing(15);
+    column->setContentsMargins(30, 30, 30, 30);
 }
 
 void DisplayWidget::CreateRightDisplayWidget()
@@ -160,7 +178,7 @@ void DisplayWidget::CreateRightDisplayWidget()
     NewGridLayout(m_RightDisplayWidget)->addWidget(m_RightSplitter);
     m_UPDServerWidget->hide();
     m_StationWidget->hide();
-    m_MapPage->hide();
+    m_MapWidget->hide();
     m_PPPRAStationWidget->hide();
     m_PPPRAUserWidget->hide();
     m_DetailArea->hide();
@@ -181,81 +199,34 @@ void DisplayWidget::CreatePageAndLogArea()
     NewGridLayout(m_PageAndLogWidget)->addWidget(m_PageLogSplitter);
 }
 
-void DisplayWidget::BuildPagedTable(PagedTable& table, QWidget* page, const QString& namePrefix,
-                                    int rows, int columns, const QString& totalCaption,
-                                    bool withQuery)
+QPushButton* DisplayWidget::AddQueryButton(PagedTable& table, QWidget* page)
 {
-    table.page = page;
-    table.model = new QStandardItemModel(rows, columns, this);
-    CreateEmptyItems(table.model, rows, columns);
-    table.view = new QTableView(page);
-    table.view->setModel(table.model);
-    table.view->verticalHeader()->hide();
-
-    auto* layout = new QVBoxLayout(page);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    if (withQuery) {
-        auto* queryBar = new QHBoxLayout();
-        queryBar->setContentsMargins(5, 5, 5, 5);
-        queryBar->addStretch(1);
-        table.queryButton = new QPushButton(tr("查询"), page);
-        queryBar->addWidget(table.queryButton);
-        layout->addLayout(queryBar);
-    }
-    layout->addWidget(table.view, 1);
-
-    // Paging bar: total, page count and current page on the left, Prev and Next on the right.
-    auto* bar = new QGridLayout();
-    bar->setContentsMargins(5, 0, 5, 0);
-    auto* counts = new QHBoxLayout();
-    counts->setSpacing(50);
-    auto addPair = [&](QLabel*& caption, QLabel*& value, const QString& captionText,
-                       const QString& valueText, const char* valueName) {
-        auto* pair = new QHBoxLayout();
-        pair->setSpacing(5);
-        caption = new QLabel(captionText, page);
-        value = new QLabel(valueText, page);
-        value->setObjectName(namePrefix + valueName);
-        pair->addWidget(caption);
-        pair->addWidget(value);
-        counts->addLayout(pair);
-    };
-    addPair(table.totalCaption, table.totalLabel, totalCaption, "0", "TotalLabel");
-    addPair(table.pageCountCaption, table.pageCountLabel, tr("总页数:"), "1", "PageCountLabel");
-    addPair(table.currentCaption, table.currentPageLabel, tr("当前页数:"), "1", "CurrentPageLabel");
-    bar->addLayout(counts, 0, 0, Qt::AlignLeft);
-    auto* paging = new QHBoxLayout();
-    paging->setSpacing(15);
-    table.prevButton = new QPushButton(tr("上一页"), page);
-    table.nextButton = new QPushButton(tr("下一页"), page);
-    table.prevButton->setEnabled(false);
-    table.nextButton->setEnabled(false);
-    paging->addWidget(table.prevButton);
-    paging->addWidget(table.nextButton);
-    bar->addLayout(paging, 0, 1, Qt::AlignRight);
-    layout->addLayout(bar);
+    auto* searchBar = new QHBoxLayout();
+    searchBar->setContentsMargins(5, 5, 5, 0);
+    searchBar->addStretch(1);
+    auto* button = new QPushButton(tr("查询"), page);
+    searchBar->addWidget(button, 0, Qt::AlignRight);
+    table.PageLayout()->insertLayout(0, searchBar);
+    return button;
 }
 
 void DisplayWidget::CreatePages()
 {
     m_StationWidget = new QWidget(m_PageArea);
     m_QueryWidget = new QWidget(m_PageArea);
-    // The map widget with its three views arrives with the map page.
-    m_MapPage = new QWidget(m_PageArea);
+    m_MapWidget = new MapWidget(m_PageArea);
     m_UPDServerWidget = new QWidget(m_PageArea);
     m_PPPRAStationWidget = new QWidget(m_PageArea);
     m_PPPRAUserWidget = new QWidget(m_PageArea);
     CreateStationTabWidget();
-    BuildPagedTable(m_UserTable, m_QueryWidget, "User", KYV_STATION_PAGE_SIZE, 11, tr("账号总数:"), true);
-    BuildPagedTable(m_UpdTable, m_UPDServerWidget, "Upd", KYV_UPD_PAGE_SIZE, 21, tr("服务总数:"), false);
-    BuildPagedTable(m_PPPRAStationTable, m_PPPRAStationWidget, "PPPRAStation", KYV_STATION_PAGE_SIZE, 24,
-                    tr("站点总数:"), false);
-    BuildPagedTable(m_PPPRAUserTable, m_PPPRAUserWidget, "PPPRAUser", KYV_STATION_PAGE_SIZE, 5,
-                    tr("站点总数:"), false);
+    m_UserTable = std::make_unique<PagedTable>(kUserTable, m_QueryWidget, this);
+    m_UserQueryBtn = AddQueryButton(*m_UserTable, m_QueryWidget);
+    m_UpdTable = std::make_unique<PagedTable>(kUpdTable, m_UPDServerWidget, this);
+    m_PPPRAStationTable = std::make_unique<PagedTable>(kPPPRAStationTable, m_PPPRAStationWidget, this);
+    m_PPPRAUserTable = std::make_unique<PagedTable>(kPPPRAUserTable, m_PPPRAUserWidget, this);
     QGridLayout* pages = NewGridLayout(m_PageArea);
     int row = 0;
-    for (QWidget* page : {m_StationWidget, m_QueryWidget, m_MapPage, m_UPDServerWidget,
+    for (QWidget* page : {m_StationWidget, m_QueryWidget, static_cast<QWidget*>(m_MapWidget), m_UPDServerWidget,
                           m_PPPRAStationWidget, m_PPPRAUserWidget}) {
         pages->addWidget(page, row++, 0);
     }
@@ -265,12 +236,14 @@ void DisplayWidget::CreateStationTabWidget()
 {
     m_StationTabWidget = new QTabWidget(m_StationWidget);
     m_StationTabWidget->setTabPosition(QTabWidget::South);
-    auto* basePage = new QWidget();
-    auto* roverPage = new QWidget();
-    BuildPagedTable(m_BaseTable, basePage, "Base", KYV_STATION_PAGE_SIZE, 15, tr("基站总数:"), true);
-    BuildPagedTable(m_RoverTable, roverPage, "Rover", KYV_STATION_PAGE_SIZE, 23, tr("移动站总数:"), true);
-    m_StationTabWidget->addTab(basePage, tr("基站"));
-    m_StationTabWidget->addTab(roverPage, tr("移动站"));
+    m_BasePage = new QWidget();
+    m_RoverPage = new QWidget();
+    m_BaseTable = std::make_unique<PagedTable>(kBaseTable, m_BasePage, this);
+    m_BaseQueryBtn = AddQueryButton(*m_BaseTable, m_BasePage);
+    m_RoverTable = std::make_unique<PagedTable>(kRoverTable, m_RoverPage, this);
+    m_RoverQueryBtn = AddQueryButton(*m_RoverTable, m_RoverPage);
+    m_StationTabWidget->addTab(m_BasePage, tr("基站"));
+    m_StationTabWidget->addTab(m_RoverPage, tr("移动站"));
     NewGridLayout(m_StationWidget)->addWidget(m_StationTabWidget);
 }
 
@@ -323,6 +296,8 @@ void DisplayWidget::CreateDetailPanels()
     station->addWidget(m_RoverDetailTable, 1, 0);
     m_UpdDetailTable = new QTableView(m_UpdDetailHolder);
     NewGridLayout(m_UpdDetailHolder)->addWidget(m_UpdDetailTable);
+    for (QTableView* view : {m_BaseDetailTable, m_RoverDetailTable, m_UpdDetailTable})
+        InitTableView(view);
     m_UserDetailHolder->hide();
     QGridLayout* detail = NewGridLayout(m_DetailArea);
     for (QWidget* holder : {m_StationDetailHolder, m_UserDetailHolder, m_UpdDetailHolder,
@@ -331,16 +306,51 @@ void DisplayWidget::CreateDetailPanels()
     }
 }
 
-void DisplayWidget::InitContextActions()
+void DisplayWidget::InitContextMenus()
 {
-    // The context menus that carry these arrive with the tables' behaviour;
-    // the actions exist now so that logging in and out can switch them.
-    m_StopBaseStationAction = new QAction(tr("停止基站"), this);
-    m_BrowseRoverAction = new QAction(tr("浏览移动站"), this);
-    m_StopRoverStationAction = new QAction(tr("停止移动站"), this);
-    m_ModifyUserAction = new QAction(tr("修改"), this);
-    m_DeleteUserAction = new QAction(tr("删除"), this);
-    m_AddUserAction = new QAction(tr("添加"), this);
+    KYVQTableView* baseView = m_BaseTable->View();
+    KYVQTableView* roverView = m_RoverTable->View();
+    KYVQTableView* userView = m_UserTable->View();
+    KYVQTableView* updView = m_UpdTable->View();
+    KYVQTableView* pppraView = m_PPPRAStationTable->View();
+
+    m_StopBaseStationAction = new QAction(tr("停止基站"), baseView);
+    m_RemoveBaseStationAction = new QAction(tr("删除基站"), baseView);
+    // The list entries belong to the base detail table, though its menu is the base table's.
+    m_AddToWhitelistAction = new QAction(tr("加入白名单"), m_BaseDetailTable);
+    m_AddToBlacklistAction = new QAction(tr("加入黑名单"), m_BaseDetailTable);
+    m_BrowseRoverAction = new QAction(tr("浏览移动站"), baseView);
+    m_StopRoverStationAction = new QAction(tr("停止移动站"), roverView);
+    m_StopRoverStationAction->setEnabled(false);
+    m_ModifyUserAction = new QAction(tr("修改"), userView);
+    m_DeleteUserAction = new QAction(tr("删除"), userView);
+    m_AddUserAction = new QAction(tr("添加"), userView);
+    m_UpdAddStationAction = new QAction(tr("添加站点"), updView);
+    m_UpdModifyStationAction = new QAction(tr("修改站点"), updView);
+    m_UpdDeleteStationAction = new QAction(tr("删除站点"), updView);
+    m_UpdStopStationAction = new QAction(tr("停止站点"), updView);
+    m_UpdConnectStationAction = new QAction(tr("连接站点"), updView);
+    m_UpdConnectAllAction = new QAction(tr("连接所有站点"), updView);
+    m_PPPRAAddStationAction = new QAction(tr("添加站点"), pppraView);
+    m_PPPRADeleteStationAction = new QAction(tr("删除站点"), pppraView);
+    m_PPPRAStopStationAction = new QAction(tr("停止站点"), pppraView);
+    m_PPPRAConnectStationAction = new QAction(tr("连接站点"), pppraView);
+    m_PPPRAConnectAllAction = new QAction(tr("连接所有站点"), pppraView);
+
+    baseView->addActions({m_StopBaseStationAction, m_RemoveBaseStationAction, m_AddToWhitelistAction,
+                          m_AddToBlacklistAction, m_BrowseRoverAction});
+    roverView->addAction(m_StopRoverStationAction);
+    userView->addActions({m_ModifyUserAction, m_DeleteUserAction, m_AddUserAction});
+    // "连接所有站点" goes in first and again last; adding it twice moves it to the end.
+    updView->addActions({m_UpdConnectAllAction, m_UpdAddStationAction, m_UpdModifyStationAction,
+                         m_UpdDeleteStationAction, m_UpdStopStationAction, m_UpdConnectStationAction,
+                         m_UpdConnectAllAction});
+    pppraView->addActions({m_PPPRAAddStationAction, m_PPPRADeleteStationAction, m_PPPRAStopStationAction,
+                           m_PPPRAConnectStationAction, m_PPPRAConnectAllAction});
+    for (QTableView* view : {static_cast<QTableView*>(baseView), static_cast<QTableView*>(roverView),
+                             static_cast<QTableView*>(userView), static_cast<QTableView*>(updView),
+                             static_cast<QTableView*>(pppraView)})
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 void DisplayWidget::InitObjectNames()
@@ -360,21 +370,76 @@ void DisplayWidget::InitObjectNames()
     m_PPPRAUserWidget->setObjectName("PPPRAUserWidget");
     m_RLBottomWidget->setObjectName("RLBottomWidget");
     m_UPDLBTabWidget->setObjectName("UPDLBTabWidget");
+    // Names of our own, for the tests.
+    m_MapWidget->setObjectName("MapWidget");
+    m_LogPane->setObjectName("LogPane");
     m_LogTextEdit->setObjectName("LogTextEdit");
     m_SystemLogTextEdit->setObjectName("SystemLogTextEdit");
     m_UpdLogTextEdit->setObjectName("UpdLogTextEdit");
+    m_DetailArea->setObjectName("DetailArea");
+    m_BaseDetailTable->setObjectName("BaseDetailTable");
+    m_RoverDetailTable->setObjectName("RoverDetailTable");
+    m_UpdDetailTable->setObjectName("UpdDetailTable");
+    m_PPPRADetailHolder->setObjectName("PPPRADetailHolder");
+    m_BaseQueryBtn->setObjectName("BaseQueryBtn");
+    m_RoverQueryBtn->setObjectName("RoverQueryBtn");
+    m_UserQueryBtn->setObjectName("UserQueryBtn");
 }
 
 void DisplayWidget::InitConnections()
 {
+    QObject* const baseView = m_BaseTable->View();
+    QObject* const roverView = m_RoverTable->View();
+    QObject* const userView = m_UserTable->View();
     connect(m_BaseStationBtn, SIGNAL(clicked()), this, SLOT(BaseStationBtnClickedSlot()));
     connect(m_MoveStationBtn, SIGNAL(clicked()), this, SLOT(MoveStationBtnClickedSlot()));
     connect(m_MapBtn, SIGNAL(clicked()), this, SLOT(MapBtnClickedSlot()));
+    connect(m_StationTabWidget, SIGNAL(currentChanged(int)), this, SLOT(TabChangedSlot(int)));
+    connect(baseView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(SetAddBaseStationInfo(const QModelIndex&)));
+    connect(roverView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(SetAddMoveStationInfo(const QModelIndex&)));
+    connect(m_UpdTable->View(), SIGNAL(clicked(const QModelIndex&)), this,
+            SLOT(SetAddUpdStationInfo(const QModelIndex&)));
+    connect(m_PPPRAStationTable->View(), SIGNAL(clicked(const QModelIndex&)), this,
+            SLOT(SetAddPPPRAStationInfo(const QModelIndex&)));
+    connect(m_UserQueryBtn, SIGNAL(clicked()), this, SLOT(SendQueryUserSignalSlot()));
+    connect(m_ModifyUserAction, SIGNAL(triggered()), this, SIGNAL(ModifyUserInfoSignal()));
+    connect(m_DeleteUserAction, SIGNAL(triggered()), this, SIGNAL(DeleteUserInfoSignal()));
+    connect(m_AddUserAction, SIGNAL(triggered()), this, SIGNAL(AddUserInfoSignal()));
+    connect(m_StopBaseStationAction, SIGNAL(triggered()), this, SLOT(SendStopBaseStationSlot()));
+    connect(m_RemoveBaseStationAction, SIGNAL(triggered()), this, SLOT(SendRemoveBaseStationSlot()));
+    connect(m_AddToBlacklistAction, SIGNAL(triggered()), this, SLOT(SendAddToBlacklistSlot()));
+    connect(m_AddToWhitelistAction, SIGNAL(triggered()), this, SLOT(SendAddToWhitelistSlot()));
+    connect(m_StopRoverStationAction, SIGNAL(triggered()), this, SLOT(SendStopRoverStationSlot()));
+    connect(m_UpdAddStationAction, SIGNAL(triggered()), this, SIGNAL(AddUpdClientInfoSignal()));
+    connect(m_UpdModifyStationAction, SIGNAL(triggered()), this, SIGNAL(ModifyCLientInfoSignal()));
+    connect(m_UpdDeleteStationAction, SIGNAL(triggered()), this, SLOT(EmitDeleteUpdClientInfoSlot()));
+    connect(m_UpdConnectAllAction, SIGNAL(triggered()), this, SLOT(EmitConnectUpdClientSlot()));
+    connect(m_UpdConnectStationAction, SIGNAL(triggered()), this, SLOT(EmitConnectOneUpdClientSlot()));
+    connect(m_UpdStopStationAction, SIGNAL(triggered()), this, SLOT(EmitStopUpdClientConnectSlot()));
+    connect(m_BaseQueryBtn, SIGNAL(clicked()), this, SLOT(SetBaseStationQuery()));
+    connect(m_RoverQueryBtn, SIGNAL(clicked()), this, SLOT(SetMoveStationQuery()));
+    connect(m_BrowseRoverAction, SIGNAL(triggered()), this, SLOT(ScanMoveStationByACName()));
+    connect(baseView, SIGNAL(IsPressValidArea(bool, QModelIndex)), this, SLOT(BaseActionSetingSlot(bool, QModelIndex)));
+    connect(roverView, SIGNAL(IsPressValidArea(bool, QModelIndex)), this, SLOT(RoverActionSetingSlot(bool)));
+    connect(userView, SIGNAL(IsPressValidArea(bool, QModelIndex)), this, SLOT(QueryActionSetingSlot(bool)));
+    connect(m_MapWidget, SIGNAL(StartDrawStation()), this, SLOT(ShowMapSite()));
+    connect(m_BaseTable->PrevButton(), SIGNAL(clicked()), this, SLOT(BasePrevBtnClickedSlot()));
+    connect(m_BaseTable->NextButton(), SIGNAL(clicked()), this, SLOT(BaseNextBtnClickedSlot()));
+    connect(m_RoverTable->PrevButton(), SIGNAL(clicked()), this, SLOT(MovePrevBtnClickedSlot()));
+    connect(m_RoverTable->NextButton(), SIGNAL(clicked()), this, SLOT(MoveNextBtnClickedSlot()));
+    connect(m_UpdTable->PrevButton(), SIGNAL(clicked()), this, SLOT(UpdClientPrevBtnClickedSlot()));
+    connect(m_UpdTable->NextButton(), SIGNAL(clicked()), this, SLOT(UpdClientNextBtnClickedSlot()));
     connect(m_UpdServerBtn, SIGNAL(clicked()), this, SLOT(UpdServerClickedSlot()));
     connect(m_PPPRAStationBtn, SIGNAL(clicked()), this, SLOT(PPPRAStationClickedSlot()));
     connect(m_PPPRAUserBtn, SIGNAL(clicked()), this, SLOT(PPPRAUserClickedSlot()));
-    connect(m_StationTabWidget, SIGNAL(currentChanged(int)), this, SLOT(TabChangedSlot(int)));
+    connect(m_PPPRAAddStationAction, SIGNAL(triggered()), this, SIGNAL(ShowPPPRAAddStationDialogSignal()));
+    connect(m_PPPRAConnectAllAction, SIGNAL(triggered()), this, SLOT(PPPRAConnectAllStationActionSlot()));
+    connect(m_PPPRAConnectStationAction, SIGNAL(triggered()), this, SLOT(PPPRAConnectOneStationActionSlot()));
+    connect(m_PPPRAStopStationAction, SIGNAL(triggered()), this, SLOT(PPPRAStopOneStationActionSlot()));
+    connect(m_PPPRADeleteStationAction, SIGNAL(triggered()), this, SLOT(PPPRADeleteOneStationActionSlot()));
     connect(&m_DisplayTimer, SIGNAL(timeout()), this, SLOT(ShowRealInfoOnWindow()));
+    connect(m_UserTable->PrevButton(), SIGNAL(clicked()), this, SLOT(UserPrevBtnClickedSlot()));
+    connect(m_UserTable->NextButton(), SIGNAL(clicked()), this, SLOT(UserNextBtnClickedSlot()));
 }
 
 void DisplayWidget::SetSplitterRatio(QSplitter* splitter, int a, int b, int total)
@@ -390,7 +455,12 @@ void DisplayWidget::SetButtonIcon(QPushButton* button, QString path)
     button->setFixedSize(60, 60);
 }
 
-// ---- Log panes -------------------------------------------------------------
+void DisplayWidget::InitTableView(QTableView* view)
+{
+    PagedTable::SetUpView(view);
+}
+
+// ---- Log panes ----------------------------------------------------------------
 
 void DisplayWidget::TrimTextEdit(QTextEdit* edit)
 {
@@ -431,15 +501,15 @@ void DisplayWidget::AddUpdTextEditInfo(QString str)
 
 void DisplayWidget::InsertStationRecord(QString)
 {
-    // Filled by the display issue.
+    StationStore().SelectAll();
 }
 
-void DisplayWidget::RemoveStationRecord(QString)
+void DisplayWidget::RemoveStationRecord(QString name)
 {
-    // Filled by the display issue.
+    StationStore().RemoveByName(name);
 }
 
-// ---- Login state -----------------------------------------------------------
+// ---- Login state --------------------------------------------------------------
 
 void DisplayWidget::SetOperationsEnabled(bool enabled)
 {
@@ -448,14 +518,14 @@ void DisplayWidget::SetOperationsEnabled(bool enabled)
         action->setEnabled(enabled);
         action->setVisible(enabled);
     }
-    for (QPushButton* button : {m_BaseStationBtn, m_MoveStationBtn, m_MapBtn})
+    for (QPushButton* button : {m_BaseStationBtn, m_MoveStationBtn, m_MapBtn, m_BaseQueryBtn, m_RoverQueryBtn,
+                                m_UserQueryBtn})
         button->setEnabled(enabled);
-    for (PagedTable* table : {&m_BaseTable, &m_RoverTable, &m_UserTable}) {
-        table->queryButton->setEnabled(enabled);
-        table->prevButton->setEnabled(enabled);
-        table->nextButton->setEnabled(enabled);
+    for (PagedTable* table : {m_BaseTable.get(), m_RoverTable.get(), m_UserTable.get()}) {
+        table->PrevButton()->setEnabled(enabled);
+        table->NextButton()->setEnabled(enabled);
         for (int row = 0; row < KYV_STATION_PAGE_SIZE; ++row)
-            table->view->setRowHidden(row, !enabled);
+            table->View()->setRowHidden(row, !enabled);
     }
 }
 
@@ -481,45 +551,76 @@ int DisplayWidget::GetLoginUserRole()
 
 void DisplayWidget::AdjustColumnWidths()
 {
-    // Filled by the display issue.
+    const int width = m_RightDisplayWidget->width();
+    const int area = width * 7 / 9;
+    // Numerator and the column count the width is shared by, before hidden columns.
+    const struct { PagedTable* table; int numerator; int columns; } shares[] = {
+        {m_BaseTable.get(), area, 15},        {m_RoverTable.get(), area, 20},
+        {m_UserTable.get(), width, 11},       {m_UpdTable.get(), area, 21},
+        {m_PPPRAStationTable.get(), area, 14}, {m_PPPRAUserTable.get(), width, 5},
+    };
+    for (const auto& share : shares) {
+        QHeaderView* header = share.table->View()->horizontalHeader();
+        const int divisor = share.columns - header->hiddenSectionCount();
+        if (divisor > 0)  // more hidden columns than shares leave the default alone
+            header->setDefaultSectionSize(share.numerator / divisor);
+    }
+    m_BaseTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    QHeaderView* pppra = m_PPPRAStationTable->View()->horizontalHeader();
+    const int d = pppra->defaultSectionSize();
+    pppra->resizeSection(2, static_cast<int>(d * 1.6));
+    pppra->resizeSection(3, static_cast<int>(d * 1.6));
+    pppra->resizeSection(10, static_cast<int>(d * 2.5));
+    for (QTableView* detail : {m_BaseDetailTable, m_RoverDetailTable, m_UpdDetailTable})
+        detail->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
 void DisplayWidget::SwitchLanguage(QString)
 {
-    // Filled by the display issue.
 }
 
-// ---- Paging readers --------------------------------------------------------
+// ---- Formatting -----------------------------------------------------------------
 
-int DisplayWidget::ReadPageLabel(const QLabel* label)
+QString DisplayWidget::FormatDuration(int seconds)
 {
-    // A text that is not a decimal number reads as 0.
-    return label->text().toInt(nullptr, 10);
+    return DurationText(seconds);
 }
+
+QString DisplayWidget::FormatDataSize(double bytes)
+{
+    return DataSizeText(bytes);
+}
+
+QString DisplayWidget::GetSolutionStatusText(int state)
+{
+    return SolutionStatusText(state);
+}
+
+// ---- Paging -----------------------------------------------------------------------
 
 int DisplayWidget::GetBaseStationCurrentPage()
 {
-    return ReadPageLabel(m_BaseTable.currentPageLabel);
+    return m_BaseTable->CurrentPage();
 }
 
 int DisplayWidget::GetRoverStationCurrentPage()
 {
-    return ReadPageLabel(m_RoverTable.currentPageLabel);
+    return m_RoverTable->CurrentPage();
 }
 
 int DisplayWidget::GetUpdClientCurrentPage()
 {
-    return ReadPageLabel(m_UpdTable.currentPageLabel);
+    return m_UpdTable->CurrentPage();
 }
 
 int DisplayWidget::GetPPPRAStationCurrentPage()
 {
-    return ReadPageLabel(m_PPPRAStationTable.currentPageLabel);
+    return m_PPPRAStationTable->CurrentPage();
 }
 
 int DisplayWidget::GetPPPRAUserCurrentPage()
 {
-    return ReadPageLabel(m_PPPRAUserTable.currentPageLabel);
+    return m_PPPRAUserTable->CurrentPage();
 }
 
 QString DisplayWidget::GetBaseQueryMountPoint()
@@ -542,55 +643,215 @@ int DisplayWidget::GetQueryUserTypeIndex()
     return m_QueryUserTypeIndex;
 }
 
-// ---- Navigation ------------------------------------------------------------
+void DisplayWidget::BasePrevBtnClickedSlot()
+{
+    m_BaseTable->Prev();
+}
+
+void DisplayWidget::BaseNextBtnClickedSlot()
+{
+    m_BaseTable->Next();
+}
+
+void DisplayWidget::MovePrevBtnClickedSlot()
+{
+    m_RoverTable->Prev();
+}
+
+void DisplayWidget::MoveNextBtnClickedSlot()
+{
+    m_RoverTable->Next();
+}
+
+void DisplayWidget::UpdClientPrevBtnClickedSlot()
+{
+    m_UpdTable->Prev();
+}
+
+void DisplayWidget::UpdClientNextBtnClickedSlot()
+{
+    m_UpdTable->Next();
+}
+
+void DisplayWidget::UserPrevBtnClickedSlot()
+{
+    m_UserTable->Prev();
+    SendQueryUserSignalSlot();
+}
+
+void DisplayWidget::UserNextBtnClickedSlot()
+{
+    m_UserTable->Next();
+    SendQueryUserSignalSlot();
+}
+
+void DisplayWidget::CreateEmptyItems(QStandardItemModel* model, int rows, int columns)
+{
+    PagedTable::CreateEmptyItems(model, rows, columns);
+}
+
+void DisplayWidget::ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns)
+{
+    PagedTable::ClearAndHideRows(view, model, rows, columns);
+}
+
+void DisplayWidget::ClearItems(QTableView* view, QStandardItemModel* model, int rows, int columns)
+{
+    PagedTable::ClearItems(view, model, rows, columns);
+}
+
+void DisplayWidget::ClearBaseStationTable()
+{
+    m_BaseTable->Clear();
+}
+
+void DisplayWidget::ClearRoverStationTable()
+{
+    m_RoverTable->Clear();
+}
+
+void DisplayWidget::ClearUpdClientTable()
+{
+    m_UpdTable->Clear();
+}
+
+void DisplayWidget::ClearPPPRAStationTable()
+{
+    m_PPPRAStationTable->Clear();
+}
+
+void DisplayWidget::ClearPPPRAUserTable()
+{
+    m_PPPRAUserTable->Clear();
+}
+
+void DisplayWidget::ClearUserTable()
+{
+    m_UserTable->Clear();
+}
+
+// ---- Fills ------------------------------------------------------------------------
+
+void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId)
+{
+    m_BaseTable->Fill(sessionId, BaseStationRows(*answer), answer->total_count());
+}
+
+void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
+{
+    m_RoverTable->Fill(sessionId, RoverStationRows(*answer), answer->total_count());
+}
+
+void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
+{
+    m_UpdTable->Fill(sessionId, UpdClientRows(*answer), answer->total_count());
+}
+
+void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
+{
+    m_PPPRAStationTable->Fill(sessionId, PPPRAStationRows(*answer), answer->total_count());
+}
+
+void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId)
+{
+    m_PPPRAUserTable->Fill(sessionId, PPPRAUserRows(*answer), answer->total_count());
+}
+
+void DisplayWidget::SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
+{
+    m_UserTable->Fill(sessionId, UserRows(*page), page->total_count());
+}
+
+void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo)
+{
+}
+
+void DisplayWidget::RemoveUserRow(int)
+{
+}
+
+bool DisplayWidget::GetDeleteUserInfo(UserOpMsg::UserOpRequest*)
+{
+    return false;
+}
+
+bool DisplayWidget::GetModifyUserInfo(UserOpMsg::UserInfo*)
+{
+    return false;
+}
+
+bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo*)
+{
+    return false;
+}
+
+// ---- Navigation -------------------------------------------------------------------
+
+void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget)
+{
+    // Everything the navigation switches: the pages, the widgets of the detail area
+    // and the two log widgets. A null detail or log widget hides its whole area.
+    QWidget* const pages[] = {m_StationWidget, m_QueryWidget, m_MapWidget, m_UPDServerWidget,
+                              m_PPPRAStationWidget, m_PPPRAUserWidget};
+    QWidget* const details[] = {m_BaseDetailTable, m_RoverDetailTable, m_UpdDetailTable, m_PPPRADetailHolder};
+    QWidget* const logs[] = {m_LogPane, m_UPDLBTabWidget};
+    if (page->isVisibleTo(this))
+        return;
+    for (QWidget* other : pages) {
+        if (other != page)
+            other->hide();
+    }
+    page->show();
+    m_RLBottomWidget->setVisible(logWidget != nullptr);
+    for (QWidget* log : logs)
+        log->setVisible(log == logWidget);
+    m_DetailArea->setVisible(detailWidget != nullptr);
+    if (detailWidget != nullptr) {
+        for (QWidget* detail : details)
+            detail->setVisible(detail == detailWidget);
+    }
+}
+
+void DisplayWidget::MarkEntry(QPushButton* entry)
+{
+    for (QPushButton* button : {m_BaseStationBtn, m_MoveStationBtn, m_MapBtn})
+        button->setCheckable(button == entry);
+}
 
 void DisplayWidget::BaseStationBtnClickedSlot()
 {
-    if (!m_StationWidget->isVisibleTo(this)) {
-        for (QWidget* w : {m_StationWidget, m_RLBottomWidget, m_LogPane, m_DetailArea,
-                           static_cast<QWidget*>(m_BaseDetailTable)})
-            w->show();
-        for (QWidget* w : {m_QueryWidget, m_MapPage, m_UPDServerWidget, m_PPPRAStationWidget,
-                           m_PPPRAUserWidget, static_cast<QWidget*>(m_UPDLBTabWidget),
-                           static_cast<QWidget*>(m_RoverDetailTable),
-                           static_cast<QWidget*>(m_UpdDetailTable), m_PPPRADetailHolder})
-            w->hide();
-    }
+    ShowPage(m_StationWidget, m_BaseDetailTable, m_LogPane);
     if (m_StationTabWidget->currentIndex() != 0)
         m_StationTabWidget->setCurrentIndex(0);
-    m_BaseStationBtn->setCheckable(true);
-    m_MoveStationBtn->setCheckable(false);
-    m_MapBtn->setCheckable(false);
+    MarkEntry(m_BaseStationBtn);
 }
 
 void DisplayWidget::MoveStationBtnClickedSlot()
 {
-    if (!m_StationWidget->isVisibleTo(this)) {
-        for (QWidget* w : {m_StationWidget, m_RLBottomWidget, m_LogPane, m_DetailArea,
-                           static_cast<QWidget*>(m_RoverDetailTable)})
-            w->show();
-        for (QWidget* w : {m_QueryWidget, m_MapPage, m_UPDServerWidget, m_PPPRAStationWidget,
-                           m_PPPRAUserWidget, static_cast<QWidget*>(m_UPDLBTabWidget),
-                           static_cast<QWidget*>(m_BaseDetailTable),
-                           static_cast<QWidget*>(m_UpdDetailTable), m_PPPRADetailHolder})
-            w->hide();
-    }
+    ShowPage(m_StationWidget, m_RoverDetailTable, m_LogPane);
     if (m_StationTabWidget->currentIndex() != 1)
         m_StationTabWidget->setCurrentIndex(1);
-    m_BaseStationBtn->setCheckable(false);
-    m_MoveStationBtn->setCheckable(true);
-    m_MapBtn->setCheckable(false);
+    MarkEntry(m_MoveStationBtn);
 }
 
 void DisplayWidget::QueryActionTriggredSlot()
 {
-    if (m_QueryWidget->isVisibleTo(this))
-        return;
-    for (QWidget* w : {m_QueryWidget, m_RLBottomWidget, m_LogPane})
-        w->show();
-    for (QWidget* w : {m_StationWidget, m_MapPage, m_UPDServerWidget, m_PPPRAStationWidget,
-                       m_PPPRAUserWidget, m_DetailArea, static_cast<QWidget*>(m_UPDLBTabWidget)})
-        w->hide();
+    ShowPage(m_QueryWidget, nullptr, m_LogPane);
+}
+
+void DisplayWidget::UpdServerClickedSlot()
+{
+    ShowPage(m_UPDServerWidget, m_UpdDetailTable, m_UPDLBTabWidget);
+}
+
+void DisplayWidget::PPPRAStationClickedSlot()
+{
+    ShowPage(m_PPPRAStationWidget, m_PPPRADetailHolder, m_LogPane);
+}
+
+void DisplayWidget::PPPRAUserClickedSlot()
+{
+    ShowPage(m_PPPRAUserWidget, nullptr, m_LogPane);
 }
 
 void DisplayWidget::TabChangedSlot(int index)
@@ -604,125 +865,200 @@ void DisplayWidget::TabChangedSlot(int index)
     }
 }
 
-void DisplayWidget::UpdServerClickedSlot()
+// ---- Context menus ------------------------------------------------------------------
+
+void DisplayWidget::BaseActionSetingSlot(bool flag, QModelIndex idx)
 {
-    if (m_UPDServerWidget->isVisibleTo(this))
+    QAction* const entries[] = {m_StopBaseStationAction, m_RemoveBaseStationAction, m_AddToWhitelistAction,
+                                m_AddToBlacklistAction, m_BrowseRoverAction};
+    if (!flag) {
+        // A press below the rows: no entry is offered.
+        ClearSelection(m_BaseTable->View());
+        for (QAction* entry : entries)
+            entry->setVisible(false);
         return;
-    for (QWidget* w : {m_UPDServerWidget, m_RLBottomWidget, static_cast<QWidget*>(m_UPDLBTabWidget),
-                       m_DetailArea, static_cast<QWidget*>(m_UpdDetailTable)})
-        w->show();
-    for (QWidget* w : {m_StationWidget, m_QueryWidget, m_MapPage, m_PPPRAStationWidget,
-                       m_PPPRAUserWidget, m_LogPane, static_cast<QWidget*>(m_BaseDetailTable),
-                       static_cast<QWidget*>(m_RoverDetailTable), m_PPPRADetailHolder})
-        w->hide();
+    }
+    for (QAction* entry : entries)
+        entry->setVisible(true);
+    m_RemoveBaseStationAction->setEnabled(true);
+    m_BrowseRoverAction->setEnabled(true);
+    if (m_LoginUserRole == 0 || !idx.isValid())
+        return;
+    const QStandardItem* item = m_BaseTable->Model()->item(idx.row(), kBaseStateColumn);
+    const QString state = item ? item->text() : QString();
+    if (state == OnlineStatusText(2)) {
+        m_AddToBlacklistAction->setEnabled(false);
+        m_AddToWhitelistAction->setEnabled(true);
+    } else {
+        m_AddToBlacklistAction->setEnabled(true);
+        m_AddToWhitelistAction->setEnabled(false);
+        m_StopBaseStationAction->setEnabled(state == OnlineStatusText(1));
+    }
 }
 
-void DisplayWidget::PPPRAStationClickedSlot()
+void DisplayWidget::RoverActionSetingSlot(bool flag)
 {
-    if (m_PPPRAStationWidget->isVisibleTo(this))
+    if (m_LoginUserRole == 0)
         return;
-    for (QWidget* w : {m_PPPRAStationWidget, m_RLBottomWidget, m_LogPane, m_DetailArea,
-                       m_PPPRADetailHolder})
-        w->show();
-    for (QWidget* w : {m_StationWidget, m_QueryWidget, m_MapPage, m_UPDServerWidget,
-                       m_PPPRAUserWidget, static_cast<QWidget*>(m_UPDLBTabWidget),
-                       static_cast<QWidget*>(m_BaseDetailTable),
-                       static_cast<QWidget*>(m_RoverDetailTable),
-                       static_cast<QWidget*>(m_UpdDetailTable)})
-        w->hide();
+    if (!flag)
+        ClearSelection(m_RoverTable->View());
+    m_StopRoverStationAction->setEnabled(flag);
 }
 
-void DisplayWidget::PPPRAUserClickedSlot()
+void DisplayWidget::QueryActionSetingSlot(bool flag)
 {
-    if (m_PPPRAUserWidget->isVisibleTo(this))
+    if (m_LoginUserRole == 0)
         return;
-    for (QWidget* w : {m_PPPRAUserWidget, m_RLBottomWidget, m_LogPane})
-        w->show();
-    for (QWidget* w : {m_StationWidget, m_QueryWidget, m_MapPage, m_UPDServerWidget,
-                       m_PPPRAStationWidget, m_DetailArea, static_cast<QWidget*>(m_UPDLBTabWidget)})
-        w->hide();
+    if (!flag)
+        ClearSelection(m_UserTable->View());
+    m_ModifyUserAction->setEnabled(flag);
+    m_DeleteUserAction->setEnabled(flag);
 }
+
+// ---- Stations coming online and going offline ---------------------------------------
+
+void DisplayWidget::DeviceLoginLogoutSlot(QString strName, int stationType, int status)
+{
+    if (stationType != 0 && stationType != 1)
+        return;
+    if (status == 0) {
+        (stationType == 0 ? m_LoginBaseStationNames : m_LoginRoverStationNames).append(strName);
+    } else if (status == 1) {
+        const std::string name = strName.toStdString();
+        if (stationType == 0)
+            m_MapWidget->DeleteBaseStation(name.c_str());
+        else
+            m_MapWidget->DeleteMoveStation(name.c_str());
+    }
+}
+
+// ---- Map ----------------------------------------------------------------------------------
 
 void DisplayWidget::MapBtnClickedSlot()
 {
-    // Filled by the map issue.
 }
 
 void DisplayWidget::MapMenuTriggeredSlot(KYV_MAP_TYPE)
 {
-    // Filled by the map issue.
 }
 
-void DisplayWidget::SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE type)
+void DisplayWidget::SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE showType)
 {
-    m_MapSiteShowType = type;
+    m_MapSiteShowType = showType;
 }
 
 void DisplayWidget::MapSetParGetSlot(double longitude, double latitude)
 {
-    // Handing the centre on to the map arrives with the map page.
     m_MapLongitude = longitude;
     m_MapLatitude = latitude;
 }
 
-void DisplayWidget::DeviceLoginLogoutSlot(QString, int, int)
+void DisplayWidget::ShowMapSite()
 {
-    // Filled by the display issue.
+}
+
+void DisplayWidget::ShowBaseStationOnMap()
+{
+}
+
+void DisplayWidget::ShowRoverStationOnMap()
+{
 }
 
 void DisplayWidget::ShowRealInfoOnWindow()
 {
-    // Filled by the map issue: draws the rovers on the map once a second.
 }
 
-// ---- Table fills and row actions (filled by the display issue) -------------
-
-void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse*, int) {}
-void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse*, int) {}
-void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse*, int) {}
-void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse*, int) {}
-void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse*, int) {}
-void DisplayWidget::SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse*, int) {}
-void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo) {}
-void DisplayWidget::RemoveUserRow(int) {}
-
-void DisplayWidget::ClearUserTable()
+void DisplayWidget::ShowPPPRAStationOnMap()
 {
-    // Filled by the display issue.
 }
 
-void DisplayWidget::ClearBaseStationTable()
+void DisplayWidget::ShowUpdStationOnMap()
 {
-    ClearAndHideRows(m_BaseTable.view, m_BaseTable.model);
 }
 
-void DisplayWidget::ClearRoverStationTable()
+// ---- Page actions -----------------------------------------------------------------------
+
+void DisplayWidget::SetBaseStationQuery()
 {
-    ClearAndHideRows(m_RoverTable.view, m_RoverTable.model);
 }
 
-bool DisplayWidget::GetDeleteUserInfo(UserOpMsg::UserOpRequest*)
+void DisplayWidget::SetMoveStationQuery()
 {
-    // Filled by the display issue.
-    return false;
 }
 
-bool DisplayWidget::GetModifyUserInfo(UserOpMsg::UserInfo*)
+void DisplayWidget::ScanMoveStationByACName()
 {
-    // Filled by the display issue.
-    return false;
 }
 
-bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo*)
+void DisplayWidget::SetAddBaseStationInfo(const QModelIndex&)
 {
-    // Filled by the display issue.
-    return false;
 }
 
-void DisplayWidget::SendStopBaseStationSlot() {}
-void DisplayWidget::SendRemoveBaseStationSlot() {}
-void DisplayWidget::SendStopRoverStationSlot() {}
-void DisplayWidget::SendQueryUserSignalSlot() {}
-void DisplayWidget::SetBaseStationQuery() {}
-void DisplayWidget::SetMoveStationQuery() {}
-void DisplayWidget::ShowUpdStationOnMap() {}
+void DisplayWidget::SetAddMoveStationInfo(const QModelIndex&)
+{
+}
+
+void DisplayWidget::SetAddUpdStationInfo(const QModelIndex&)
+{
+}
+
+void DisplayWidget::SetAddPPPRAStationInfo(const QModelIndex&)
+{
+}
+
+void DisplayWidget::SendQueryUserSignalSlot()
+{
+}
+
+void DisplayWidget::SendStopBaseStationSlot()
+{
+}
+
+void DisplayWidget::SendRemoveBaseStationSlot()
+{
+}
+
+void DisplayWidget::SendAddToWhitelistSlot()
+{
+}
+
+void DisplayWidget::SendAddToBlacklistSlot()
+{
+}
+
+void DisplayWidget::SendStopRoverStationSlot()
+{
+}
+
+void DisplayWidget::EmitStopUpdClientConnectSlot()
+{
+}
+
+void DisplayWidget::EmitConnectUpdClientSlot()
+{
+}
+
+void DisplayWidget::EmitConnectOneUpdClientSlot()
+{
+}
+
+void DisplayWidget::EmitDeleteUpdClientInfoSlot()
+{
+}
+
+void DisplayWidget::PPPRAConnectAllStationActionSlot()
+{
+}
+
+void DisplayWidget::PPPRAConnectOneStationActionSlot()
+{
+}
+
+void DisplayWidget::PPPRAStopOneStationActionSlot()
+{
+}
+
+void DisplayWidget::PPPRADeleteOneStationActionSlot()
+{
+}

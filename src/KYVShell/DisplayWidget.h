@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include <QList>
+#include <QModelIndex>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +15,8 @@
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 
+class MapWidget;
+class PagedTable;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -20,9 +25,11 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
+class QVBoxLayout;
 
 // The central display of the main window: navigation on the left, the paged
-// tables, the map page and the log panes on the right.
+// tables, the map page and the log panes on the right. Its members are doorways:
+// the tables live in PagedTable (Display/), their texts in StationRows.
 class DisplayWidget : public QWidget
 {
     Q_OBJECT
@@ -38,6 +45,7 @@ public:
     void SetLoginUserRole(int role);
     int GetLoginUserRole();
 
+    // Fills: the answer is read during the call only (the table of answers owns it).
     void SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
     void SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
     void SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
@@ -49,6 +57,9 @@ public:
     void ClearUserTable();
     void ClearBaseStationTable();
     void ClearRoverStationTable();
+    void ClearUpdClientTable();
+    void ClearPPPRAStationTable();
+    void ClearPPPRAUserTable();
 
     int GetBaseStationCurrentPage();
     int GetRoverStationCurrentPage();
@@ -63,84 +74,100 @@ public:
     bool GetModifyUserInfo(UserOpMsg::UserInfo* info);
     bool GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo* info);
 
+    QString FormatDuration(int seconds);
+    QString FormatDataSize(double bytes);
+    QString GetSolutionStatusText(int state);
+
     void SetSplitterRatio(QSplitter* splitter, int a, int b, int total);
     void SetButtonIcon(QPushButton* button, QString path);
+    void InitTableView(QTableView* view);
 
 signals:
-    void StopBaseStationSignal(StationInfoMsg::BaseStationInfoRequest request);
-    void RemoveBaseStationSignal(StationInfoMsg::BaseStationInfoRequest request);
-    void StopRoverStationSignal(StationInfoMsg::RoverStationInfoRequest request);
-    void GetPageOfBaseStationInfoSignal();
-    void SendAddToBlacklistSignal(QString station);
-    void SendAddToWhitelistSignal(QString station);
-    void QueryPageUserSignal(UserOpMsg::PageOfUserInfoRequest request);
     void ModifyUserInfoSignal();
     void DeleteUserInfoSignal();
     void AddUserInfoSignal();
+    void QueryUserSignal(UserOpMsg::UserOpRequest request);
+    void QueryPageUserSignal(UserOpMsg::PageOfUserInfoRequest request);
+    void StopBaseStationSignal(StationInfoMsg::BaseStationInfoRequest request);
+    void RemoveBaseStationSignal(StationInfoMsg::BaseStationInfoRequest request);
+    void SendAddToBlacklistSignal(QString station);
+    void SendAddToWhitelistSignal(QString station);
+    void StopRoverStationSignal(StationInfoMsg::RoverStationInfoRequest request);
+    void StationQueryInfoSignal(KYVStationQueryInfo queryInfo);
     void AddUpdClientInfoSignal();
     void ModifyCLientInfoSignal();
     void DeleteUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest request);
+    void StopUpdClientConnectSignal(UpdClientInfoMsg::ClientInfoRequest request);
     void ConnectUpdClientSignal(UpdClientInfoMsg::ClientInfoRequest request);
     void ConnectOneUpdClientSignal(UpdClientInfoMsg::ClientInfoRequest request);
-    void StopUpdClientConnectSignal(UpdClientInfoMsg::ClientInfoRequest request);
     void ShowPPPRAAddStationDialogSignal();
     void PPPRAConnectAllStationSignal(PPPRAInfoMsg::PPPRAStationRequest request);
     void PPPRAConnectOneStationSignal(PPPRAInfoMsg::PPPRAStationRequest request);
     void PPPRAStopOneStationSignal(PPPRAInfoMsg::PPPRAStationRequest request);
     void PPPRADeleteOneStationSignal(PPPRAInfoMsg::PPPRAStationRequest request);
-    void QueryUserSignal(UserOpMsg::UserOpRequest request);
-    void StationQueryInfoSignal(KYVStationQueryInfo queryInfo);
+    void GetPageOfBaseStationInfoSignal();
     void GetPageOfRoverStationInfoSignal();
     void GetPageOfUpdClientInfoSingal();
     void GetPageOfPPPRABaseStationInfoSignal();
     void GetPageOfPPPRAUserInfoSignal();
 
 public slots:
-    void AddTextEditInfo(QString str);
-    void AddUpdTextEditInfo(QString str);
-    void InsertStationRecord(QString name);
-    void RemoveStationRecord(QString name);
-
     void BaseStationBtnClickedSlot();
     void MoveStationBtnClickedSlot();
+    void MapMenuTriggeredSlot(KYV_MAP_TYPE type);
+    void MapBtnClickedSlot();
     void QueryActionTriggredSlot();
     void TabChangedSlot(int index);
+    void SetBaseStationQuery();
+    void SetMoveStationQuery();
+    void ScanMoveStationByACName();
+    void SetAddBaseStationInfo(const QModelIndex& index);
+    void SetAddMoveStationInfo(const QModelIndex& index);
+    void SetAddUpdStationInfo(const QModelIndex& index);
+    void SetAddPPPRAStationInfo(const QModelIndex& index);
+    void InsertStationRecord(QString name);
+    void RemoveStationRecord(QString name);
+    void AddTextEditInfo(QString str);
+    void AddUpdTextEditInfo(QString str);
+    void ShowMapSite();
+    void ShowBaseStationOnMap();
+    void ShowRoverStationOnMap();
+    void ShowRealInfoOnWindow();
+    void ShowPPPRAStationOnMap();
+    void ShowUpdStationOnMap();
+    void BaseActionSetingSlot(bool flag, QModelIndex idx);
+    void RoverActionSetingSlot(bool flag);
+    void QueryActionSetingSlot(bool flag);
+    void SendQueryUserSignalSlot();
+    void SendStopBaseStationSlot();
+    void SendRemoveBaseStationSlot();
+    void SendAddToWhitelistSlot();
+    void SendAddToBlacklistSlot();
+    void SendStopRoverStationSlot();
+    void BasePrevBtnClickedSlot();
+    void BaseNextBtnClickedSlot();
+    void MovePrevBtnClickedSlot();
+    void MoveNextBtnClickedSlot();
+    void UpdClientPrevBtnClickedSlot();
+    void UpdClientNextBtnClickedSlot();
     void UpdServerClickedSlot();
     void PPPRAStationClickedSlot();
     void PPPRAUserClickedSlot();
-    void MapBtnClickedSlot();
-    void MapMenuTriggeredSlot(KYV_MAP_TYPE type);
-    void SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE type);
     void MapSetParGetSlot(double longitude, double latitude);
+    void EmitStopUpdClientConnectSlot();
+    void EmitConnectUpdClientSlot();
+    void EmitConnectOneUpdClientSlot();
+    void EmitDeleteUpdClientInfoSlot();
+    void PPPRAConnectAllStationActionSlot();
+    void PPPRAConnectOneStationActionSlot();
+    void PPPRAStopOneStationActionSlot();
+    void PPPRADeleteOneStationActionSlot();
+    void SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE showType);
     void DeviceLoginLogoutSlot(QString strName, int stationType, int status);
-    void ShowRealInfoOnWindow();
-
-    void SendStopBaseStationSlot();
-    void SendRemoveBaseStationSlot();
-    void SendStopRoverStationSlot();
-    void SendQueryUserSignalSlot();
-    void SetBaseStationQuery();
-    void SetMoveStationQuery();
-    void ShowUpdStationOnMap();
+    void UserPrevBtnClickedSlot();
+    void UserNextBtnClickedSlot();
 
 private:
-    // One table page's widgets: the table, its query button and its paging bar.
-    struct PagedTable
-    {
-        QWidget* page = nullptr;
-        QTableView* view = nullptr;
-        QStandardItemModel* model = nullptr;
-        QPushButton* queryButton = nullptr;
-        QPushButton* prevButton = nullptr;
-        QPushButton* nextButton = nullptr;
-        QLabel* totalCaption = nullptr;
-        QLabel* totalLabel = nullptr;
-        QLabel* pageCountCaption = nullptr;
-        QLabel* pageCountLabel = nullptr;
-        QLabel* currentCaption = nullptr;
-        QLabel* currentPageLabel = nullptr;
-    };
-
     void InitWidget();
     void CreateMainSplitter();
     void CreateChildWidgets();
@@ -153,14 +180,18 @@ private:
     void CreateStationTabWidget();
     void InitLogTextEdit();
     void InitUpdLogTabWidget();
-    void InitContextActions();
+    void InitContextMenus();
     void InitObjectNames();
     void InitConnections();
 
-    void BuildPagedTable(PagedTable& table, QWidget* page, const QString& namePrefix, int rows,
-                         int columns, const QString& totalCaption, bool withQuery);
+    void CreateEmptyItems(QStandardItemModel* model, int rows, int columns);
+    void ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns);
+    void ClearItems(QTableView* view, QStandardItemModel* model, int rows, int columns);
+
+    QPushButton* AddQueryButton(PagedTable& table, QWidget* page);
+    void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
+    void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);
-    static int ReadPageLabel(const QLabel* label);
     static void TrimTextEdit(QTextEdit* edit);
     static void InsertAtTop(QTextEdit* edit, const QString& text);
 
@@ -189,18 +220,24 @@ private:
     QWidget* m_DetailArea = nullptr;
     QWidget* m_StationWidget = nullptr;
     QTabWidget* m_StationTabWidget = nullptr;
+    QWidget* m_BasePage = nullptr;
+    QWidget* m_RoverPage = nullptr;
     QWidget* m_QueryWidget = nullptr;
-    QWidget* m_MapPage = nullptr;
+    MapWidget* m_MapWidget = nullptr;
     QWidget* m_UPDServerWidget = nullptr;
     QWidget* m_PPPRAStationWidget = nullptr;
     QWidget* m_PPPRAUserWidget = nullptr;
 
-    PagedTable m_BaseTable;
-    PagedTable m_RoverTable;
-    PagedTable m_UserTable;
-    PagedTable m_UpdTable;
-    PagedTable m_PPPRAStationTable;
-    PagedTable m_PPPRAUserTable;
+    // The six paged tables and the query buttons of the base, rover and user pages.
+    std::unique_ptr<PagedTable> m_BaseTable;
+    std::unique_ptr<PagedTable> m_RoverTable;
+    std::unique_ptr<PagedTable> m_UserTable;
+    std::unique_ptr<PagedTable> m_UpdTable;
+    std::unique_ptr<PagedTable> m_PPPRAStationTable;
+    std::unique_ptr<PagedTable> m_PPPRAUserTable;
+    QPushButton* m_BaseQueryBtn = nullptr;
+    QPushButton* m_RoverQueryBtn = nullptr;
+    QPushButton* m_UserQueryBtn = nullptr;
 
     QWidget* m_StationDetailHolder = nullptr;
     QTableView* m_BaseDetailTable = nullptr;
@@ -218,13 +255,27 @@ private:
     QTextEdit* m_SystemLogTextEdit = nullptr;
     QTextEdit* m_UpdLogTextEdit = nullptr;
 
-    // Context actions that need a logged-in super user.
+    // Context menu entries, per table in menu order.
     QAction* m_StopBaseStationAction = nullptr;
+    QAction* m_RemoveBaseStationAction = nullptr;
+    QAction* m_AddToWhitelistAction = nullptr;
+    QAction* m_AddToBlacklistAction = nullptr;
     QAction* m_BrowseRoverAction = nullptr;
     QAction* m_StopRoverStationAction = nullptr;
     QAction* m_ModifyUserAction = nullptr;
     QAction* m_DeleteUserAction = nullptr;
     QAction* m_AddUserAction = nullptr;
+    QAction* m_UpdAddStationAction = nullptr;
+    QAction* m_UpdModifyStationAction = nullptr;
+    QAction* m_UpdDeleteStationAction = nullptr;
+    QAction* m_UpdStopStationAction = nullptr;
+    QAction* m_UpdConnectStationAction = nullptr;
+    QAction* m_UpdConnectAllAction = nullptr;
+    QAction* m_PPPRAAddStationAction = nullptr;
+    QAction* m_PPPRADeleteStationAction = nullptr;
+    QAction* m_PPPRAStopStationAction = nullptr;
+    QAction* m_PPPRAConnectStationAction = nullptr;
+    QAction* m_PPPRAConnectAllAction = nullptr;
 
     int m_BaseSelectedRow = -1;
     int m_RoverSelectedRow = -1;
@@ -235,6 +286,7 @@ private:
     QString m_RoverQueryMountPoint;
     QString m_RoverQueryUserName;
     KYV_MAP_SHOW_SITE_TYPE m_MapSiteShowType = KYV_MAP_SHOW_SITE_CASTER;
+    // Names of stations that came online, drawn on the map by the next fill that carries them.
     QList<QString> m_LoginBaseStationNames;
     QList<QString> m_LoginRoverStationNames;
     double m_MapLongitude = 0.0;

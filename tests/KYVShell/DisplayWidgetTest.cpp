@@ -1,15 +1,24 @@
-// The station display's frame: log panes, paging readers, login switches and
-// the first page shown.
+// The station display's frame: log panes, paging readers, login switches, the
+// first page shown, navigation, column widths, context menus and their enabling.
 #include <QtTest>
 
+#include <QAction>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTextEdit>
+#include <QTranslator>
 
 #include "DisplayWidget.h"
+#include "KYVQTableView.h"
+#include "StationRows.h"
+#include "StyledItemDelegate.h"
 
 namespace {
 
@@ -24,6 +33,47 @@ QStringList Lines(QTextEdit* edit)
     return edit->toPlainText().split('\n');
 }
 
+KYVQTableView* ViewOf(DisplayWidget& display, const QString& prefix)
+{
+    return display.findChild<KYVQTableView*>(prefix + "TableView");
+}
+
+QStringList Texts(const QList<QAction*>& actions)
+{
+    QStringList texts;
+    for (const QAction* action : actions)
+        texts.append(action->text());
+    return texts;
+}
+
+// "1" for each action that is enabled, "0" for each that is not.
+QString EnabledFlags(const QList<QAction*>& actions)
+{
+    QString flags;
+    for (const QAction* action : actions)
+        flags += action->isEnabled() ? '1' : '0';
+    return flags;
+}
+
+QStringList g_Warnings;
+
+void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_Warnings.append(message);
+}
+
+const char* const kSwitchedEntries[] = {"停止基站", "浏览移动站", "停止移动站", "修改", "删除", "添加"};
+
+bool IsSwitched(const QAction* action)
+{
+    for (const char* text : kSwitchedEntries) {
+        if (action->text() == QString::fromUtf8(text))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class DisplayWidgetTest : public QObject
@@ -34,12 +84,27 @@ private slots:
     void firstMessageHasTimeAndLineBreak();
     void messagesGoOnTopAndPanesAreTrimmed();
     void messageTextIsNeverAFormat();
+    void messageWithItsOwnLineBreakTakesTwoLines();
     void updPaneTakesTextUnchanged();
     void currentPageReaders_data();
     void currentPageReaders();
     void loginSwitchesOperations();
     void startsOnBaseStationPage();
     void clearingBaseTableHidesRows();
+    void navigation_data();
+    void navigation();
+    void operationSwitchesTouchOnlyTheirSixEntries();
+    void adjustColumnWidths_data();
+    void adjustColumnWidths();
+    void menusListTheirEntriesInOrder();
+    void everyTableIsSetUpAlike();
+    void baseEntriesFollowPressAndRole_data();
+    void baseEntriesFollowPressAndRole();
+    void roverAndUserEntriesFollowPressAndRole_data();
+    void roverAndUserEntriesFollowPressAndRole();
+    void pagingButtonsMoveTheirTable();
+    void constructionMakesEveryConnection();
+    void englishTranslationCarriesMenuAndStateTexts();
 };
 
 void DisplayWidgetTest::firstMessageHasTimeAndLineBreak()
@@ -82,7 +147,26 @@ void DisplayWidgetTest::messageTextIsNeverAFormat()
 {
     DisplayWidget display;
     display.AddTextEditInfo("100% %d %s %n");
-    QVERIFY(display.findChild<QTextEdit*>("LogTextEdit")->toPlainText().endsWith(": 100% %d %s %n\n"));
+    for (const char* name : {"LogTextEdit", "SystemLogTextEdit"})
+        QVERIFY(display.findChild<QTextEdit*>(name)->toPlainText().endsWith(": 100% %d %s %n\n"));
+    // The display opened the log file in the working folder; the text is written unchanged.
+    QFile log(QString("KYVShell_%1.log").arg(QDate::currentDate().toString("yyyy-MM-dd")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    QVERIFY(lines.size() >= 2);
+    QVERIFY2(lines.at(lines.size() - 2).endsWith("[info] 100% %d %s %n"), lines.at(lines.size() - 2).constData());
+}
+
+void DisplayWidgetTest::messageWithItsOwnLineBreakTakesTwoLines()
+{
+    DisplayWidget display;
+    display.AddTextEditInfo("first\nsecond");
+    for (const char* name : {"LogTextEdit", "SystemLogTextEdit"}) {
+        auto* edit = display.findChild<QTextEdit*>(name);
+        QCOMPARE(edit->document()->blockCount(), 3);
+        QVERIFY(Lines(edit).at(0).endsWith(": first"));
+        QCOMPARE(Lines(edit).at(1), QString("second"));
+    }
 }
 
 void DisplayWidgetTest::updPaneTakesTextUnchanged()
@@ -197,6 +281,328 @@ void DisplayWidgetTest::clearingBaseTableHidesRows()
         QVERIFY(view->isRowHidden(row));
     // The rover table is cleared on its own.
     QVERIFY(!TableOf(display, "Rover")->isRowHidden(0));
+}
+
+void DisplayWidgetTest::navigation_data()
+{
+    QTest::addColumn<QString>("before");  // a slot run first, or "tab1": the rover tab chosen
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("detail");  // empty: no detail area
+    QTest::addColumn<QString>("log");     // empty: no log area
+    QTest::addColumn<QString>("marked");  // the one checkable entry of the three shown
+
+    QTest::newRow("start: base tab and base details") << "" << "" << "StationWidget" << 0 << "BaseDetailTable"
+                                                    << "LogPane" << "BaseStationBtn";
+    QTest::newRow("users entry opens the rover tab") << "" << "MoveStationBtnClickedSlot" << "StationWidget" << 1
+                                                     << "RoverDetailTable" << "LogPane" << "MoveStationBtn";
+    QTest::newRow("data entry on the rover tab goes back to the base tab")
+        << "MoveStationBtnClickedSlot" << "BaseStationBtnClickedSlot" << "StationWidget" << 0 << "BaseDetailTable"
+        << "LogPane" << "BaseStationBtn";
+    QTest::newRow("users entry from the caster user page") << "QueryActionTriggredSlot" << "MoveStationBtnClickedSlot"
+                                                           << "StationWidget" << 1 << "RoverDetailTable" << "LogPane"
+                                                           << "MoveStationBtn";
+    QTest::newRow("choosing the rover tab switches the details") << "" << "tab1" << "StationWidget" << 1
+                                                                 << "RoverDetailTable" << "LogPane" << "BaseStationBtn";
+    QTest::newRow("caster users: no detail area, marks kept") << "" << "QueryActionTriggredSlot" << "QueryWidget" << 0
+                                                             << "" << "LogPane" << "BaseStationBtn";
+    QTest::newRow("UPD clients: the log tabs instead of the plain pane")
+        << "" << "UpdServerClickedSlot" << "UPDServerWidget" << 0 << "UpdDetailTable" << "UPDLBTabWidget"
+        << "BaseStationBtn";
+    QTest::newRow("PPP-RTK stations") << "" << "PPPRAStationClickedSlot" << "PPPRAStationWidget" << 0
+                                      << "PPPRADetailHolder" << "LogPane" << "BaseStationBtn";
+    QTest::newRow("PPP-RTK users: no detail area") << "" << "PPPRAUserClickedSlot" << "PPPRAUserWidget" << 0 << ""
+                                                   << "LogPane" << "BaseStationBtn";
+    QTest::newRow("back from the UPD page the plain pane returns")
+        << "UpdServerClickedSlot" << "BaseStationBtnClickedSlot" << "StationWidget" << 0 << "BaseDetailTable"
+        << "LogPane" << "BaseStationBtn";
+    QTest::newRow("from the rover tab to PPP-RTK stations") << "MoveStationBtnClickedSlot" << "PPPRAStationClickedSlot"
+                                                           << "PPPRAStationWidget" << 1 << "PPPRADetailHolder"
+                                                           << "LogPane" << "MoveStationBtn";
+}
+
+void DisplayWidgetTest::navigation()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, slot);
+    QFETCH(QString, page);
+    QFETCH(QString, detail);
+    QFETCH(QString, log);
+    QFETCH(QString, marked);
+    DisplayWidget display;
+    auto* tabs = display.findChild<QTabWidget*>("StationTabWidget");
+    for (const QString& step : {before, slot}) {
+        if (step == "tab1")
+            tabs->setCurrentIndex(1);
+        else if (!step.isEmpty())
+            QVERIFY(QMetaObject::invokeMethod(&display, step.toLatin1().constData()));
+    }
+    auto visible = [&](const QString& name) {
+        auto* widget = display.findChild<QWidget*>(name);
+        return widget && widget->isVisibleTo(&display);
+    };
+    for (const char* name : {"StationWidget", "QueryWidget", "MapWidget", "UPDServerWidget", "PPPRAStationWidget",
+                             "PPPRAUserWidget"})
+        QCOMPARE(visible(name), page == name);
+    QTEST(tabs->currentIndex(), "tab");
+    QCOMPARE(visible("DetailArea"), !detail.isEmpty());
+    if (!detail.isEmpty()) {
+        for (const char* name : {"BaseDetailTable", "RoverDetailTable", "UpdDetailTable", "PPPRADetailHolder"})
+            QCOMPARE(visible(name), detail == name);
+    }
+    QCOMPARE(visible("RLBottomWidget"), !log.isEmpty());
+    QCOMPARE(visible("LogPane"), log == "LogPane");
+    QCOMPARE(visible("UPDLBTabWidget"), log == "UPDLBTabWidget");
+    for (const char* name : {"BaseStationBtn", "MoveStationBtn", "MapBtn"})
+        QCOMPARE(display.findChild<QPushButton*>(name)->isCheckable(), marked == name);
+}
+
+void DisplayWidgetTest::operationSwitchesTouchOnlyTheirSixEntries()
+{
+    DisplayWidget display;
+    QList<QAction*> all;
+    for (const char* prefix : {"Base", "Rover", "User", "Upd", "PPPRAStation"})
+        all += ViewOf(display, prefix)->actions();
+    QCOMPARE(all.size(), 20);
+    // The six that the switches touch, apart from the fourteen others.
+    QSet<QAction*> switched;
+    for (QAction* action : all) {
+        if (IsSwitched(action))
+            switched.insert(action);
+    }
+    QCOMPARE(switched.size(), 6);
+    for (bool on : {false, true, false}) {
+        on ? display.EnableOperations() : display.DisableOperations();
+        for (QAction* action : all) {
+            const bool expected = switched.contains(action) ? on : true;
+            QVERIFY2(action->isEnabled() == expected, qPrintable(action->text()));
+            QVERIFY2(action->isVisible() == expected, qPrintable(action->text()));
+        }
+    }
+}
+
+void DisplayWidgetTest::adjustColumnWidths_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("hidden");
+    QTest::addColumn<int>("width");
+    // A right pane of 900 px: A = 700.
+    QTest::newRow("base stations, 9 hidden") << "Base" << 9 << 116;
+    QTest::newRow("base stations, none hidden") << "Base" << 0 << 46;
+    QTest::newRow("rovers share by 20, 11 hidden") << "Rover" << 11 << 77;
+    QTest::newRow("caster users share the whole pane") << "User" << 2 << 100;
+    QTest::newRow("UPD clients, 12 hidden") << "Upd" << 12 << 77;
+    QTest::newRow("PPP-RTK stations share by 14, 3 hidden") << "PPPRAStation" << 3 << 63;
+    QTest::newRow("PPP-RTK users share the whole pane") << "PPPRAUser" << 0 << 180;
+}
+
+void DisplayWidgetTest::adjustColumnWidths()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, hidden);
+    DisplayWidget display;
+    auto* mainSplitter = display.findChild<QSplitter*>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(mainSplitter);
+    mainSplitter->widget(1)->resize(900, 600);
+    QHeaderView* header = ViewOf(display, prefix)->horizontalHeader();
+    // Hide from the last columns, away from the PPP-RTK columns that get widths of their own.
+    for (int i = 0; i < hidden; ++i)
+        header->hideSection(header->count() - 1 - i);
+    display.AdjustColumnWidths();
+    QTEST(header->defaultSectionSize(), "width");
+    if (prefix == "PPPRAStation") {
+        QCOMPARE(header->sectionSize(2), 100);
+        QCOMPARE(header->sectionSize(3), 100);
+        QCOMPARE(header->sectionSize(10), 157);
+    }
+    QCOMPARE(ViewOf(display, "Base")->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    QStandardItemModel attributes(0, 2);
+    for (const char* name : {"BaseDetailTable", "RoverDetailTable", "UpdDetailTable"}) {
+        auto* detail = display.findChild<QTableView*>(name);
+        detail->setModel(&attributes);
+        QCOMPARE(detail->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+        detail->setModel(nullptr);
+    }
+}
+
+void DisplayWidgetTest::menusListTheirEntriesInOrder()
+{
+    DisplayWidget display;
+    auto utf8 = [](std::initializer_list<const char*> texts) {
+        QStringList list;
+        for (const char* text : texts)
+            list.append(QString::fromUtf8(text));
+        return list;
+    };
+    QCOMPARE(Texts(ViewOf(display, "Base")->actions()), utf8({"停止基站", "删除基站", "加入白名单", "加入黑名单", "浏览移动站"}));
+    QCOMPARE(Texts(ViewOf(display, "Rover")->actions()), utf8({"停止移动站"}));
+    QCOMPARE(Texts(ViewOf(display, "User")->actions()), utf8({"修改", "删除", "添加"}));
+    QCOMPARE(Texts(ViewOf(display, "Upd")->actions()),
+             utf8({"添加站点", "修改站点", "删除站点", "停止站点", "连接站点", "连接所有站点"}));
+    QCOMPARE(Texts(ViewOf(display, "PPPRAStation")->actions()),
+             utf8({"添加站点", "删除站点", "停止站点", "连接站点", "连接所有站点"}));
+    QVERIFY(ViewOf(display, "PPPRAUser")->actions().isEmpty());
+    for (const char* prefix : {"Base", "Rover", "User", "Upd", "PPPRAStation"})
+        QCOMPARE(ViewOf(display, prefix)->contextMenuPolicy(), Qt::ActionsContextMenu);
+    // The list entries belong to the base detail table.
+    const QList<QAction*> base = ViewOf(display, "Base")->actions();
+    QCOMPARE(base[2]->parent(), display.findChild<QTableView*>("BaseDetailTable"));
+    QCOMPARE(base[3]->parent(), display.findChild<QTableView*>("BaseDetailTable"));
+    QCOMPARE(base[0]->parent(), ViewOf(display, "Base"));
+    // The rover entry is built disabled.
+    QVERIFY(!ViewOf(display, "Rover")->actions().first()->isEnabled());
+}
+
+void DisplayWidgetTest::everyTableIsSetUpAlike()
+{
+    DisplayWidget display;
+    QList<QTableView*> views;
+    for (const char* prefix : {"Base", "Rover", "User", "Upd", "PPPRAStation", "PPPRAUser"})
+        views.append(ViewOf(display, prefix));
+    for (const char* name : {"BaseDetailTable", "RoverDetailTable", "UpdDetailTable"})
+        views.append(display.findChild<QTableView*>(name));
+    for (QTableView* view : views) {
+        QVERIFY(view);
+        QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+        QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+        QVERIFY2(dynamic_cast<StyledItemDelegate*>(view->itemDelegate()), qPrintable(view->objectName()));
+    }
+}
+
+void DisplayWidgetTest::baseEntriesFollowPressAndRole_data()
+{
+    QTest::addColumn<bool>("operationsOn");  // state before the press: after a super user's login, or not
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("state");      // column 4 of the pressed row
+    QTest::addColumn<bool>("onCell");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("enabled");    // stop, remove, white list, black list, browse
+
+    QTest::newRow("super, online: stop and black list") << true << 1 << "在线" << true << true << "11011";
+    QTest::newRow("super, offline: no stop, no white list") << true << 1 << "下线" << true << true << "01011";
+    QTest::newRow("super, disabled: white list, stop kept on") << true << 1 << "禁用" << true << true << "11101";
+    QTest::newRow("super, disabled: white list, stop kept off") << false << 1 << "禁用" << true << true << "01101";
+    QTest::newRow("common user: remove and browse only") << false << 0 << "在线" << true << true << "01111";
+    // A hidden action also reports itself disabled.
+    QTest::newRow("super, empty space hides every entry") << true << 1 << "在线" << false << false << "00000";
+    QTest::newRow("common user, empty space hides every entry") << false << 0 << "在线" << false << false << "00000";
+}
+
+void DisplayWidgetTest::baseEntriesFollowPressAndRole()
+{
+    QFETCH(bool, operationsOn);
+    QFETCH(int, role);
+    QFETCH(QString, state);
+    QFETCH(bool, onCell);
+    DisplayWidget display;
+    operationsOn ? display.EnableOperations() : display.DisableOperations();
+    display.SetLoginUserRole(role);
+    KYVQTableView* view = ViewOf(display, "Base");
+    auto* model = qobject_cast<QStandardItemModel*>(view->model());
+    model->item(0, 4)->setText(state);
+    view->selectRow(0);
+    const QModelIndex index = onCell ? model->index(0, 1) : QModelIndex();
+    emit view->IsPressValidArea(onCell, index);
+    const QList<QAction*> entries = view->actions();
+    for (QAction* entry : entries)
+        QTEST(entry->isVisible(), "visible");
+    QTEST(EnabledFlags(entries), "enabled");
+    QCOMPARE(view->selectionModel()->hasSelection(), onCell);
+}
+
+void DisplayWidgetTest::roverAndUserEntriesFollowPressAndRole_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("onCell");
+    QTest::addColumn<QString>("enabled");  // the table's entries in menu order
+    QTest::addColumn<bool>("selected");    // the selection after the press
+    // Before the press: operations on (all entries enabled, the rover entry too).
+    QTest::newRow("rover, super, cell") << "Rover" << 1 << true << "1" << true;
+    QTest::newRow("rover, super, empty space") << "Rover" << 1 << false << "0" << false;
+    QTest::newRow("rover, common user: untouched") << "Rover" << 0 << false << "1" << true;
+    QTest::newRow("users, super, cell") << "User" << 1 << true << "111" << true;
+    QTest::newRow("users, super, empty space keeps Add") << "User" << 1 << false << "001" << false;
+    QTest::newRow("users, common user: untouched") << "User" << 0 << false << "111" << true;
+}
+
+void DisplayWidgetTest::roverAndUserEntriesFollowPressAndRole()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, role);
+    QFETCH(bool, onCell);
+    DisplayWidget display;
+    display.EnableOperations();
+    display.SetLoginUserRole(role);
+    KYVQTableView* view = ViewOf(display, prefix);
+    view->selectRow(0);
+    QVERIFY(view->selectionModel()->hasSelection());
+    emit view->IsPressValidArea(onCell, onCell ? view->model()->index(0, 0) : QModelIndex());
+    QTEST(EnabledFlags(view->actions()), "enabled");
+    QTEST(view->selectionModel()->hasSelection(), "selected");
+}
+
+void DisplayWidgetTest::pagingButtonsMoveTheirTable()
+{
+    DisplayWidget display;
+    display.EnableOperations();
+    StationInfoMsg::BaseStationInfoResponse base;
+    base.set_total_count(37);
+    display.SetBaseStationInfo(&base, 1);
+    UpdClientInfoMsg::ClientInfoResponse upd;
+    upd.set_total_count(101);
+    display.SetUpdClientInfo(&upd, 1);
+    QCOMPARE(display.findChild<QLabel*>("BasePageCountLabel")->text(), QString("3"));
+    QCOMPARE(display.findChild<QLabel*>("UpdPageCountLabel")->text(), QString("3"));
+    QTest::mouseClick(display.findChild<QPushButton*>("BaseNextBtn"), Qt::LeftButton);
+    QTest::mouseClick(display.findChild<QPushButton*>("UpdNextBtn"), Qt::LeftButton);
+    QTest::mouseClick(display.findChild<QPushButton*>("UpdNextBtn"), Qt::LeftButton);
+    QCOMPARE(display.GetBaseStationCurrentPage(), 2);
+    QCOMPARE(display.GetUpdClientCurrentPage(), 3);
+    QCOMPARE(display.GetRoverStationCurrentPage(), 1);
+    // The buttons follow the next answer, which the refresh asks for page 2.
+    display.SetBaseStationInfo(&base, 2);
+    QTest::mouseClick(display.findChild<QPushButton*>("BasePrevBtn"), Qt::LeftButton);
+    QCOMPARE(display.GetBaseStationCurrentPage(), 1);
+    // The PPP-RTK paging buttons are connected to nothing.
+    PPPRAInfoMsg::PPPRAStationInfoResponse stations;
+    stations.set_total_count(40);
+    display.SetPPPRAStationInfo(&stations, 1);
+    auto* next = display.findChild<QPushButton*>("PPPRAStationNextBtn");
+    QVERIFY(next->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(display.GetPPPRAStationCurrentPage(), 1);
+}
+
+void DisplayWidgetTest::constructionMakesEveryConnection()
+{
+    g_Warnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(RecordWarning);
+    {
+        DisplayWidget display;
+    }
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_Warnings.filter("QObject::connect"), QStringList());
+}
+
+void DisplayWidgetTest::englishTranslationCarriesMenuAndStateTexts()
+{
+    QTranslator english;
+    QVERIFY(english.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    {
+        DisplayWidget display;
+        QCOMPARE(Texts(ViewOf(display, "Upd")->actions()),
+                 QStringList({"Add", "Modify", "Delete", "Stop ", "Connect", "Connect all"}));
+        QCOMPARE(Texts(ViewOf(display, "Base")->actions()),
+                 QStringList({"Stop base", "Remove base", "Add to white list", "Add to black list", "Browse Rover"}));
+        QCOMPARE(display.FormatDuration(45), QString("45sec"));
+        QCOMPARE(display.GetSolutionStatusText(4), QString("Fixed Solution"));
+        QCOMPARE(OnlineStatusText(1), QString("Online"));
+        QCOMPARE(OnlineStatusText(2), QString::fromUtf8("禁用"));
+    }
+    QCoreApplication::removeTranslator(&english);
 }
 
 QTEST_MAIN(DisplayWidgetTest)

@@ -103,6 +103,7 @@ private slots:
     void pressOutsideFrameDoesNotResize();
     void translationCarriesWindowTexts_data();
     void translationCarriesWindowTexts();
+    void onlyTheAlarmDialogConnectionsWarn();
 
 private:
     KYVShell* m_Window = nullptr;
@@ -323,6 +324,31 @@ void KYVShellTest::translationCarriesWindowTexts()
     QTranslator translator;
     QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
     QCOMPARE(translator.translate(context.toUtf8().constData(), source.toUtf8().constData()), english);
+}
+
+namespace {
+
+QStringList g_ConnectWarnings;
+
+void RecordConnectWarning(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg && message.startsWith("QObject::connect"))
+        g_ConnectWarnings.append(message);
+}
+
+} // namespace
+
+void KYVShellTest::onlyTheAlarmDialogConnectionsWarn()
+{
+    // The alarm-settings dialog is not built, so its three connections fail; every other
+    // connection, the display's among them, must be made.
+    g_ConnectWarnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(RecordConnectWarning);
+    m_Window = new KYVShell();
+    qInstallMessageHandler(previous);
+    QCOMPARE(g_ConnectWarnings.size(), 3);
+    for (const QString& warning : g_ConnectWarnings)
+        QVERIFY2(warning.contains("(nullptr)::") && warning.contains("Warn"), qPrintable(warning));
 }
 
 QTEST_MAIN(KYVShellTest)

@@ -416,7 +416,9 @@ void ShellLoginTest::refreshAsksForPagesOnlyWhileLoggedIn()
     m_Window->findChild<QLabel*>("UpdCurrentPageLabel")->setText("2");
     m_Window->findChild<QLabel*>("RoverCurrentPageLabel")->setText("x");
 
-    // The operator logs in through the dialog.
+    // The operator logs in through the dialog. The answers report 54 stations, so the
+    // fills keep pages 3 (of 18) and 2 (of 50) in the labels.
+    m_Peer->SetPageRows(54);
     m_Peer->SetLoginAnswer(20, 1);
     emit m_Window->findChild<RemoteLoginDialog*>()->RemoteLoginInSignal(
         QString::fromStdString(m_Peer->Address()), 8097, "admin", "secret");

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -61,29 +62,41 @@ void SetIntField(google::protobuf::Message* m, const char* field, int value) {
         m->GetReflection()->SetInt32(m, f, value);
 }
 
-// Adds rows to the first repeated message field, naming each row when it has
-// a string field whose name ends in "name".
-void AddRows(google::protobuf::Message* m, int rows) {
-    const google::protobuf::Descriptor* d = m->GetDescriptor();
-    const google::protobuf::Reflection* r = m->GetReflection();
+// The repeated message field that holds a page answer's rows (the first one).
+const google::protobuf::FieldDescriptor* RowsField(const google::protobuf::Descriptor* d) {
     for (int i = 0; i < d->field_count(); ++i) {
         const google::protobuf::FieldDescriptor* f = d->field(i);
-        if (!f->is_repeated() || f->cpp_type() != google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) continue;
-        for (int row = 0; row < rows; ++row) {
-            google::protobuf::Message* item = r->AddMessage(m, f);
-            const google::protobuf::Descriptor* id = item->GetDescriptor();
-            for (int j = 0; j < id->field_count(); ++j) {
-                const google::protobuf::FieldDescriptor* g = id->field(j);
-                std::string gname = g->name();
-                if (!g->is_repeated() && g->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_STRING &&
-                    gname.size() >= 4 && gname.compare(gname.size() - 4, 4, "name") == 0) {
-                    item->GetReflection()->SetString(item, g, "row" + std::to_string(row));
-                    break;
-                }
-            }
-        }
-        return;
+        if (f->is_repeated() && f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE) return f;
     }
+    return nullptr;
+}
+
+// Names a generated row "row<index>" in its first string field whose name ends in "name".
+void NameRow(google::protobuf::Message* item, int index) {
+    const google::protobuf::Descriptor* id = item->GetDescriptor();
+    for (int j = 0; j < id->field_count(); ++j) {
+        const google::protobuf::FieldDescriptor* g = id->field(j);
+        const std::string& gname = g->name();
+        if (!g->is_repeated() && g->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_STRING &&
+            gname.size() >= 4 && gname.compare(gname.size() - 4, 4, "name") == 0) {
+            item->GetReflection()->SetString(item, g, "row" + std::to_string(index));
+            return;
+        }
+    }
+}
+
+// Adds generated rows first..first+count-1 to the page answer.
+void AddRows(google::protobuf::Message* m, int first, int count) {
+    const google::protobuf::FieldDescriptor* f = RowsField(m->GetDescriptor());
+    if (!f) return;
+    for (int row = first; row < first + count; ++row) NameRow(m->GetReflection()->AddMessage(m, f), row);
+}
+
+int GetIntField(const google::protobuf::Message& m, const char* field) {
+    const google::protobuf::FieldDescriptor* f = m.GetDescriptor()->FindFieldByName(field);
+    if (f && f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_INT32 && !f->is_repeated())
+        return m.GetReflection()->GetInt32(m, f);
+    return 0;
 }
 
 bool IsPageRequest(int kind) {
@@ -197,6 +210,39 @@ void TestPeer::SetSilent(bool silent) {
 void TestPeer::SetPageRows(int rows) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_PageRows = rows;
+}
+
+void TestPeer::SetAnswer(int requestKind, const google::protobuf::Message& answer) {
+    std::shared_ptr<google::protobuf::Message> copy(answer.New());
+    copy->CopyFrom(answer);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Answers[requestKind] = std::move(copy);
+}
+
+void TestPeer::ClearAnswer(int requestKind) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Answers.erase(requestKind);
+}
+
+void TestPeer::SetPageFixture(int requestKind, std::vector<std::string> serializedRows, int total) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    PageFixture& fixture = m_Fixtures[requestKind];
+    fixture.rows = std::move(serializedRows);
+    fixture.generated = -1;
+    fixture.total = total;
+}
+
+void TestPeer::SetPageFixtureRows(int requestKind, int rowCount, int total) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    PageFixture& fixture = m_Fixtures[requestKind];
+    fixture.rows.clear();
+    fixture.generated = std::max(rowCount, 0);
+    fixture.total = total;
+}
+
+void TestPeer::ClearPageFixture(int requestKind) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Fixtures.erase(requestKind);
 }
 
 void TestPeer::SetAnswerOthers(bool answer) {
@@ -408,7 +454,11 @@ void TestPeer::Answer(const PeerFrame& frame) {
     int answerKind = AnswerKindOf(frame.kind);
     if (answerKind < 0) return;
     std::string bytes;
-    if (frame.kind == KYV_MSG_LOGIN_REQUEST || frame.kind == KYV_MSG_LOGOUT_REQUEST) {
+    auto scripted = m_Answers.find(frame.kind);
+    auto fixture = m_Fixtures.find(frame.kind);
+    if (scripted != m_Answers.end()) {
+        bytes = Pack(answerKind, frame.sessionId, *scripted->second);
+    } else if (frame.kind == KYV_MSG_LOGIN_REQUEST || frame.kind == KYV_MSG_LOGOUT_REQUEST) {
         LoginMsg::LoginRequest request;
         request.ParseFromString(frame.payload);
         LoginMsg::LoginResponse response;
@@ -416,17 +466,40 @@ void TestPeer::Answer(const PeerFrame& frame) {
         response.set_login_name(request.login_name());
         response.set_user_role(static_cast<LoginMsg::LOGIN_USER_ROLE>(m_LoginRole));
         bytes = Pack(answerKind, frame.sessionId, response);
+    } else if (fixture != m_Fixtures.end()) {
+        std::unique_ptr<google::protobuf::Message> response = PageFromFixture(frame, answerKind, fixture->second);
+        if (response) bytes = Pack(answerKind, frame.sessionId, *response);
     } else if (IsPageRequest(frame.kind) || m_AnswerOthers) {
         std::unique_ptr<google::protobuf::Message> response = NewPayload(answerKind);
         if (!response) return;
         SetIntField(response.get(), "ack_status", 20);
         if (IsPageRequest(frame.kind)) {
-            AddRows(response.get(), m_PageRows);
+            AddRows(response.get(), 0, m_PageRows);
             SetIntField(response.get(), "total_count", m_PageRows);
         }
         bytes = Pack(answerKind, frame.sessionId, *response);
     }
     if (!bytes.empty()) SendRaw(bytes.data(), bytes.size());
+}
+
+std::unique_ptr<google::protobuf::Message> TestPeer::PageFromFixture(const PeerFrame& frame, int answerKind,
+                                                                      const PageFixture& fixture) {
+    std::unique_ptr<google::protobuf::Message> request = NewPayload(frame.kind);
+    std::unique_ptr<google::protobuf::Message> response = NewPayload(answerKind);
+    if (!request || !response) return nullptr;
+    request->ParseFromString(frame.payload);
+    const int rowCount = fixture.generated >= 0 ? fixture.generated : static_cast<int>(fixture.rows.size());
+    const int first = std::max(GetIntField(*request, "start_index"), 0);
+    const int count = std::max(std::min(GetIntField(*request, "page_count"), rowCount - first), 0);
+    SetIntField(response.get(), "ack_status", 20);
+    if (fixture.generated >= 0) {
+        AddRows(response.get(), first, count);
+    } else if (const google::protobuf::FieldDescriptor* f = RowsField(response->GetDescriptor())) {
+        for (int row = first; row < first + count; ++row)
+            response->GetReflection()->AddMessage(response.get(), f)->ParseFromString(fixture.rows[row]);
+    }
+    SetIntField(response.get(), "total_count", fixture.total >= 0 ? fixture.total : rowCount);
+    return response;
 }
 
 void TestPeer::Run() {

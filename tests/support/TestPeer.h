@@ -18,7 +18,10 @@
 // Answers, by request kind (the answer carries the request's session id):
 //   1 login   -> 1001 LoginMsg::LoginResponse {ack_status, login_name, user_role}
 //   2 logout  -> 1001 with the logout status (default 30)
-//   4, 6, 15, 22, 32, 33 (pages) -> the page answer with N rows and total_count N
+//   4, 6, 15, 22, 32, 33 (pages) -> the page answer with N rows and total_count N,
+//     or, with a page fixture for the kind, the fixture's rows from the request's
+//     start_index, at most page_count of them, and total_count = the fixture's total
+//   a kind with a scripted answer (SetAnswer) -> that answer instead of any of these
 //   18 (restart service) -> no answer, as the real server
 //   any other request k -> an empty answer of the paired kind with ack_status 20
 //     (k + 1000 for 0-17, 1020 for 21, k + 1001 for 22-45, 1021/1022 for 46/47)
@@ -33,6 +36,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -78,6 +83,24 @@ public:
     void SetSilent(bool silent);
     void SetPageRows(int rows);
     void SetAnswerOthers(bool answer);
+    // The answer to every request of that kind from now on, sent under the request's
+    // session id with the kind's answer kind (AnswerKindOf).
+    void SetAnswer(int requestKind, const google::protobuf::Message& answer);
+    void ClearAnswer(int requestKind);
+    // Page fixtures for the page kinds: the rows of the whole list on the server and its
+    // total (a negative total: the row count). A row is an element message of the answer's
+    // repeated field (StationInfoMsg::BaseStationInfo for kind 4, ...), serialised; the
+    // template takes the messages. SetPageFixtureRows generates rowCount default rows, named
+    // "row<index>" as SetPageRows names them.
+    void SetPageFixture(int requestKind, std::vector<std::string> serializedRows, int total = -1);
+    template <typename Row>
+    void SetPageFixture(int requestKind, const std::vector<Row>& rows, int total = -1) {
+        std::vector<std::string> serialized;
+        for (const Row& row : rows) serialized.push_back(row.SerializeAsString());
+        SetPageFixture(requestKind, std::move(serialized), total);
+    }
+    void SetPageFixtureRows(int requestKind, int rowCount, int total = -1);
+    void ClearPageFixture(int requestKind);
     // Kind 2011 (ServiceOpMsg::ServiceStatusMsg, session id -1) every periodMs
     // to the connected client, until StopStatusNotices.
     void StartStatusNotices(int periodMs, int status = 1, int heartBeat = 1);
@@ -106,6 +129,14 @@ public:
     bool WaitForNoClient(int timeoutMs) const;
 
 private:
+    struct PageFixture {
+        std::vector<std::string> rows;
+        int generated = -1;  // >= 0: that many generated rows instead of rows
+        int total = -1;
+    };
+
+    std::unique_ptr<google::protobuf::Message> PageFromFixture(const PeerFrame& frame, int answerKind,
+                                                               const PageFixture& fixture);
     void Run();
     void Accept();
     void ReadClient();
@@ -141,6 +172,8 @@ private:
     int m_NoticeHeartBeat = 1;
     int64_t m_NextNoticeMs = 0;
     std::function<void(const PeerFrame&)> m_Observer;
+    std::map<int, std::shared_ptr<google::protobuf::Message>> m_Answers;
+    std::map<int, PageFixture> m_Fixtures;
 };
 
 // A listener that never accepts: its queue is filled at once, so further

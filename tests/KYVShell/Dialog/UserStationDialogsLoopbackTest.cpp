@@ -126,7 +126,7 @@ void UserStationDialogsLoopbackTest::init()
     KYVShell::SetTimings(timings);
     m_Peer.reset(new TestPeer());
     m_Peer->SetLoginAnswer(20, 1);
-    // Answers come from the test, under the session id of the request.
+    // Answers come from the test: scripted per kind, or pushed under the request's session id.
     m_Peer->SetAnswerOthers(false);
     const std::string address = NextAddress();
     QVERIFY(m_Peer->Start(address, 8097));
@@ -184,6 +184,7 @@ void UserStationDialogsLoopbackTest::registration()
     QCOMPARE(request.user_info(0).mail(), std::string("a@b.c"));
     QCOMPARE(request.user_info(0).activation_period(), 10);
 
+    // Pushed from here, the answer goes out before the mark that follows it.
     MessageBoxRecorder boxes;
     QVERIFY(m_Peer->PushFrame(1011, frame.sessionId, Answer(status)));
     WaitForMark("after the registration answer");
@@ -223,6 +224,8 @@ void UserStationDialogsLoopbackTest::modification()
     dialog->SetUserInfo(account);
     dialog->show();
     Child<QLineEdit>(*dialog, "m_ModCompanyLineEdit")->setText("New Co");
+    m_Peer->SetAnswer(13, Answer(status));
+    MessageBoxRecorder boxes;
     QTest::mouseClick(Child<QPushButton>(*dialog, "m_ModModifyBtn"), Qt::LeftButton);
 
     PeerFrame frame;
@@ -236,8 +239,6 @@ void UserStationDialogsLoopbackTest::modification()
     QCOMPARE(sent.company(), std::string("New Co"));
     QCOMPARE(sent.expiredate_time(), std::string("2025/6/30 00:00:00"));
 
-    MessageBoxRecorder boxes;
-    QVERIFY(m_Peer->PushFrame(1013, frame.sessionId, Answer(status)));
     QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1, kWaitMs);
     QCOMPARE(boxes.Boxes()[0].text, box);
     QVERIFY(boxes.Boxes()[0].parent == dialog);

@@ -1,0 +1,238 @@
+#include "PagedTable.h"
+
+#include <algorithm>
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include "KYVQTableView.h"
+#include "StyledItemDelegate.h"
+
+namespace {
+
+QString Translate(const char* text)
+{
+    return QCoreApplication::translate("DisplayWidget", text);
+}
+
+int ReadNumber(const QLabel* label)
+{
+    // A text that is not a decimal number reads as 0.
+    return label->text().toInt(nullptr, 10);
+}
+
+} // namespace
+
+PagerState PagerAfterFill(int totalCount, int pageSize, int currentLabel)
+{
+    // A negative total from the server counts as none, so the page stays at 1.
+    const int total = std::max(totalCount, 0);
+    int pages = total / pageSize;
+    if (total % pageSize != 0 || pages == 0)
+        ++pages;
+    PagerState state;
+    state.pages = pages;
+    state.current = currentLabel > pages ? pages : currentLabel;
+    state.prevEnabled = currentLabel >= 2;
+    state.nextEnabled = currentLabel < pages;
+    return state;
+}
+
+PagedTable::PagedTable(const Layout& layout, QWidget* page, QObject* owner)
+    : m_Layout(layout)
+{
+    m_Model = new QStandardItemModel(layout.rows, layout.columns, owner);
+    CreateEmptyItems(m_Model, layout.rows, layout.columns);
+    m_View = new KYVQTableView(page);
+    m_View->setObjectName(QString(layout.namePrefix) + "TableView");
+    m_View->setModel(m_Model);
+    SetUpView(m_View);
+    for (int row = 0; row < layout.rows; ++row)
+        m_View->setRowHidden(row, true);
+
+    m_PageLayout = new QVBoxLayout(page);
+    m_PageLayout->setSpacing(0);
+    m_PageLayout->setContentsMargins(0, 0, 0, 0);
+    m_PageLayout->addWidget(m_View, 1);
+    BuildPagingBar(page);
+}
+
+PagedTable::~PagedTable() = default;
+
+void PagedTable::BuildPagingBar(QWidget* page)
+{
+    const QString prefix(m_Layout.namePrefix);
+    auto* bar = new QGridLayout();
+    bar->setContentsMargins(5, 0, 5, 0);
+    auto* counts = new QHBoxLayout();
+    counts->setSpacing(50);
+    auto addPair = [&](QLabel*& caption, QLabel*& value, const char* captionText, const char* valueText,
+                       const char* valueName) {
+        auto* pair = new QHBoxLayout();
+        pair->setSpacing(5);
+        caption = new QLabel(Translate(captionText), page);
+        value = new QLabel(QString::fromLatin1(valueText), page);
+        value->setObjectName(prefix + valueName);
+        pair->addWidget(caption);
+        pair->addWidget(value);
+        counts->addLayout(pair);
+    };
+    addPair(m_TotalCaption, m_TotalLabel, m_Layout.totalCaption, "0", "TotalLabel");
+    addPair(m_PageCountCaption, m_PageCountLabel, QT_TRANSLATE_NOOP("DisplayWidget", "总页数:"), "1",
+            "PageCountLabel");
+    addPair(m_CurrentCaption, m_CurrentPageLabel, QT_TRANSLATE_NOOP("DisplayWidget", "当前页数:"), "1",
+            "CurrentPageLabel");
+    bar->addLayout(counts, 0, 0, Qt::AlignLeft);
+
+    auto* paging = new QHBoxLayout();
+    paging->setSpacing(15);
+    m_PrevBtn = new QPushButton(Translate(QT_TRANSLATE_NOOP("DisplayWidget", "上一页")), page);
+    m_NextBtn = new QPushButton(Translate(QT_TRANSLATE_NOOP("DisplayWidget", "下一页")), page);
+    m_PrevBtn->setObjectName(prefix + "PrevBtn");
+    m_NextBtn->setObjectName(prefix + "NextBtn");
+    m_PrevBtn->setEnabled(false);
+    m_NextBtn->setEnabled(false);
+    paging->addWidget(m_PrevBtn);
+    paging->addWidget(m_NextBtn);
+    bar->addLayout(paging, 0, 1, Qt::AlignRight);
+    m_PageLayout->addLayout(bar);
+}
+
+void PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int totalCount)
+{
+    if (sessionId != m_LastSessionId) {
+        Clear();
+        m_LastSessionId = sessionId;
+        m_RunningRow = 0;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        WriteRow(m_RunningRow + i, rows[i]);
+    m_RunningRow += rows.size();
+    UpdatePagingBar(totalCount);
+}
+
+void PagedTable::WriteRow(int row, const QStringList& texts)
+{
+    const int columns = std::min<int>(texts.size(), m_Layout.columns);
+    if (m_Layout.clear == RemoveRows) {
+        // The removed rows come back as the fill writes them, with new items.
+        for (int column = 0; column < m_Layout.columns; ++column)
+            m_Model->setItem(row, column, new QStandardItem(column < columns ? texts[column] : QString()));
+        return;
+    }
+    if (row >= m_Model->rowCount())
+        return;  // the model holds exactly one page; an excess entry is dropped
+    for (int column = 0; column < columns; ++column) {
+        if (QStandardItem* item = m_Model->item(row, column))
+            item->setText(texts[column]);
+    }
+    m_View->setRowHidden(row, false);
+}
+
+void PagedTable::UpdatePagingBar(int totalCount)
+{
+    const int current = CurrentPage();
+    const PagerState state = PagerAfterFill(totalCount, m_Layout.pageSize, current);
+    m_TotalLabel->setText(QString::number(std::max(totalCount, 0)));
+    m_PageCountLabel->setText(QString::number(state.pages));
+    if (state.current != current)
+        m_CurrentPageLabel->setText(QString::number(state.current));
+    m_PrevBtn->setEnabled(state.prevEnabled);
+    m_NextBtn->setEnabled(state.nextEnabled);
+}
+
+void PagedTable::Clear()
+{
+    switch (m_Layout.clear) {
+    case HideRows:
+        ClearAndHideRows(m_View, m_Model, m_Model->rowCount(), m_Model->columnCount());
+        break;
+    case KeepRows:
+        ClearItems(m_View, m_Model, m_Model->rowCount(), m_Model->columnCount());
+        break;
+    case RemoveRows:
+        m_Model->removeRows(0, m_Model->rowCount());
+        break;
+    }
+    if (m_AfterClear)
+        m_AfterClear();
+}
+
+void PagedTable::SetAfterClear(std::function<void()> hook)
+{
+    m_AfterClear = std::move(hook);
+}
+
+void PagedTable::Prev()
+{
+    const int page = std::max(CurrentPage() - 1, 1);
+    m_CurrentPageLabel->setText(QString::number(page));
+}
+
+void PagedTable::Next()
+{
+    const int page = std::min(CurrentPage() + 1, PageCount());
+    m_CurrentPageLabel->setText(QString::number(page));
+}
+
+void PagedTable::ResetPaging()
+{
+    m_TotalLabel->setText(QStringLiteral("0"));
+    m_PageCountLabel->setText(QStringLiteral("1"));
+    m_CurrentPageLabel->setText(QStringLiteral("1"));
+}
+
+int PagedTable::CurrentPage() const
+{
+    return ReadNumber(m_CurrentPageLabel);
+}
+
+int PagedTable::PageCount() const
+{
+    return ReadNumber(m_PageCountLabel);
+}
+
+void PagedTable::CreateEmptyItems(QStandardItemModel* model, int rows, int columns)
+{
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            auto* item = new QStandardItem();
+            item->setTextAlignment(Qt::AlignCenter);
+            model->setItem(row, column, item);
+        }
+    }
+}
+
+void PagedTable::ClearItems(QTableView*, QStandardItemModel* model, int rows, int columns)
+{
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (QStandardItem* item = model->item(row, column))
+                item->setText(QString());
+        }
+    }
+}
+
+void PagedTable::ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns)
+{
+    ClearItems(view, model, rows, columns);
+    for (int row = 0; row < rows; ++row)
+        view->setRowHidden(row, true);
+}
+
+void PagedTable::SetUpView(QTableView* view)
+{
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->verticalHeader()->hide();
+    view->setItemDelegate(new StyledItemDelegate(view));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+#include "KYVDefines.h"
+
+// The display's map page: holds the map views, shows the one of the current map
+// type and forwards every drawing call to it. StartDrawStation announces that the
+// current view is ready to be drawn on.
+class MapWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MapWidget(QWidget* parent = nullptr);
+    ~MapWidget() override;
+
+    // Names are UTF-8 text; b, l in decimal degrees, h in metres.
+    void DrawBaseStation(const char* name, double b, double l, double h, int status);
+    void DrawMoveStation(const char* name, double b, double l, double h);
+    void DeleteBaseStation(const char* name);
+    void DeleteMoveStation(const char* name);
+    void ClearStations();
+    void ClearBaseStations();
+    void ClearRoverStations();
+
+    void SetMapType(int mapType);
+    void SetMapCenter(double longitude, double latitude);
+    void ApplyMapCenter();
+    void RetranslateUi();
+
+signals:
+    void StartDrawStation();
+
+public slots:
+    void ShowMapSlot();
+    void BaiduLoadFinishedSlot(bool ok);
+    void GoogleMapLoadFinishedSlot(bool ok);
+
+private:
+    void SetGoogleViewMenuPolicy();
+    void InitLayout();
+    void ConnectMapViews();
+
+    KYV_MAP_TYPE m_MapType = KYV_MAP_TYPE_BAIDU;
+    double m_Longitude = 0.0;
+    double m_Latitude = 0.0;
+};

@@ -1,0 +1,254 @@
+// The paged-table unit: paging arithmetic, the fill cursor and the clearing policies,
+// on one real table of 18 rows.
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include "KYVQTableView.h"
+#include "PagedTable.h"
+#include "StyledItemDelegate.h"
+
+namespace {
+
+constexpr int kRows = 18;
+constexpr int kColumns = 3;
+
+PagedTable::Layout TestLayout(PagedTable::ClearPolicy policy)
+{
+    return {"Test", kRows, kColumns, kRows, "总数:", policy};
+}
+
+// The texts of one fill: entry k of session s reads "s<s>e<k>" in column 0.
+QVector<QStringList> Entries(int sessionId, int count)
+{
+    QVector<QStringList> rows;
+    for (int k = 0; k < count; ++k)
+        rows.append({QString("s%1e%2").arg(sessionId).arg(k), "b", "c"});
+    return rows;
+}
+
+// Each model row as the operator sees it: its column-0 text, or "#" when hidden.
+QStringList Shown(const PagedTable& table)
+{
+    QStringList shown;
+    for (int row = 0; row < table.Model()->rowCount(); ++row) {
+        const QStandardItem* item = table.Model()->item(row, 0);
+        shown.append(table.View()->isRowHidden(row) ? QString("#") : (item ? item->text() : QString("?")));
+    }
+    return shown;
+}
+
+QStringList Expect(std::initializer_list<std::pair<QString, int>> runs)
+{
+    QStringList out;
+    for (const auto& run : runs) {
+        for (int i = 0; i < run.second; ++i)
+            out.append(run.first.contains("%1") ? run.first.arg(i) : run.first);
+    }
+    return out;
+}
+
+} // namespace
+
+class PagedTableTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pagerAfterFill_data();
+    void pagerAfterFill();
+    void fill_data();
+    void fill();
+    void refillReTextsTheSameItems();
+    void pagingBarFollowsTheFill();
+    void prevAndNextMoveOnlyTheLabel();
+    void clearHookRunsOnEveryClearing();
+    void viewIsSetUpAsEveryDisplayTable();
+};
+
+void PagedTableTest::pagerAfterFill_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<bool>("prev");
+    QTest::addColumn<bool>("next");
+    QTest::newRow("no station still shows one page") << 0 << 18 << 1 << 1 << 1 << false << false;
+    QTest::newRow("18 stations fit one page") << 18 << 18 << 1 << 1 << 1 << false << false;
+    QTest::newRow("19 stations need a second page") << 19 << 18 << 1 << 2 << 1 << false << true;
+    QTest::newRow("37 stations need three pages") << 37 << 18 << 2 << 3 << 2 << true << true;
+    QTest::newRow("UPD: 50 clients fit one page") << 50 << 50 << 1 << 1 << 1 << false << false;
+    QTest::newRow("UPD: 51 clients need two pages") << 51 << 50 << 1 << 2 << 1 << false << true;
+    QTest::newRow("page 3 of 3 shrinks to 2 pages") << 36 << 18 << 3 << 2 << 2 << true << false;
+    QTest::newRow("page 2 of 2 drops to one page, Prev stays") << 18 << 18 << 2 << 1 << 1 << true << false;
+    QTest::newRow("a negative total counts as none") << -18 << 18 << 1 << 1 << 1 << false << false;
+    QTest::newRow("a negative total lowers page 2 to 1") << -18 << 18 << 2 << 1 << 1 << true << false;
+    QTest::newRow("a page label that is no number stays 0") << 37 << 18 << 0 << 3 << 0 << false << true;
+}
+
+void PagedTableTest::pagerAfterFill()
+{
+    QFETCH(int, total);
+    QFETCH(int, size);
+    QFETCH(int, current);
+    const PagerState state = PagerAfterFill(total, size, current);
+    QTEST(state.pages, "pages");
+    QTEST(state.current, "shown");
+    QTEST(state.prevEnabled, "prev");
+    QTEST(state.nextEnabled, "next");
+}
+
+void PagedTableTest::fill_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<QList<int>>("fills");  // session id, entry count, session id, entry count, ...
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("one session id twice: 10 + 8 entries fill rows 0-17")
+        << int(PagedTable::HideRows) << QList<int>{5, 10, 5, 8}
+        << Expect({{"s5e%1", 10}}) + Expect({{"s5e%1", 8}});
+    QTest::newRow("a new id clears first and writes from row 0")
+        << int(PagedTable::HideRows) << QList<int>{5, 10, 6, 3} << Expect({{"s6e%1", 3}, {"#", 15}});
+    QTest::newRow("19 entries into 18 rows drop the last")
+        << int(PagedTable::HideRows) << QList<int>{5, 19} << Expect({{"s5e%1", 18}});
+    QTest::newRow("entries beyond the last row over two answers are dropped")
+        << int(PagedTable::HideRows) << QList<int>{5, 15, 5, 8, 5, 2}
+        << Expect({{"s5e%1", 15}}) + Expect({{"s5e%1", 3}});
+    QTest::newRow("no entry on a new id hides every row")
+        << int(PagedTable::HideRows) << QList<int>{5, 4, 6, 0} << Expect({{"#", 18}});
+    QTest::newRow("KeepRows: fewer entries leave empty rows shown")
+        << int(PagedTable::KeepRows) << QList<int>{5, 10, 6, 3} << Expect({{"s6e%1", 3}, {"", 7}, {"#", 8}});
+    QTest::newRow("RemoveRows: the table holds exactly the rows written")
+        << int(PagedTable::RemoveRows) << QList<int>{5, 10, 6, 3} << Expect({{"s6e%1", 3}});
+    QTest::newRow("RemoveRows: rows beyond the page are created")
+        << int(PagedTable::RemoveRows) << QList<int>{5, 15, 5, 5} << Expect({{"s5e%1", 15}, {"s5e%1", 5}});
+}
+
+void PagedTableTest::fill()
+{
+    QFETCH(int, policy);
+    QFETCH(QList<int>, fills);
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::ClearPolicy(policy)), &page, &page);
+    QCOMPARE(Shown(table), Expect({{"#", kRows}}));
+    for (int i = 0; i + 1 < fills.size(); i += 2)
+        table.Fill(fills[i], Entries(fills[i], fills[i + 1]), 100);
+    QTEST(Shown(table), "shown");
+}
+
+void PagedTableTest::refillReTextsTheSameItems()
+{
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::HideRows), &page, &page);
+    QVector<QStandardItem*> items;
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column)
+            items.append(table.Model()->item(row, column));
+    }
+    QSignalSpy inserted(table.Model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(table.Model(), &QAbstractItemModel::rowsRemoved);
+    table.Fill(1, Entries(1, 18), 18);
+    table.Fill(2, Entries(2, 7), 7);
+    table.Fill(3, Entries(3, 18), 18);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(removed.count(), 0);
+    QVector<QStandardItem*> after;
+    for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column)
+            after.append(table.Model()->item(row, column));
+    }
+    QCOMPARE(after, items);
+    QCOMPARE(table.Model()->item(17, 2)->text(), QString("c"));
+    QCOMPARE(table.Model()->item(0, 0)->textAlignment(), Qt::Alignment(Qt::AlignCenter));
+}
+
+void PagedTableTest::pagingBarFollowsTheFill()
+{
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::HideRows), &page, &page);
+    auto* total = page.findChild<QLabel*>("TestTotalLabel");
+    auto* pages = page.findChild<QLabel*>("TestPageCountLabel");
+    auto* current = page.findChild<QLabel*>("TestCurrentPageLabel");
+    auto* prev = page.findChild<QPushButton*>("TestPrevBtn");
+    auto* next = page.findChild<QPushButton*>("TestNextBtn");
+    QVERIFY(total && pages && current && prev && next);
+    QCOMPARE(QStringList({total->text(), pages->text(), current->text()}), QStringList({"0", "1", "1"}));
+    QVERIFY(!prev->isEnabled() && !next->isEnabled());
+
+    table.Fill(1, Entries(1, 18), 37);
+    QCOMPARE(QStringList({total->text(), pages->text(), current->text()}), QStringList({"37", "3", "1"}));
+    QVERIFY(!prev->isEnabled() && next->isEnabled());
+
+    // On page 3 of 3 the total shrinks to two pages: the label is lowered, the buttons
+    // are judged on page 3, and the next request asks for page 2.
+    table.Next();
+    table.Next();
+    QCOMPARE(table.CurrentPage(), 3);
+    table.Fill(2, Entries(2, 1), 36);
+    QCOMPARE(QStringList({total->text(), pages->text(), current->text()}), QStringList({"36", "2", "2"}));
+    QVERIFY(prev->isEnabled() && !next->isEnabled());
+    QCOMPARE(table.CurrentPage(), 2);
+
+    table.Fill(3, Entries(3, 0), -18);
+    QCOMPARE(QStringList({total->text(), pages->text(), current->text()}), QStringList({"0", "1", "1"}));
+
+    table.Fill(4, Entries(4, 0), 37);
+    table.ResetPaging();
+    QCOMPARE(QStringList({total->text(), pages->text(), current->text()}), QStringList({"0", "1", "1"}));
+}
+
+void PagedTableTest::prevAndNextMoveOnlyTheLabel()
+{
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::HideRows), &page, &page);
+    table.Fill(1, Entries(1, 18), 37);
+    table.Prev();
+    QCOMPARE(table.CurrentPage(), 1);  // Prev on page 1 stays
+    table.Next();
+    table.Next();
+    table.Next();
+    QCOMPARE(table.CurrentPage(), 3);  // Next on the last page stays
+    table.Prev();
+    QCOMPARE(table.CurrentPage(), 2);
+    // The rows of page 1 stay until the next answer replaces them.
+    QCOMPARE(table.Model()->item(0, 0)->text(), QString("s1e0"));
+}
+
+void PagedTableTest::clearHookRunsOnEveryClearing()
+{
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::RemoveRows), &page, &page);
+    int calls = 0;
+    table.SetAfterClear([&] { ++calls; });
+    table.Fill(1, Entries(1, 3), 3);
+    table.Fill(1, Entries(1, 3), 6);
+    QCOMPARE(calls, 1);
+    table.Clear();
+    QCOMPARE(calls, 2);
+    QCOMPARE(table.Model()->rowCount(), 0);
+}
+
+void PagedTableTest::viewIsSetUpAsEveryDisplayTable()
+{
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::HideRows), &page, &page);
+    KYVQTableView* view = table.View();
+    QCOMPARE(view->objectName(), QString("TestTableView"));
+    QCOMPARE(view->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(view->selectionMode(), QAbstractItemView::SingleSelection);
+    QVERIFY(view->horizontalHeader()->stretchLastSection());
+    QVERIFY(!view->horizontalHeader()->highlightSections());
+    QVERIFY(view->verticalHeader()->isHidden());
+    auto* delegate = dynamic_cast<StyledItemDelegate*>(view->itemDelegate());
+    QVERIFY(delegate);
+    QCOMPARE(delegate->parent(), view);
+}
+
+QTEST_MAIN(PagedTableTest)
+#include "PagedTableTest.moc"
