@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QModelIndex>
+#include <QPointF>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -44,6 +45,8 @@ public:
     void AdjustColumnWidths();
     void SetLoginUserRole(int role);
     int GetLoginUserRole();
+    // The map centre last handed over by MapSetParGetSlot: x longitude, y latitude.
+    QPointF MapCenter() const { return QPointF(m_MapLongitude, m_MapLatitude); }
 
     // Fills: the answer is read during the call only (the table of answers owns it).
     void SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);

@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 
 #include "AboutSoftDialog.h"
 #include "CasterConfigDialog.h"
@@ -110,6 +111,7 @@ KYVShell::KYVShell(QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::KYVShellClass>())
     , m_Timings(g_Timings)
+    , m_Session({m_Timings.heartbeatSilenceMs, m_Timings.loginTimeoutTicks})
 {
     InitUi();
     InitLayout();
@@ -662,8 +664,7 @@ WatchdogThread::~WatchdogThread() = default;
 
 int KYVShell::GetLoginState()
 {
-    ScopedLock lock(m_Lock);
-    return LoginState;
+    return m_Session.State();
 }
 
 void KYVShell::ShowLoggedIn(bool loggedIn)
@@ -678,35 +679,35 @@ void KYVShell::ShowInformation(const QString& text)
     box.exec();
 }
 
-int KYVShell::SendLogin(QString ip, int port, QString user, QString pwd)
+void KYVShell::StoreLoginTarget(const char* ipKey, const char* portKey, QString& storedIp, int& storedPort,
+                                const QString& ip, int port)
 {
     const std::string path = m_ConfigPath.toStdString();
-    if (ip != m_ServerIp)
-        WriteShellConfigString(path.c_str(), "login_ip", ip.toUtf8().constData());
-    if (port != m_ServerPort)
-        WriteShellConfigInt(path.c_str(), "port", port);
-    m_ServerIp = ip;
-    m_ServerPort = port;
+    if (ip != storedIp)
+        WriteShellConfigString(path.c_str(), ipKey, ip.toUtf8().constData());
+    if (port != storedPort)
+        WriteShellConfigInt(path.c_str(), portKey, port);
+    storedIp = ip;
+    storedPort = port;
+}
+
+int KYVShell::SendLogin(QString ip, int port, QString user, QString pwd, bool byOperator)
+{
+    StoreLoginTarget("login_ip", "port", m_ServerIp, m_ServerPort, ip, port);
     m_User = user;
     m_Password = pwd;
     const int sessionId = ProtoClient_Login(m_ProtoClientHandle, ip.toUtf8().constData(), port,
                                             user.toUtf8().constData(), pwd.toUtf8().constData());
     Log_Info("Send login request sessionID:%d.", sessionId);
-    ScopedLock lock(m_Lock);
-    LoginState = LOGIN_STATE_WAITING;
-    ++m_LoginSerial;
+    m_Session.LoginSent(byOperator);
     return sessionId;
 }
 
 void KYVShell::LoginSlot(QString ip, int port, QString user, QString pwd)
 {
     // Every caller of this slot is a login the operator asked for (menu,
-    // dialog, automatic login at start): it lifts a logout's hold on relogins.
-    {
-        ScopedLock lock(m_Lock);
-        m_ReloginSuspended = false;
-    }
-    SendLogin(ip, port, user, pwd);
+    // dialog, automatic login at start).
+    SendLogin(ip, port, user, pwd, true);
 }
 
 void KYVShell::RemoteLoginSlot()
@@ -732,87 +733,58 @@ void KYVShell::RemoteLoginInSlot(QString ip, int port, QString user, QString pwd
 
 void KYVShell::RemoteReloginSlot()
 {
-    {
-        ScopedLock lock(m_Lock);
-        m_ReloginPending = false;
-        if (m_ReloginSuspended) {
-            // The operator logged out after the watchdog asked: no relogin.
-            if (LoginState == LOGIN_STATE_WAITING)
-                LoginState = LOGIN_STATE_OFFLINE;
-            return;
-        }
-    }
+    // The operator may have logged out since the watchdog asked.
+    if (!m_Session.TakeRelogin())
+        return;
     m_DisplayWidget->AddTextEditInfo(Tr("与服务断开连接，尝试登录..."));
     if (g_ShellConfig.login_ip[0] != '\0') {
         SendLogin(QString::fromUtf8(g_ShellConfig.login_ip), g_ShellConfig.port,
-                  QString::fromUtf8(g_ShellConfig.username), m_StoredPassword);
+                  QString::fromUtf8(g_ShellConfig.username), m_StoredPassword, false);
     } else {
         // No address at start-up (the operator logged in through the dialog):
         // log in again with the settings of that login.
-        SendLogin(m_ServerIp, m_ServerPort, m_User, m_Password);
+        SendLogin(m_ServerIp, m_ServerPort, m_User, m_Password, false);
     }
+}
+
+void KYVShell::ShowLoginSuccess(const QString& who, int role)
+{
+    ShowLoggedIn(true);
+    m_RTInfoTimer->start(m_Timings.refreshIntervalMs);
+    // An account of role 0 keeps every login-dependent action disabled.
+    if (role != 0) {
+        EnableLoginActions();
+        m_DisplayWidget->SetLoginUserRole(1);
+    } else {
+        DisableLoginActions();
+        m_DisplayWidget->SetLoginUserRole(0);
+    }
+    m_DisplayWidget->AddTextEditInfo(who + Tr("登录成功!"));
+    ServiceOpMsg::ConfigServiceRequest request;
+    ProtoClient_GetServiceConfig(m_ProtoClientHandle, &request);
+    m_LoginOutDialog->SetConfirmButtonEnabled(true);
 }
 
 void KYVShell::RemoteLoginResultSlot(int status, int role)
 {
     if (status == LOGIN_RESULT_OK) {
-        {
-            ScopedLock lock(m_Lock);
-            if (m_ReloginSuspended) {
-                // Every login since the logout lifted the hold, so this answers
-                // a login sent before it: the server took the logout last, and
-                // the window stays logged out.
-                if (LoginState == LOGIN_STATE_WAITING)
-                    LoginState = LOGIN_STATE_OFFLINE;
-                return;
-            }
-        }
-        ShowLoggedIn(true);
-        m_RTInfoTimer->start(m_Timings.refreshIntervalMs);
-        QString roleText;
-        if (role != 0) {
-            roleText = Tr("超级用户");
-            EnableLoginActions();
-            m_DisplayWidget->SetLoginUserRole(1);
-        } else {
-            roleText = Tr("普通用户");
-            DisableLoginActions();
-            m_DisplayWidget->SetLoginUserRole(0);
-        }
-        m_DisplayWidget->AddTextEditInfo(roleText + Tr("登录成功!"));
-        {
-            ScopedLock lock(m_Lock);
-            LoginState = LOGIN_STATE_ONLINE;
-            m_LastHeartbeatMs = MonotonicMs();
-            m_HeartbeatSeen = true;
-        }
-        ServiceOpMsg::ConfigServiceRequest request;
-        ProtoClient_GetServiceConfig(m_ProtoClientHandle, &request);
-        m_LoginOutDialog->SetConfirmButtonEnabled(true);
+        // A late answer to a login sent before a logout leaves the window logged out.
+        if (m_Session.LoginSucceeded(MonotonicMs(), true))
+            ShowLoginSuccess(Tr(role != 0 ? "超级用户" : "普通用户"), role);
     } else if (status == LOGIN_RESULT_FAIL) {
-        {
-            ScopedLock lock(m_Lock);
-            LoginState = LOGIN_STATE_OFFLINE;
-        }
+        m_Session.LoginFailed();
         m_DisplayWidget->AddTextEditInfo(Tr("登录失败!"));
     } else if (status == LOGIN_RESULT_TIMEOUT) {
         // The watchdog already set the state; a success that overtook this
         // queued time-out must not be reported as a failure.
-        bool online = false;
-        {
-            ScopedLock lock(m_Lock);
-            online = (LoginState == LOGIN_STATE_ONLINE);
-        }
-        if (!online)
+        if (m_Session.TimeoutStands())
             m_DisplayWidget->AddTextEditInfo(Tr("登录响应超时,登录失败！"));
     }
 }
 
 void KYVShell::ReceivedServerStatusHeartSlot()
 {
-    ScopedLock lock(m_Lock);
-    m_LastHeartbeatMs = MonotonicMs();
-    m_HeartbeatSeen = true;
+    m_Session.Heartbeat(MonotonicMs());
 }
 
 void KYVShell::StartWatchdog()
@@ -846,44 +818,17 @@ void HeartbeatWatchdogProc(KYVShell* shell)
 {
     const KYVShellTimings& timings = shell->m_Timings;
     Event& stop = *shell->m_Watchdog.stopEvent;
-    int waitingTicks = 0;
-    unsigned countedSerial = 0;
     for (;;) {
-        bool timedOut = false;
-        bool relogin = false;
-        {
-            ScopedLock lock(shell->m_Lock);
-            if (shell->LoginState == LOGIN_STATE_WAITING) {
-                // A relogin the GUI thread has not sent yet is not waited for.
-                if (!shell->m_ReloginPending) {
-                    if (countedSerial != shell->m_LoginSerial) {
-                        countedSerial = shell->m_LoginSerial;
-                        waitingTicks = 0;
-                    }
-                    if (waitingTicks > timings.loginTimeoutTicks) {
-                        shell->LoginState = LOGIN_STATE_OFFLINE;
-                        waitingTicks = 0;
-                        timedOut = true;
-                    } else {
-                        ++waitingTicks;
-                    }
-                }
-            } else {
-                waitingTicks = 0;
-                if (shell->m_HeartbeatSeen && !shell->m_ReloginSuspended && !shell->m_ReloginPending
-                    && MonotonicMs() - shell->m_LastHeartbeatMs > timings.heartbeatSilenceMs) {
-                    // Waiting from now on, so the next ticks ask for nothing more
-                    // even while the GUI thread is busy.
-                    shell->LoginState = LOGIN_STATE_WAITING;
-                    shell->m_ReloginPending = true;
-                    relogin = true;
-                }
-            }
-        }
-        if (timedOut)
+        switch (shell->m_Session.Tick(MonotonicMs())) {
+        case LoginSession::TickAction::ReportTimeout:
             shell->EmitRemoteLoginResult(LOGIN_RESULT_TIMEOUT, 1);
-        if (relogin)
+            break;
+        case LoginSession::TickAction::SendRelogin:
             shell->EmitRemoteRelogin();
+            break;
+        case LoginSession::TickAction::None:
+            break;
+        }
         if (stop.Wait(timings.watchdogWaitMs))
             return;
         if (stop.Wait(timings.watchdogPauseMs))
@@ -907,49 +852,80 @@ std::unique_ptr<LoginMsg::LoginResponse> KYVShell::WaitForLoginAnswer(ProtoClien
     return nullptr;
 }
 
-void KYVShell::LoginOutSlot()
+// Where the caster's and the PPP-RA's synchronous logouts differ: the
+// connection and its stored login, the start of the success line, the window's
+// own steps on a success or a time-out, and the dialog to close.
+struct KYVShell::LogoutSide
 {
-    if (m_ServerIp.isEmpty() || m_ServerPort < 0 || m_User.isEmpty() || m_Password.isEmpty())
+    ProtoClientHandle* handle;
+    const QString& ip;
+    int port;
+    const QString& user;
+    const QString& password;
+    QString successPrefix;
+    std::function<void()> loggedOut;
+    std::function<void()> timedOut;
+    std::function<void()> closeDialog;
+};
+
+void KYVShell::RunLogout(const LogoutSide& side)
+{
+    if (side.ip.isEmpty() || side.port < 0 || side.user.isEmpty() || side.password.isEmpty())
         return;
-    const int sessionId = ProtoClient_Logout(m_ProtoClientHandle, m_ServerIp.toUtf8().constData(), m_ServerPort,
-                                             m_User.toUtf8().constData(), m_Password.toUtf8().constData());
-    std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(m_ProtoClientHandle, sessionId);
-    if (answer) {
-        const QString name = QString::fromUtf8(answer->login_name().c_str());
-        if (answer->ack_status() == LOGOUT_RESULT_OK) {
-            {
-                // The operator chose to log out: the watchdog does not undo it.
-                ScopedLock lock(m_Lock);
-                m_ReloginSuspended = true;
-            }
-            ShowLoggedIn(false);
-            m_RTInfoTimer->stop();
-            m_DisplayWidget->AddTextEditInfo(name + Tr("退出登录成功!"));
-            DisableLoginActions();
-            ShowInformation(Tr("退出登录成功"));
-            m_LoginOutDialog->close();
-            m_LoginOutDialog->SetConfirmButtonEnabled(false);
-        } else {
-            m_DisplayWidget->AddTextEditInfo(name + Tr("退出登录失败!"));
-            ShowInformation(Tr("退出登录失败"));
-        }
+    const int sessionId = ProtoClient_Logout(side.handle, side.ip.toUtf8().constData(), side.port,
+                                             side.user.toUtf8().constData(), side.password.toUtf8().constData());
+    std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(side.handle, sessionId);
+    if (!answer) {
+        m_DisplayWidget->AddTextEditInfo(Tr("退出登录响应超时,退出登录失败！"));
+        if (side.timedOut)
+            side.timedOut();
+        side.closeDialog();
         return;
     }
-    m_DisplayWidget->AddTextEditInfo(Tr("退出登录响应超时,退出登录失败！"));
-    ShowLoggedIn(false);
-    m_LoginOutDialog->SetConfirmButtonEnabled(false);
-    m_LoginOutDialog->close();
+    const QString name = QString::fromUtf8(answer->login_name().c_str());
+    if (answer->ack_status() != KYV_ACK_LOGOUT_OK) {
+        m_DisplayWidget->AddTextEditInfo(name + Tr("退出登录失败!"));
+        ShowInformation(Tr("退出登录失败"));
+        return;
+    }
+    if (side.loggedOut)
+        side.loggedOut();
+    m_DisplayWidget->AddTextEditInfo(side.successPrefix + name + Tr("退出登录成功!"));
+    ShowInformation(Tr("退出登录成功"));
+    side.closeDialog();
+}
+
+void KYVShell::LoginOutSlot()
+{
+    RunLogout({m_ProtoClientHandle, m_ServerIp, m_ServerPort, m_User, m_Password, QString(),
+               [this] {
+                   // The operator chose to log out: the watchdog does not undo it.
+                   m_Session.LogoutSucceeded();
+                   ShowLoggedIn(false);
+                   m_RTInfoTimer->stop();
+                   DisableLoginActions();
+               },
+               // The refresh timer keeps running and the actions stay as they were.
+               [this] { ShowLoggedIn(false); },
+               [this] {
+                   m_LoginOutDialog->close();
+                   m_LoginOutDialog->SetConfirmButtonEnabled(false);
+               }});
+}
+
+void KYVShell::PPPRALogOutSlot()
+{
+    RunLogout({m_PPPRAProtoClientHandle, m_PPPRAIp, m_PPPRAPort, m_PPPRAUser, m_PPPRAPassword, Tr("PPPRA用户  "),
+               nullptr, nullptr,
+               [this] {
+                   m_PPPRALogoutDialog->close();
+                   m_PPPRALogoutDialog->SetConfirmButtonEnabled(false);
+               }});
 }
 
 void KYVShell::PPPRALoginSlot(QString ip, int port, QString user, QString pwd)
 {
-    const std::string path = m_ConfigPath.toStdString();
-    if (ip != m_PPPRAIp)
-        WriteShellConfigString(path.c_str(), "pppra_ip", ip.toUtf8().constData());
-    if (port != m_PPPRAPort)
-        WriteShellConfigInt(path.c_str(), "pppra_port", port);
-    m_PPPRAIp = ip;
-    m_PPPRAPort = port;
+    StoreLoginTarget("pppra_ip", "pppra_port", m_PPPRAIp, m_PPPRAPort, ip, port);
     m_PPPRAUser = user;
     m_PPPRAPassword = pwd;
     const int sessionId = ProtoClient_Login(m_PPPRAProtoClientHandle, ip.toUtf8().constData(), port,
@@ -961,7 +937,7 @@ void KYVShell::PPPRALoginSlot(QString ip, int port, QString user, QString pwd)
         return;
     }
     const QString name = QString::fromUtf8(answer->login_name().c_str());
-    if (answer->ack_status() == LOGIN_RESULT_OK) {
+    if (answer->ack_status() == KYV_ACK_OK) {
         m_DisplayWidget->AddTextEditInfo(Tr("PPPRA用户  ") + name + Tr("登录成功!"));
         m_PPPRALogoutDialog->SetConfirmButtonEnabled(true);
         ShowInformation(Tr("登录成功"));
@@ -969,31 +945,6 @@ void KYVShell::PPPRALoginSlot(QString ip, int port, QString user, QString pwd)
     } else {
         m_DisplayWidget->AddTextEditInfo(name + Tr("登录失败!"));
         ShowInformation(Tr("登录失败"));
-    }
-}
-
-void KYVShell::PPPRALogOutSlot()
-{
-    if (m_PPPRAIp.isEmpty() || m_PPPRAPort < 0 || m_PPPRAUser.isEmpty() || m_PPPRAPassword.isEmpty())
-        return;
-    const int sessionId = ProtoClient_Logout(m_PPPRAProtoClientHandle, m_PPPRAIp.toUtf8().constData(), m_PPPRAPort,
-                                             m_PPPRAUser.toUtf8().constData(), m_PPPRAPassword.toUtf8().constData());
-    std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(m_PPPRAProtoClientHandle, sessionId);
-    if (!answer) {
-        m_DisplayWidget->AddTextEditInfo(Tr("退出登录响应超时,退出登录失败！"));
-        m_PPPRALogoutDialog->close();
-        m_PPPRALogoutDialog->SetConfirmButtonEnabled(false);
-        return;
-    }
-    const QString name = QString::fromUtf8(answer->login_name().c_str());
-    if (answer->ack_status() == LOGOUT_RESULT_OK) {
-        m_DisplayWidget->AddTextEditInfo(Tr("PPPRA用户  ") + name + Tr("退出登录成功!"));
-        ShowInformation(Tr("退出登录成功"));
-        m_PPPRALogoutDialog->close();
-        m_PPPRALogoutDialog->SetConfirmButtonEnabled(false);
-    } else {
-        m_DisplayWidget->AddTextEditInfo(name + Tr("退出登录失败!"));
-        ShowInformation(Tr("退出登录失败"));
     }
 }
 
@@ -1011,42 +962,22 @@ void KYVShell::showPPPRALogoutDlgSlot()
 
 void KYVShell::LoginInSlot(QString ip, int port, QString user, QString pwd)
 {
-    {
-        ScopedLock lock(m_Lock);
-        m_ReloginSuspended = false;
-    }
-    const int sessionId = SendLogin(ip, port, user, pwd);
+    const int sessionId = SendLogin(ip, port, user, pwd, true);
     std::unique_ptr<LoginMsg::LoginResponse> answer = WaitForLoginAnswer(m_ProtoClientHandle, sessionId);
     if (!answer) {
         m_DisplayWidget->AddTextEditInfo(Tr("登录响应超时,登录失败！"));
-        ScopedLock lock(m_Lock);
-        LoginState = LOGIN_STATE_OFFLINE;
+        m_Session.LoginFailed();
         return;
     }
     const QString name = QString::fromUtf8(answer->login_name().c_str());
-    if (answer->ack_status() != LOGIN_RESULT_OK) {
+    if (answer->ack_status() != KYV_ACK_OK) {
         m_DisplayWidget->AddTextEditInfo(name + Tr("登录失败!"));
-        ScopedLock lock(m_Lock);
-        LoginState = LOGIN_STATE_OFFLINE;
+        m_Session.LoginFailed();
         return;
     }
-    ShowLoggedIn(true);
-    m_RTInfoTimer->start(m_Timings.refreshIntervalMs);
-    if (answer->user_role() != 0) {
-        EnableLoginActions();
-        m_DisplayWidget->SetLoginUserRole(1);
-    } else {
-        DisableLoginActions();
-        m_DisplayWidget->SetLoginUserRole(0);
-    }
-    m_DisplayWidget->AddTextEditInfo(name + Tr("登录成功!"));
-    {
-        ScopedLock lock(m_Lock);
-        LoginState = LOGIN_STATE_ONLINE;
-    }
-    ServiceOpMsg::ConfigServiceRequest request;
-    ProtoClient_GetServiceConfig(m_ProtoClientHandle, &request);
-    m_LoginOutDialog->SetConfirmButtonEnabled(true);
+    // Unlike the asynchronous login, this one sets no heartbeat.
+    if (m_Session.LoginSucceeded(MonotonicMs(), false))
+        ShowLoginSuccess(name, answer->user_role());
 }
 
 // ---- Page refresh ----------------------------------------------------------

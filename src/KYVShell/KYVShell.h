@@ -16,7 +16,8 @@
 #include "StationInfoMsg.pb.h"
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
-#include "CriticalSectionLock.h"
+#include "KYVAckStatus.h"
+#include "LoginSession.h"
 
 class AboutSoftDialog;
 class CasterConfigDialog;
@@ -55,18 +56,12 @@ namespace LoginMsg {
 class LoginResponse;
 }
 
+// Status values of RemoteLoginResultSlot: the login answer's success, and the
+// window's own failure and time-out.
 enum {
-    LOGIN_STATE_WAITING = 0,
-    LOGIN_STATE_ONLINE = 1,
-    LOGIN_STATE_OFFLINE = 2
-};
-
-// Status values of RemoteLoginResultSlot, and the logout answer's success.
-enum {
-    LOGIN_RESULT_OK = 20,
+    LOGIN_RESULT_OK = KYV_ACK_OK,
     LOGIN_RESULT_FAIL = 24,
-    LOGIN_RESULT_TIMEOUT = 25,
-    LOGOUT_RESULT_OK = 30
+    LOGIN_RESULT_TIMEOUT = 25
 };
 
 // Timings of the login watchdog, the page refresh and the synchronous answer
@@ -288,8 +283,17 @@ private:
     void CreateConnectionHandles();
     void DestroyConnectionHandles();
     void RegisterMetaTypes();
-    // Sends the login request and enters LOGIN_STATE_WAITING; returns the session id.
-    int SendLogin(QString ip, int port, QString user, QString pwd);
+    // Writes a changed address or port back to the configuration file under
+    // its keys, then keeps both in the members.
+    void StoreLoginTarget(const char* ipKey, const char* portKey, QString& storedIp, int& storedPort,
+                          const QString& ip, int port);
+    // Sends the login request (the session waits for its answer); returns the session id.
+    int SendLogin(QString ip, int port, QString user, QString pwd, bool byOperator);
+    // The steps of a successful caster login; who leads the log line.
+    void ShowLoginSuccess(const QString& who, int role);
+    struct LogoutSide;
+    // The synchronous logout, on the caster or the PPP-RA connection.
+    void RunLogout(const LogoutSide& side);
     void ShowLoggedIn(bool loggedIn);
     void ShowInformation(const QString& text);
     // Polls the table of answers for the login-type answer of sessionId; null when none came.
@@ -353,19 +357,8 @@ private:
 
     const KYVShellTimings m_Timings;
     WatchdogThread m_Watchdog;
-    // Guards LoginState, the heartbeat and the relogin flags; the watchdog takes it too.
-    CriticalSectionLock m_Lock;
-    int LoginState = LOGIN_STATE_OFFLINE;
-    // Monotonic time of the last heartbeat; meaningful once m_HeartbeatSeen.
-    int64_t m_LastHeartbeatMs = 0;
-    bool m_HeartbeatSeen = false;
-    // The watchdog asked for a relogin that the GUI thread has not sent yet.
-    bool m_ReloginPending = false;
-    // A successful logout: no relogin, and no late answer to an earlier login
-    // logs the window in, until the operator logs in again.
-    bool m_ReloginSuspended = false;
-    // Counts login requests, so the watchdog times out each one from its own start.
-    unsigned m_LoginSerial = 0;
+    // The login state, the last heartbeat and the relogin rules; the watchdog ticks it.
+    LoginSession m_Session;
 
     // Manual resize, used where the platform refuses a system resize.
     int m_ResizeCode = 0;

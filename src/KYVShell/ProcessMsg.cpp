@@ -8,6 +8,8 @@
 
 #include "CommonMsg.pb.h"
 #include "CriticalSectionLock.h"
+#include "KYVAckStatus.h"
+#include "KYVMsgKind.h"
 #include "KYVProtoMsg.h"
 #include "KYVShell.h"
 #include "LoginMsg.pb.h"
@@ -59,7 +61,7 @@ void ProcessLoginResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     if (!answer)
         return;
     // A failed login answer is left to the watchdog's time-out.
-    if (answer->ack_status() == LOGIN_RESULT_OK)
+    if (answer->ack_status() == KYV_ACK_OK)
         shell->EmitRemoteLoginResult(LOGIN_RESULT_OK, answer->user_role());
 }
 
@@ -85,7 +87,7 @@ void ProcessSuccessOrErrorResponse(KYV::KYVProtoMsg* message, KYVShell* shell, c
     auto* answer = PayloadAs<T>(message);
     if (!answer)
         return;
-    Log(shell, Tr(answer->ack_status() == 20 ? success : error));
+    Log(shell, Tr(answer->ack_status() == KYV_ACK_OK ? success : error));
 }
 
 void ProcessRegisterUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
@@ -95,19 +97,19 @@ void ProcessRegisterUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     if (!answer)
         return;
     switch (answer->ack_status()) {
-    case 20:
+    case KYV_ACK_OK:
         Log(shell, Tr("注册成功"));
         shell->EmitUserRegisterHintMsg(true);
         break;
-    case 31:
+    case KYV_ACK_REGISTER_NO_DATABASE:
         Log(shell, Tr("数据库未打开,注册失败"));
         shell->EmitUserRegisterHintMsg(false);
         break;
-    case 32:
+    case KYV_ACK_REGISTER_NAME_TAKEN:
         Log(shell, Tr("该类型的用户名已经存在，注册失败"));
         shell->EmitUserRegisterHintMsg(false);
         break;
-    case 33:
+    case KYV_ACK_REGISTER_FAILED:
         Log(shell, Tr("注册失败"));
         shell->EmitUserRegisterHintMsg(false);
         break;
@@ -120,13 +122,13 @@ void ProcessRegisterUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 void LogUserQueryFailure(KYVShell* shell, int status)
 {
     switch (status) {
-    case 41:
+    case KYV_ACK_QUERY_NO_RECORD:
         Log(shell, Tr("无符合条件的记录"));
         break;
-    case 42:
+    case KYV_ACK_QUERY_NO_DATABASE:
         Log(shell, Tr("数据库未打开"));
         break;
-    case 43:
+    case KYV_ACK_QUERY_ERROR:
         Log(shell, Tr("查询错误"));
         break;
     default:
@@ -140,7 +142,7 @@ void ProcessQueryUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     auto* answer = PayloadAs<UserOpMsg::UserOpResponse>(message);
     if (!answer)
         return;
-    if (answer->ack_status() == 20) {
+    if (answer->ack_status() == KYV_ACK_OK) {
         for (const UserOpMsg::UserInfo& info : answer->user_info())
             shell->EmitSetUserInfo(info);
         Log(shell, Tr("查找到 %1 条记录").arg(answer->user_info_size()));
@@ -156,20 +158,20 @@ void ProcessModifyUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     if (!answer)
         return;
     switch (answer->ack_status()) {
-    case 20:
+    case KYV_ACK_OK:
         Log(shell, Tr("修改用户信息时-OK"));
         shell->RefreshUsersAfterModify(true);
         shell->EmitUserItemsRefresh();
         break;
-    case 51:
+    case KYV_ACK_MODIFY_NO_RECORD:
         Log(shell, Tr("修改用户信息时—无符合条件的记录"));
         shell->RefreshUsersAfterModify(false);
         break;
-    case 52:
+    case KYV_ACK_MODIFY_NO_DATABASE:
         Log(shell, Tr("修改用户信息时-数据库未打开"));
         shell->RefreshUsersAfterModify(false);
         break;
-    case 53:
+    case KYV_ACK_MODIFY_QUERY_ERROR:
         Log(shell, Tr("修改用户信息时-查询错误"));
         shell->RefreshUsersAfterModify(false);
         break;
@@ -185,17 +187,17 @@ void ProcessDeleteUserResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     if (!answer)
         return;
     switch (answer->ack_status()) {
-    case 20:
+    case KYV_ACK_OK:
         for (const UserOpMsg::UserInfo& info : answer->user_info()) {
             shell->EmitDeleteUserInfoResp(static_cast<int>(info.id()));
             shell->EmitUserItemsRefresh();
         }
         Log(shell, Tr("删除用户信息时-OK"));
         break;
-    case 61:
+    case KYV_ACK_DELETE_NO_DATABASE:
         Log(shell, Tr("删除用户信息时-未打开数据库"));
         break;
-    case 62:
+    case KYV_ACK_DELETE_QUERY_ERROR:
         Log(shell, Tr("修改用户信息时-查询错误"));
         break;
     default:
@@ -209,7 +211,7 @@ void ProcessPageOfUserInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     auto* answer = PayloadAs<UserOpMsg::PageOfUserInfoResponse>(message);
     if (!answer)
         return;
-    if (answer->ack_status() == 20) {
+    if (answer->ack_status() == KYV_ACK_OK) {
         shell->EmitSetPageUserInfo(answer, message->session_id);
         Log(shell, Tr("查找到 %1 条记录").arg(answer->user_info_size()));
     } else {
@@ -250,7 +252,7 @@ void ProcessGetSettingsResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     auto* answer = PayloadAs<typename Settings::Answer>(message);
     if (!answer)
         return;
-    if (answer->ack_status() == 20) {
+    if (answer->ack_status() == KYV_ACK_OK) {
         Settings::EmitSettings(shell, *answer);
         Log(shell, Tr(Settings::kReadOk));
     } else {
@@ -266,10 +268,10 @@ void ProcessSaveSettingsResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     if (!answer)
         return;
     QString text;
-    if (answer->ack_status() == 20) {
+    if (answer->ack_status() == KYV_ACK_OK) {
         Settings::EmitSettings(shell, *answer);
         text = Tr(Settings::kSaved);
-    } else if (answer->ack_status() == 40) {
+    } else if (answer->ack_status() == KYV_ACK_CONFIG_NOT_WRITTEN) {
         text = Tr(Settings::kNotWritten);
     } else {
         text = Tr(Settings::kSaveError);
@@ -284,10 +286,10 @@ void ProcessServerVersionResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     auto* answer = PayloadAs<ServiceOpMsg::ConfigServiceResponse>(message);
     if (!answer)
         return;
-    if (answer->ack_status() == 20) {
+    if (answer->ack_status() == KYV_ACK_OK) {
         shell->EmitSetCtrlCenterVersion(Utf8(answer->ctrl_center_version()));
         Log(shell, Tr("成功获取KYVServer版本号"));
-    } else if (answer->ack_status() == 30) {
+    } else if (answer->ack_status() == KYV_ACK_VERSION_FAILED) {
         Log(shell, Tr("获取KYVServer版本号失败"));
     }
 }
@@ -312,8 +314,7 @@ void ProcessSaveUpdCalculateParaResponse(KYV::KYVProtoMsg* message, KYVShell* sh
     auto* answer = PayloadAs<UpdClientInfoMsg::SaveUpdCalculateParaResponse>(message);
     if (!answer)
         return;
-    // Success is 1 here, not 20.
-    const QString text = Tr(answer->ack_status() == 1 ? "UPD服务配置成功" : "UPD服务配置失败");
+    const QString text = Tr(answer->ack_status() == KYV_ACK_UPD_PARA_SAVED ? "UPD服务配置成功" : "UPD服务配置失败");
     shell->EmitUpdSaveConfigFlag(text);
     Log(shell, text);
 }
@@ -407,6 +408,7 @@ void ProcessPPPRAUserInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 
 void DispatchCommonJsonMsg(int msgId, QJsonObject msgData, KYVShell* shell)
 {
+    // The JSON message ids of the list dialog's requests, not message kinds.
     switch (msgId) {
     case 1000:
         // The dialog's list models belong to the GUI thread.
@@ -426,41 +428,41 @@ void ProcessResponseMsg(KYV::KYVProtoMsg* message, void* user)
     if (!message || !shell)
         return;
     switch (message->GetMsgKind()) {
-    case 1000: ProcessCommonJsonMsg(message, shell); break;
-    case 1001: ProcessLoginResponse(message, shell); break;
-    case 1003:
-    case 1004: ProcessBaseStationInfoResponse(message, shell); break;
-    case 1005:
-    case 1006: ProcessRoverStationInfoResponse(message, shell); break;
-    case 1007:
+    case KYV_MSG_COMMON_RESPONSE: ProcessCommonJsonMsg(message, shell); break;
+    case KYV_MSG_LOGIN_RESPONSE: ProcessLoginResponse(message, shell); break;
+    case KYV_MSG_QUERY_BASE_STATION_RESPONSE:
+    case KYV_MSG_PAGE_OF_BASE_STATION_RESPONSE: ProcessBaseStationInfoResponse(message, shell); break;
+    case KYV_MSG_QUERY_ROVER_STATION_RESPONSE:
+    case KYV_MSG_PAGE_OF_ROVER_STATION_RESPONSE: ProcessRoverStationInfoResponse(message, shell); break;
+    case KYV_MSG_STOP_BASE_STATION_RESPONSE:
         ProcessSuccessOrErrorResponse<StationInfoMsg::BaseStationInfoResponse>(message, shell, "停止基站成功",
                                                                                "停止基站出错");
         break;
-    case 1008:
+    case KYV_MSG_REMOVE_BASE_STATION_RESPONSE:
         ProcessSuccessOrErrorResponse<StationInfoMsg::BaseStationInfoResponse>(message, shell, "删除基站成功",
                                                                                "删除基站出错");
         break;
-    case 1009:
+    case KYV_MSG_STOP_ROVER_STATION_RESPONSE:
         ProcessSuccessOrErrorResponse<StationInfoMsg::RoverStationInfoResponse>(message, shell, "停止移动站成功",
                                                                                 "停止移动站出错");
         break;
-    case 1010:
+    case KYV_MSG_ADD_TO_BASE_STATION_BLACKLIST_RESPONSE:
         ProcessSuccessOrErrorResponse<StationInfoMsg::BaseStationInfoResponse>(message, shell, "添加基站到黑名单成功",
                                                                                "添加基站到黑名单失败");
         break;
-    case 1011: ProcessRegisterUserResponse(message, shell); break;
-    case 1012: ProcessQueryUserResponse(message, shell); break;
-    case 1013: ProcessModifyUserResponse(message, shell); break;
-    case 1014: ProcessDeleteUserResponse(message, shell); break;
-    case 1015: ProcessPageOfUserInfoResponse(message, shell); break;
-    case 1016: ProcessGetSettingsResponse<ServiceSettings>(message, shell); break;
-    case 1017: ProcessSaveSettingsResponse<ServiceSettings>(message, shell); break;
-    case 1020: ProcessServerVersionResponse(message, shell); break;
-    case 1021: ProcessGetSettingsResponse<WarnSettings>(message, shell); break;
-    case 1022: ProcessSaveSettingsResponse<WarnSettings>(message, shell); break;
-    case 1023: ProcessUpdClientInfoResponse(message, shell); break;
-    case 1030: ProcessGetUpdCalculateParaResponse(message, shell); break;
-    case 1031: ProcessSaveUpdCalculateParaResponse(message, shell); break;
+    case KYV_MSG_REGISTER_USER_RESPONSE: ProcessRegisterUserResponse(message, shell); break;
+    case KYV_MSG_QUERY_USER_RESPONSE: ProcessQueryUserResponse(message, shell); break;
+    case KYV_MSG_MODIFY_USER_RESPONSE: ProcessModifyUserResponse(message, shell); break;
+    case KYV_MSG_DELETE_USER_RESPONSE: ProcessDeleteUserResponse(message, shell); break;
+    case KYV_MSG_PAGE_OF_USER_RESPONSE: ProcessPageOfUserInfoResponse(message, shell); break;
+    case KYV_MSG_GET_SERVICE_CONFIG_RESPONSE: ProcessGetSettingsResponse<ServiceSettings>(message, shell); break;
+    case KYV_MSG_CONFIG_SERVICE_RESPONSE: ProcessSaveSettingsResponse<ServiceSettings>(message, shell); break;
+    case KYV_MSG_GET_SERVER_VERSION_RESPONSE: ProcessServerVersionResponse(message, shell); break;
+    case KYV_MSG_GET_WARN_CONFIG_RESPONSE: ProcessGetSettingsResponse<WarnSettings>(message, shell); break;
+    case KYV_MSG_WARN_CONFIG_RESPONSE: ProcessSaveSettingsResponse<WarnSettings>(message, shell); break;
+    case KYV_MSG_PAGE_OF_UPD_CLIENT_RESPONSE: ProcessUpdClientInfoResponse(message, shell); break;
+    case KYV_MSG_GET_UPD_CALCULATE_PARA_RESPONSE: ProcessGetUpdCalculateParaResponse(message, shell); break;
+    case KYV_MSG_SAVE_UPD_CALCULATE_PARA_RESPONSE: ProcessSaveUpdCalculateParaResponse(message, shell); break;
     default: break;
     }
 }
@@ -471,13 +473,13 @@ void ProcessNotifyMsg(KYV::KYVProtoMsg* message, void* user)
     if (!message || !shell)
         return;
     switch (message->GetMsgKind()) {
-    case 2000: ProcessStationAutoOfflineNotify(message, shell); break;
-    case 2002: ProcessBaseStationOnOffNotify(message, shell, true); break;
-    case 2003: ProcessBaseStationOnOffNotify(message, shell, false); break;
-    case 2004: ProcessRoverStationOnOffNotify(message, shell, true); break;
-    case 2005: ProcessRoverStationOnOffNotify(message, shell, false); break;
-    case 2010: ProcessUpdLogInfoNotify(message, shell); break;
-    case 2011: ProcessServiceStatusNotify(message, shell); break;
+    case KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY: ProcessStationAutoOfflineNotify(message, shell); break;
+    case KYV_MSG_BASE_STATION_ONLINE_NOTIFY: ProcessBaseStationOnOffNotify(message, shell, true); break;
+    case KYV_MSG_BASE_STATION_OFFLINE_NOTIFY: ProcessBaseStationOnOffNotify(message, shell, false); break;
+    case KYV_MSG_ROVER_STATION_ONLINE_NOTIFY: ProcessRoverStationOnOffNotify(message, shell, true); break;
+    case KYV_MSG_ROVER_STATION_OFFLINE_NOTIFY: ProcessRoverStationOnOffNotify(message, shell, false); break;
+    case KYV_MSG_UPD_LOG_INFO_NOTIFY: ProcessUpdLogInfoNotify(message, shell); break;
+    case KYV_MSG_SERVICE_STATUS_NOTIFY: ProcessServiceStatusNotify(message, shell); break;
     default: break;
     }
 }
@@ -488,8 +490,8 @@ void ProcessPPPRAResponseMsg(KYV::KYVProtoMsg* message, void* user)
     if (!message || !shell)
         return;
     switch (message->GetMsgKind()) {
-    case 1033: ProcessPPPRAStationInfoResponse(message, shell); break;
-    case 1034: ProcessPPPRAUserInfoResponse(message, shell); break;
+    case KYV_MSG_PAGE_OF_PPPRA_STATION_RESPONSE: ProcessPPPRAStationInfoResponse(message, shell); break;
+    case KYV_MSG_PAGE_OF_PPPRA_USER_RESPONSE: ProcessPPPRAUserInfoResponse(message, shell); break;
     default: break;
     }
 }

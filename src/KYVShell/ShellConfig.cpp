@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,8 +132,48 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
+int MakeTemporaryFile(char* pathTemplate)
+{
+    return mkstemp(pathTemplate);
+}
+
+int OpenForRewrite(const char* path)
+{
+    return open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
+const ShellConfigFileOps kSystemFileOps = {MakeTemporaryFile, OpenForRewrite};
+const ShellConfigFileOps* g_FileOps = &kSystemFileOps;
+
+// Where the folder takes no new file (an installed, read-only program folder)
+// but the file itself is writable: truncate and write it where it is. Not
+// atomic, but the alternative is not saving at all.
+bool RewriteInPlace(const std::string& target, const std::string& text, int folderError)
+{
+    int fd = g_FileOps->openForRewrite(target.c_str());
+    if (fd < 0) {
+        const int fileError = errno;
+        Log_Error("WriteShellConfig:no temporary file beside the configuration file (%s) and the file is not "
+                  "writable (%s); not rewritten",
+                  strerror(folderError), strerror(fileError));
+        return false;
+    }
+    bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
+    if (close(fd) != 0) {
+        ok = false;
+    }
+    if (!ok) {
+        Log_Error("WriteShellConfig:rewriting the configuration file in place failed");
+        return false;
+    }
+    Log_Warn("WriteShellConfig:no temporary file beside the configuration file (%s); rewritten in place",
+             strerror(folderError));
+    return true;
+}
+
 // Replaces the file with text: a temporary file in the same folder, given the
-// old file's permissions, written, flushed and renamed over the old one.
+// old file's permissions, written, flushed and renamed over the old one; where
+// the folder refuses the temporary file, the file rewritten in place.
 bool ReplaceFile(const char* path, const std::string& text)
 {
     const std::string target = ResolvedPath(path);
@@ -142,10 +183,9 @@ bool ReplaceFile(const char* path, const std::string& text)
         return false;
     }
     std::string temporary = target + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
+    int fd = g_FileOps->makeTemporary(&temporary[0]);
     if (fd < 0) {
-        Log_Error("WriteShellConfig:cannot create a temporary file beside the configuration file");
-        return false;
+        return RewriteInPlace(target, text, errno);
     }
     // Keep the owner too where we may (as root); failing that is harmless, since
     // a plain user owns what it rewrites and the mode below still applies.
@@ -161,7 +201,9 @@ bool ReplaceFile(const char* path, const std::string& text)
     if (!ok) {
         unlink(temporary.c_str());
         Log_Error("WriteShellConfig:cannot rewrite the configuration file");
+        return false;
     }
+    Log_Info("WriteShellConfig:rewritten through a temporary file and a rename");
     return ok;
 }
 
@@ -332,6 +374,11 @@ bool WriteShellConfigDouble(const char* path, const char* key, double value)
         return false;
     }
     return WriteShellConfigMember(path, key, [value] { return cJSON_CreateNumber(value); });
+}
+
+void SetShellConfigFileOpsForTest(const ShellConfigFileOps* ops)
+{
+    g_FileOps = ops != nullptr ? ops : &kSystemFileOps;
 }
 
 std::string GetShellConfigPath()

@@ -6,7 +6,8 @@
 // Writing: WriteShellConfigString/Int/Double rewrite one existing key of
 // "shell_config"; the file is never created and never extended. A rewrite goes
 // through a temporary file that is renamed over the old one, so a failed write
-// leaves the old file intact.
+// leaves the old file intact; where the folder takes no new file but the file
+// is writable, the file is rewritten in place. The log says which way was taken.
 //
 // Nothing here logs, prints or returns the password other than in the record.
 
@@ -63,6 +64,20 @@ bool ParseShellConfig(const cJSON* document, ShellConfig* out);
 bool WriteShellConfigString(const char* path, const char* key, const char* text);
 bool WriteShellConfigInt(const char* path, const char* key, int value);
 bool WriteShellConfigDouble(const char* path, const char* key, double value);
+
+// The two file operations of a rewrite: make the temporary file from a
+// "...XXXXXX" template (as mkstemp), and open the file itself for a rewrite in
+// place (truncating). Each returns a descriptor, or -1 with errno set.
+struct ShellConfigFileOps
+{
+    int (*makeTemporary)(char* pathTemplate);
+    int (*openForRewrite)(const char* path);
+};
+
+// Test seam: tests run as root, which folder and file permissions do not stop,
+// so they stand in refusals here. Null restores the system's calls; the
+// operations must outlive every write made with them.
+void SetShellConfigFileOpsForTest(const ShellConfigFileOps* ops);
 
 // Full path of the settings file beside the executable; empty when the
 // executable's directory cannot be read.

@@ -181,149 +181,149 @@ int ProtoClient_QueryRoverStations(ProtoClientHandle* handle, int value) {
 }
 
 int ProtoClient_SendCommonMsg(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 0, request);
+    return SendFrame(handle, KYV_MSG_COMMON_REQUEST, request);
 }
 
 int ProtoClient_GetPageOfBaseStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 4, request);
+    return SendFrame(handle, KYV_MSG_PAGE_OF_BASE_STATION_REQUEST, request);
 }
 
 int ProtoClient_GetPageOfRoverStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 6, request);
+    return SendFrame(handle, KYV_MSG_PAGE_OF_ROVER_STATION_REQUEST, request);
 }
 
 int ProtoClient_StopBaseStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 7, request);
+    return SendFrame(handle, KYV_MSG_STOP_BASE_STATION_REQUEST, request);
 }
 
 int ProtoClient_RemoveBaseStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 8, request);
+    return SendFrame(handle, KYV_MSG_REMOVE_BASE_STATION_REQUEST, request);
 }
 
 int ProtoClient_StopRoverStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 9, request);
+    return SendFrame(handle, KYV_MSG_STOP_ROVER_STATION_REQUEST, request);
 }
 
 int ProtoClient_AddToBaseStationBlacklist(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 10, request);
+    return SendFrame(handle, KYV_MSG_ADD_TO_BASE_STATION_BLACKLIST_REQUEST, request);
 }
 
 int ProtoClient_RegisterUser(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 11, request);
+    return SendFrame(handle, KYV_MSG_REGISTER_USER_REQUEST, request);
 }
 
 int ProtoClient_QueryUser(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 12, request);
+    return SendFrame(handle, KYV_MSG_QUERY_USER_REQUEST, request);
 }
 
 int ProtoClient_ModifyUserInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 13, request);
+    return SendFrame(handle, KYV_MSG_MODIFY_USER_REQUEST, request);
 }
 
 int ProtoClient_DeleteUserInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 14, request);
+    return SendFrame(handle, KYV_MSG_DELETE_USER_REQUEST, request);
 }
 
 int ProtoClient_QueryPageUser(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 15, request);
+    return SendFrame(handle, KYV_MSG_PAGE_OF_USER_REQUEST, request);
 }
 
 int ProtoClient_GetServiceConfig(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 16, request);
+    return SendFrame(handle, KYV_MSG_GET_SERVICE_CONFIG_REQUEST, request);
 }
 
 int ProtoClient_ConfigService(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 17, request);
+    return SendFrame(handle, KYV_MSG_CONFIG_SERVICE_REQUEST, request);
 }
 
 int ProtoClient_RestartService(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 18, request);
+    return SendFrame(handle, KYV_MSG_RESTART_SERVICE_REQUEST, request);
 }
 
 int ProtoClient_GetServerVersion(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 21, request);
+    return SendFrame(handle, KYV_MSG_GET_SERVER_VERSION_REQUEST, request);
 }
 
 int ProtoClient_GetPageOfUpdClientInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 22, request);
+    return SendFrame(handle, KYV_MSG_PAGE_OF_UPD_CLIENT_REQUEST, request);
 }
 
 int ProtoClient_ConnectUpdClient(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 23, request);
+    return SendFrame(handle, KYV_MSG_CONNECT_UPD_CLIENT_REQUEST, request);
 }
 
 int ProtoClient_ConnectOneUpdClient(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 24, request);
+    return SendFrame(handle, KYV_MSG_CONNECT_ONE_UPD_CLIENT_REQUEST, request);
 }
 
 int ProtoClient_StopUpdClientConnect(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 25, request);
+    return SendFrame(handle, KYV_MSG_STOP_UPD_CLIENT_CONNECT_REQUEST, request);
 }
 
 int ProtoClient_DeleteUpdClientInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 26, request);
+    return SendFrame(handle, KYV_MSG_DELETE_UPD_CLIENT_REQUEST, request);
 }
 
 int ProtoClient_RegisterUpdClientInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 27, request);
+    return SendFrame(handle, KYV_MSG_REGISTER_UPD_CLIENT_REQUEST, request);
 }
 
 int ProtoClient_ModifyUpdClientInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 28, request);
+    return SendFrame(handle, KYV_MSG_MODIFY_UPD_CLIENT_REQUEST, request);
 }
 
 int ProtoClient_GetUpdCalculatePara(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 29, request);
+    return SendFrame(handle, KYV_MSG_GET_UPD_CALCULATE_PARA_REQUEST, request);
 }
 
 int ProtoClient_SaveUpdCalculatePara(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 30, request);
+    return SendFrame(handle, KYV_MSG_SAVE_UPD_CALCULATE_PARA_REQUEST, request);
 }
 
 int ProtoClient_RestartUpdServer(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 31, request);
+    return SendFrame(handle, KYV_MSG_RESTART_UPD_SERVER_REQUEST, request);
 }
 
 int ProtoClient_GetPageOfPPPRAStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 32, request);
+    return SendFrame(handle, KYV_MSG_PAGE_OF_PPPRA_STATION_REQUEST, request);
 }
 
 int ProtoClient_GetPageOfPPPRAUserInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 33, request);
+    return SendFrame(handle, KYV_MSG_PAGE_OF_PPPRA_USER_REQUEST, request);
 }
 
 int ProtoClient_PPPRAConnectAllStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 35, request);
+    return SendFrame(handle, KYV_MSG_PPPRA_CONNECT_ALL_STATION_REQUEST, request);
 }
 
 int ProtoClient_PPPRAConnectOneStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 36, request);
+    return SendFrame(handle, KYV_MSG_PPPRA_CONNECT_ONE_STATION_REQUEST, request);
 }
 
 int ProtoClient_PPPRAStationRequest37(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 37, request);
+    return SendFrame(handle, KYV_MSG_PPPRA_STATION_37_REQUEST, request);
 }
 
 int ProtoClient_PPPRAStopOneStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 38, request);
+    return SendFrame(handle, KYV_MSG_PPPRA_STOP_ONE_STATION_REQUEST, request);
 }
 
 int ProtoClient_PPPRAAddStationInfo(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 39, request);
+    return SendFrame(handle, KYV_MSG_PPPRA_ADD_STATION_REQUEST, request);
 }
 
 int ProtoClient_PPPRAStationRequest40(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 40, request);
+    return SendFrame(handle, KYV_MSG_PPPRA_STATION_40_REQUEST, request);
 }
 
 int ProtoClient_PPPRADeleteOneStation(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 41, request);
+    return SendFrame(handle, KYV_MSG_PPPRA_DELETE_ONE_STATION_REQUEST, request);
 }
 
 int ProtoClient_GetWarnConfig(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 46, request);
+    return SendFrame(handle, KYV_MSG_GET_WARN_CONFIG_REQUEST, request);
 }
 
 int ProtoClient_WarnConfig(ProtoClientHandle* handle, const google::protobuf::Message* request) {
-    return SendFrame(handle, 47, request);
+    return SendFrame(handle, KYV_MSG_WARN_CONFIG_REQUEST, request);
 }

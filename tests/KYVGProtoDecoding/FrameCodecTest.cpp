@@ -11,6 +11,7 @@
 #include "KYVFrameCodec.h"
 #include "LoginMsg.pb.h"
 #include "ProtoTestUtil.h"
+#include "support/RowName.h"
 #include "ServiceOpMsg.pb.h"
 #include "StationInfoMsg.pb.h"
 #include "UpdClientInfoMsg.pb.h"
@@ -274,13 +275,7 @@ TEST_P(DecodeFrameStatus, ReportsTheFirstFailedCheck)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DecodeFrameStatus, ::testing::ValuesIn(kDecodeRows),
-                         [](const ::testing::TestParamInfo<DecodeRow>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Table, DecodeFrameStatus, ::testing::ValuesIn(kDecodeRows), OrvaneTest::RowName<DecodeRow>);
 
 TEST(FrameCodec, DecodedFrameKeepsSessionIdKindAndPayload)
 {

@@ -11,6 +11,7 @@
 #include "KYVGProtoDecoding.h"
 #include "KYVProtoRegistration.h"
 #include "ProtoTestUtil.h"
+#include "support/RowName.h"
 
 using namespace prototest;
 using google::protobuf::FileDescriptor;
@@ -229,13 +230,7 @@ TEST_P(PayloadBytes, PackedPayloadMatchesAndParsesBack)
     EXPECT_EQ(ToHex(back->SerializeAsString()), ToHex(payload));
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemas, PayloadBytes, ::testing::ValuesIn(kPayloads),
-                         [](const ::testing::TestParamInfo<PayloadRow>& info) {
-                             std::string name;
-                             for (const char* c = info.param.name; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Schemas, PayloadBytes, ::testing::ValuesIn(kPayloads), OrvaneTest::RowName<PayloadRow>);
 
 // This runtime writes -0.0 (it tests the bits, not the value); packing clears
 // such doubles in a copy and leaves the caller's message as it was.

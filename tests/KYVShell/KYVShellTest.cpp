@@ -13,19 +13,16 @@
 #include <QScreen>
 #include <QTranslator>
 
-#include <sys/stat.h>
-
 #include "KYVShell.h"
 #include "LogoWidget.h"
 #include "MenuToolBarWidget.h"
+#include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
 
-namespace {
+using OrvaneTest::ConfigInode;
+using OrvaneTest::ConfigPath;
 
-QString ConfigPath()
-{
-    return QCoreApplication::applicationDirPath() + "/KYVShellConfig.json";
-}
+namespace {
 
 void WriteConfig(const QString& language)
 {
@@ -46,15 +43,6 @@ QString ConfiguredLanguage()
         return QString();
     const QJsonObject config = QJsonDocument::fromJson(file.readAll()).object().value("shell_config").toObject();
     return config.value("language").toString();
-}
-
-// The writer renames a new file over the old one, so a new inode means a write.
-ino_t ConfigInode()
-{
-    struct stat info {};
-    if (stat(ConfigPath().toLocal8Bit().constData(), &info) != 0)
-        return 0;
-    return info.st_ino;
 }
 
 QString FirstMenuTitle(KYVShell* window)

@@ -13,11 +13,15 @@
 #include <memory>
 
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Log.h"
 #include "ShellConfig.h"
+#include "support/ConfigFile.h"
+
+using OrvaneTest::InodeOf;
 
 namespace {
 
@@ -104,6 +108,29 @@ QStringList FilesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
 }
 
+// Stand-ins for a folder or a file that refuses writing (root would not be refused).
+int RefuseTemporary(char*)
+{
+    errno = EACCES;
+    return -1;
+}
+
+int RefuseOpen(const char*)
+{
+    errno = EROFS;
+    return -1;
+}
+
+int SystemTemporary(char* pathTemplate)
+{
+    return mkstemp(pathTemplate);
+}
+
+int SystemOpen(const char* path)
+{
+    return open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
 } // namespace
 
 class ShellConfigTest : public QObject
@@ -127,6 +154,8 @@ private slots:
     void writerKeepsFileMode();
     void writerFollowsSymbolicLink();
     void failedWriteLeavesFileIntact();
+    void readOnlyFolderFallsBackToRewriteInPlace_data();
+    void readOnlyFolderFallsBackToRewriteInPlace();
     void writerCutsLongTextAtCharacterBoundary();
     void configPathIsBesideExecutable();
 
@@ -530,6 +559,57 @@ void ShellConfigTest::failedWriteLeavesFileIntact()
     // The same size limit cuts the log line short: only its start is there.
     QVERIFY2(logged.contains("[err] Write"), logged.constData());
     QCOMPARE(ReadAll(m_path), text);
+    QCOMPARE(FilesIn(m_tempDir->path()), QStringList{kShellConfigFileName});
+}
+
+void ShellConfigTest::readOnlyFolderFallsBackToRewriteInPlace_data()
+{
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("sameFile");
+    QTest::addColumn<QByteArray>("logged");
+    QTest::newRow("writable folder: temporary file and rename")
+        << true << true << true << false << QByteArray("[info] WriteShellConfig:rewritten through a temporary file");
+    QTest::newRow("read-only folder, writable file: rewritten in place")
+        << false << true << true << true
+        << QByteArray("[warn] WriteShellConfig:no temporary file beside the configuration file (Permission denied); "
+                      "rewritten in place");
+    QTest::newRow("read-only folder and file: nothing written")
+        << false << false << false << true << QByteArray("the file is not writable (Read-only file system)");
+}
+
+void ShellConfigTest::readOnlyFolderFallsBackToRewriteInPlace()
+{
+    QFETCH(bool, folderWritable);
+    QFETCH(bool, fileWritable);
+    const QByteArray text = ConfigText(kCompleteMembers);
+    WriteAll(m_path, text);
+    const QByteArray path = m_path.toLocal8Bit();
+    QCOMPARE(chmod(path.constData(), 0640), 0);
+    const ino_t inodeBefore = InodeOf(m_path);
+
+    const ShellConfigFileOps ops = {folderWritable ? SystemTemporary : RefuseTemporary,
+                                    fileWritable ? SystemOpen : RefuseOpen};
+    SetShellConfigFileOpsForTest(&ops);
+    bool written = false;
+    const QByteArray log = CaptureLog([&] { written = WriteShellConfigString(path.constData(), "language", "chinese"); });
+    SetShellConfigFileOpsForTest(nullptr);
+
+    QTEST(written, "written");
+    QFETCH(QByteArray, logged);
+    QVERIFY2(log.contains(logged), log.constData());
+    QTEST(InodeOf(m_path) == inodeBefore, "sameFile");
+    const QByteArray after = ReadAll(m_path);
+    if (written) {
+        QVERIFY2(after.contains("\"language\":\t\"chinese\""), after.constData());
+        QVERIFY2(after.contains("\"login_ip\":\t\"192.168.1.20\""), after.constData());
+    } else {
+        QCOMPARE(after, text);
+    }
+    struct stat info;
+    QCOMPARE(stat(path.constData(), &info), 0);
+    QCOMPARE(info.st_mode & 07777, static_cast<mode_t>(0640));
     QCOMPARE(FilesIn(m_tempDir->path()), QStringList{kShellConfigFileName});
 }
 

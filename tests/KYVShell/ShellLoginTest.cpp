@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTextEdit>
 
@@ -18,20 +20,28 @@
 #include <memory>
 #include <mutex>
 
+#include "AboutSoftDialog.h"
 #include "CasterConfigDialog.h"
+#include "DisplayWidget.h"
 #include "CommonMsg.pb.h"
 #include "KYVShell.h"
 #include "LoginMsg.pb.h"
 #include "LoginOutDialog.h"
+#include "MapSetDialog.h"
 #include "MenuToolBarWidget.h"
+#include "PPPRALoginDialog.h"
+#include "PPPRALogoutDialog.h"
 #include "PlatformClock.h"
 #include "RemoteLoginDialog.h"
+#include "RestartUpdServerDialog.h"
 #include "ServiceOpMsg.pb.h"
+#include "ShellConfig.h"
 #include "StationBWListDialog.h"
 #include "StationInfoMsg.pb.h"
 #include "StoredPassword.h"
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
+#include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
@@ -47,6 +57,28 @@ bool LoggedInShown(KYVShell* window)
 {
     return window->findChild<QLabel*>("LoginStatusLabel")->isVisible()
         && !window->findChild<QLabel*>("NotLoginStatusLabel")->isVisible();
+}
+
+QByteArray ConfigText()
+{
+    QFile file(ConfigPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The "MsgId" and "MsgData" of a black/white-list request.
+QJsonObject ListRequest(const PeerFrame& frame)
+{
+    CommonMsg::MessageBody body;
+    body.ParseFromString(frame.payload);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body.msg())).object();
+}
+
+QStringList ModelTexts(QStandardItemModel* model)
+{
+    QStringList list;
+    for (int row = 0; row < model->rowCount(); ++row)
+        list << model->item(row, 0)->text();
+    return list;
 }
 
 LoginMsg::LoginRequest ParseLogin(const PeerFrame& frame)
@@ -132,17 +164,87 @@ void CaptureConnectWarnings(QtMsgType type, const QMessageLogContext& context, c
         g_PreviousHandler(type, context, message);
 }
 
+// Records the thread on which the display and the dialogs are really changed,
+// where the change happens: a widget's show and hide events are sent on the
+// thread that calls show() or hide(), and a model or a text pane emits its
+// change signals on the thread that edits it, so the direct connections and the
+// event filter below run there too. A handler that reached a widget from its
+// decode thread is caught here, whatever the window's signals do.
+class GuiThreadProbe : public QObject
+{
+public:
+    explicit GuiThreadProbe(KYVShell* window)
+    {
+        auto* lists = window->findChild<StationBWListDialog*>();
+        for (QStandardItemModel* model : {lists->m_BlackListModel, lists->m_WhiteListModel}) {
+            const QString name = model == lists->m_BlackListModel ? "black list" : "white list";
+            connect(model, &QAbstractItemModel::rowsInserted, this, [this, name] { Touch(name); },
+                    Qt::DirectConnection);
+            connect(model, &QAbstractItemModel::rowsRemoved, this, [this, name] { Touch(name); },
+                    Qt::DirectConnection);
+            connect(model, &QAbstractItemModel::modelReset, this, [this, name] { Touch(name); },
+                    Qt::DirectConnection);
+        }
+        for (const char* pane : {"LogTextEdit", "UpdLogTextEdit"}) {
+            auto* edit = window->findChild<QTextEdit*>(pane);
+            const QString name = pane;
+            connect(edit, &QTextEdit::textChanged, this, [this, name] { Touch(name); }, Qt::DirectConnection);
+        }
+        // The display's user page, which a user modification answer brings up.
+        window->findChild<QWidget*>("QueryWidget")->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+            Touch(watched->objectName());
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    QStringList OffGuiThread() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_OffGuiThread;
+    }
+    bool Touched(const QString& name) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Touched.contains(name);
+    }
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Touched.clear();
+    }
+
+private:
+    void Touch(const QString& name)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Touched.insert(name);
+        if (QThread::currentThread() != qApp->thread())
+            m_OffGuiThread.append(name);
+    }
+    mutable std::mutex m_Mutex;
+    QSet<QString> m_Touched;
+    QStringList m_OffGuiThread;
+};
+
 // Records, on the GUI thread, the window signals the handlers emit, in order.
 class SignalRecorder : public QObject
 {
 public:
     explicit SignalRecorder(KYVShell* window)
     {
-        auto add = [this](const QString& event) {
-            if (QThread::currentThread() != qApp->thread())
-                m_OffGuiThread = true;
-            m_Events.append(event);
-        };
+        auto add = [this](const QString& event) { m_Events.append(event); };
         // Emitted on a decode thread, delivered here queued.
         connect(window, &KYVShell::AddDisplayWidgetTextEditInfoSignal, this,
                 [add](QString text) { add("log:" + text); });
@@ -201,7 +303,6 @@ public:
     }
 
     QStringList m_Events;
-    bool m_OffGuiThread = false;
     std::atomic<bool> m_EmittedOnGuiThread{false};
 };
 
@@ -307,18 +408,32 @@ private slots:
     void lateTimeoutAfterSuccessIsNotReported();
     void storedPasswordFromKeyringForLoginAndRelogin_data();
     void storedPasswordFromKeyringForLoginAndRelogin();
+    void addingStationToListMovesItAndSendsChangeThenQuery_data();
+    void addingStationToListMovesItAndSendsChangeThenQuery();
+    void mapCentreReachesDisplayAtStartAndOnChange();
+    void aboutEntryAsksServerVersionThenShowsClientVersion();
+    void restartUpdServerSendsRequestAndShowsLoggedOut();
+    void logoutNotAnsweredWith30CountsAsFailed_data();
+    void logoutNotAnsweredWith30CountsAsFailed();
+    void loginRewritesOnlyChangedAddressOrPort_data();
+    void loginRewritesOnlyChangedAddressOrPort();
+    void pppraLoginPagesAndLogoutUseThePPPRAConnection();
+    void startWithoutConfigurationSendsNothing();
 
 private:
     // Starts the peer on a new address, writes the configuration and builds
     // the window, which logs in when autoLogin is set.
     void StartWindow(bool autoLogin);
     void WaitForOnline();
+    // Logged in automatically, without refresh or relogin unless refreshMs is given.
+    void StartLoggedIn(int refreshMs = 3600 * 1000);
 
     std::unique_ptr<TestPeer> m_Peer;
     KYVShell* m_Window = nullptr;
     // Their direct connections run on the window's threads: they go after the window.
     std::unique_ptr<WatchdogLog> m_WatchdogLog;
     std::unique_ptr<SignalRecorder> m_Recorder;
+    std::unique_ptr<GuiThreadProbe> m_Probe;
 };
 
 void ShellLoginTest::initTestCase()
@@ -340,6 +455,7 @@ void ShellLoginTest::cleanup()
     m_Window = nullptr;
     m_WatchdogLog.reset();
     m_Recorder.reset();
+    m_Probe.reset();
     m_Peer.reset();
     QFile::remove(ConfigPath());
 }
@@ -355,6 +471,17 @@ void ShellLoginTest::StartWindow(bool autoLogin)
 void ShellLoginTest::WaitForOnline()
 {
     QTRY_VERIFY_WITH_TIMEOUT(m_Window->GetLoginState() == LOGIN_STATE_ONLINE, kWaitMs);
+}
+
+void ShellLoginTest::StartLoggedIn(int refreshMs)
+{
+    KYVShellTimings timings = WithoutRelogin(ShortTimings());
+    timings.refreshIntervalMs = refreshMs;
+    KYVShell::SetTimings(timings);
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
 }
 
 void ShellLoginTest::automaticLoginFromConfiguration_data()
@@ -752,10 +879,19 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
         {"status 0 is no heartbeat", 2011, status(0), {}},
     };
 
+    m_Probe.reset(new GuiThreadProbe(m_Window));
+    GuiThreadProbe& probe = *m_Probe;
+    auto* display = m_Window->findChild<QWidget*>("QueryWidget")->parentWidget();
+    while (display && !display->inherits("DisplayWidget"))
+        display = display->parentWidget();
+    QVERIFY(display);
     int sessionId = 900000;
     int sentinel = 0;
     for (const HandlerCase& c : cases) {
         recorder.m_Events.clear();
+        // Back to the station page, so a user modification answer switches pages again.
+        QVERIFY(QMetaObject::invokeMethod(display, "BaseStationBtnClickedSlot"));
+        probe.Clear();
         std::unique_ptr<google::protobuf::Message> message = c.message();
         const bool pushed = c.kind >= 2000 ? m_Peer->PushNotice(c.kind, *message)
                                            : m_Peer->PushFrame(c.kind, ++sessionId, *message);
@@ -772,8 +908,15 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
         QVERIFY2(got == c.expected,
                  qPrintable(QString("%1: got [%2], expected [%3]")
                                 .arg(c.name, got.join(" | "), c.expected.join(" | "))));
+        // The probe saw the widgets change, so its verdict below is not vacuous.
+        QVERIFY2(probe.Touched("UpdLogTextEdit"), c.name);
+        if (!c.expected.filter(QRegularExpression("^log:")).isEmpty())
+            QVERIFY2(probe.Touched("LogTextEdit"), c.name);
+        if (c.kind == 1013)
+            QVERIFY2(probe.Touched("QueryWidget"), c.name);
     }
-    QVERIFY(!recorder.m_OffGuiThread);
+    QVERIFY2(probe.OffGuiThread().isEmpty(),
+             qPrintable("changed off the GUI thread: " + probe.OffGuiThread().join(", ")));
     QVERIFY(!recorder.m_EmittedOnGuiThread);
     // The log lines reach the display's pane as well.
     QVERIFY(LogText(m_Window).contains(U("移动站 R1 上线,挂载点为 M1")));
@@ -814,6 +957,7 @@ void ShellLoginTest::blackWhiteListReplyRefillsDialog()
     dialog->ClearLists();
     dialog->m_BlackListModel->appendRow(new QStandardItem("old black"));
     dialog->m_WhiteListModel->appendRow(new QStandardItem("old white"));
+    m_Probe.reset(new GuiThreadProbe(m_Window));
 
     CommonMsg::MessageBody body;
     body.set_msg(reply.toStdString());
@@ -831,6 +975,10 @@ void ShellLoginTest::blackWhiteListReplyRefillsDialog()
     };
     QCOMPARE(texts(dialog->m_BlackListModel), black);
     QCOMPARE(texts(dialog->m_WhiteListModel), white);
+    if (black != QStringList{"old black"})
+        QVERIFY(m_Probe->Touched("black list"));
+    QVERIFY2(m_Probe->OffGuiThread().isEmpty(),
+             qPrintable("changed off the GUI thread: " + m_Probe->OffGuiThread().join(", ")));
 }
 
 void ShellLoginTest::wiringWarnsOnlyForAbsentAlarmDialog()
@@ -966,6 +1114,247 @@ void ShellLoginTest::storedPasswordFromKeyringForLoginAndRelogin()
     const QByteArray logged = log.readAll();
     QVERIFY(logged.contains("Send login request sessionID:"));
     QVERIFY(!logged.contains(expected.toUtf8()));
+}
+
+void ShellLoginTest::addingStationToListMovesItAndSendsChangeThenQuery_data()
+{
+    QTest::addColumn<bool>("toBlack");
+    QTest::newRow("to the black list") << true;
+    QTest::newRow("to the white list") << false;
+}
+
+void ShellLoginTest::addingStationToListMovesItAndSendsChangeThenQuery()
+{
+    QFETCH(bool, toBlack);
+    StartLoggedIn();
+    // The start-up query has gone out; only the new requests count from here.
+    QVERIFY(m_Peer->WaitForKind(0, kWaitMs));
+    auto* dialog = m_Window->findChild<StationBWListDialog*>();
+    QStandardItemModel* target = toBlack ? dialog->m_BlackListModel : dialog->m_WhiteListModel;
+    QStandardItemModel* other = toBlack ? dialog->m_WhiteListModel : dialog->m_BlackListModel;
+    dialog->ClearLists();
+    other->appendRow(new QStandardItem("S1"));
+    other->appendRow(new QStandardItem("S2"));
+    target->appendRow(new QStandardItem("T1"));
+    m_Peer->ClearFrames();
+
+    auto* display = m_Window->findChild<DisplayWidget*>();
+    if (toBlack)
+        emit display->SendAddToBlacklistSignal("S1");
+    else
+        emit display->SendAddToWhitelistSignal("S1");
+
+    // The models change at once, before any answer.
+    QCOMPARE(ModelTexts(other), QStringList{"S2"});
+    QCOMPARE(ModelTexts(target), (QStringList{"T1", "S1"}));
+    // Two requests: the change, then the query of both lists.
+    QVERIFY(m_Peer->WaitForFrames(2, kWaitMs));
+    const std::vector<PeerFrame> frames = m_Peer->Frames();
+    QCOMPARE(frames[0].kind, 0);
+    QCOMPARE(frames[1].kind, 0);
+    const QJsonObject change = ListRequest(frames[0]);
+    QCOMPARE(change.value("MsgId").toInt(), 1002);
+    const QJsonObject data = change.value("MsgData").toObject();
+    QCOMPARE(data.keys(), QStringList{toBlack ? "blacklist" : "whitelist"});
+    QCOMPARE(data.value(toBlack ? "blacklist" : "whitelist").toArray(), QJsonArray{"S1"});
+    QCOMPARE(ListRequest(frames[1]).value("MsgId").toInt(), 1000);
+}
+
+void ShellLoginTest::mapCentreReachesDisplayAtStartAndOnChange()
+{
+    StartWindow(false);
+    auto* display = m_Window->findChild<DisplayWidget*>();
+    // The configured centre, handed over during construction.
+    QCOMPARE(display->MapCenter(), QPointF(121.5, 31.25));
+
+    emit m_Window->findChild<MapSetDialog*>()->MapSetSignal(100.25, 20.5);
+    QCOMPARE(display->MapCenter(), QPointF(100.25, 20.5));
+    const QByteArray file = ConfigText();
+    QVERIFY2(file.contains("\"longitude\":\t100.250000000000"), file.constData());
+    QVERIFY2(file.contains("\"latitude\":\t20.500000000000"), file.constData());
+}
+
+void ShellLoginTest::aboutEntryAsksServerVersionThenShowsClientVersion()
+{
+    StartLoggedIn();
+    auto* about = m_Window->findChild<AboutSoftDialog*>();
+    auto* clientVersion = about->findChild<QLabel*>("m_ClientNumLabel");
+    clientVersion->setText(QString());
+    // What the version label says when the dialog appears: the dialog is shown
+    // first, the client version set after it.
+    QString atShow = "not shown";
+    struct ShowWatch : QObject
+    {
+        QLabel* label;
+        QString* seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                *seen = label->text();
+            return false;
+        }
+    } watch;
+    watch.label = clientVersion;
+    watch.seen = &atShow;
+    about->installEventFilter(&watch);
+    m_Peer->ClearFrames();
+
+    emit m_Window->findChild<MenuToolBarWidget*>()->ShowAboutSoftDlgSignal();
+    about->removeEventFilter(&watch);
+    QVERIFY(about->isVisible());
+    QCOMPARE(atShow, QString());
+    QCOMPARE(clientVersion->text(), QString("V1.2.5"));
+    PeerFrame request;
+    QVERIFY(m_Peer->WaitForKind(21, kWaitMs, &request));
+    QVERIFY(request.payload.empty());
+}
+
+void ShellLoginTest::restartUpdServerSendsRequestAndShowsLoggedOut()
+{
+    StartLoggedIn();
+    emit m_Window->findChild<RestartUpdServerDialog*>()->RestartUpdServerSignal();
+    QVERIFY(!LoggedInShown(m_Window));
+    PeerFrame request;
+    QVERIFY(m_Peer->WaitForKind(31, kWaitMs, &request));
+    QVERIFY(request.payload.empty());
+    QCOMPARE(CountKind(*m_Peer, 31), 1);
+}
+
+void ShellLoginTest::logoutNotAnsweredWith30CountsAsFailed_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::newRow("20, success elsewhere, fails a logout") << 20;
+    QTest::newRow("a refusal") << 24;
+}
+
+void ShellLoginTest::logoutNotAnsweredWith30CountsAsFailed()
+{
+    QFETCH(int, status);
+    m_Peer->SetLogoutAnswer(status);
+    StartLoggedIn(ShortTimings().refreshIntervalMs);
+    MessageBoxRecorder boxes;
+    emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes().first().title, U("提示"));
+    QCOMPARE(boxes.Boxes().first().text, U("退出登录失败"));
+    QCOMPARE(LogCount(m_Window, "admin退出登录失败!"), 1);
+    QCOMPARE(LogCount(m_Window, "退出登录成功"), 0);
+    // Still logged in: the status, the actions and the refresh stay.
+    QVERIFY(LoggedInShown(m_Window));
+    QVERIFY(m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
+    QVERIFY(m_Peer->WaitForKind(2, kWaitMs));
+    const int pagesAtLogout = CountKind(*m_Peer, 4);
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 4) > pagesAtLogout, kWaitMs);
+}
+
+void ShellLoginTest::loginRewritesOnlyChangedAddressOrPort_data()
+{
+    QTest::addColumn<bool>("otherAddress");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("stored address and port: file untouched") << false << 8097 << QByteArray();
+    QTest::newRow("other port: port written") << false << 8099 << QByteArray("\"port\":\t8099");
+    QTest::newRow("other address: address written") << true << 8097 << QByteArray("\"login_ip\":\t\"127.0.0.9\"");
+}
+
+void ShellLoginTest::loginRewritesOnlyChangedAddressOrPort()
+{
+    QFETCH(bool, otherAddress);
+    QFETCH(int, port);
+    QFETCH(QByteArray, written);
+    KYVShell::SetTimings(WithoutRelogin(ShortTimings()));
+    StartWindow(false);
+    const QByteArray before = ConfigText();
+    const ino_t inodeBefore = ConfigInode();
+    const QString address = otherAddress ? QString("127.0.0.9") : QString::fromStdString(m_Peer->Address());
+
+    emit m_Window->findChild<RemoteLoginDialog*>()->RemoteLoginInSignal(address, port, "admin", "secret");
+    if (written.isEmpty()) {
+        QVERIFY(m_Peer->WaitForKind(1, kWaitMs));
+        QCOMPARE(ConfigInode(), inodeBefore);
+        QCOMPARE(ConfigText(), before);
+    } else {
+        const QByteArray after = ConfigText();
+        QVERIFY2(after.contains(written), after.constData());
+        // Only that member changed.
+        QCOMPARE(after.contains(QByteArray("\"port\":\t8097")), port == 8097);
+        QCOMPARE(after.contains(QByteArray("\"login_ip\":\t\"") + m_Peer->Address().c_str() + "\""),
+                 !otherAddress);
+    }
+}
+
+void ShellLoginTest::pppraLoginPagesAndLogoutUseThePPPRAConnection()
+{
+    TestPeer pppra;
+    QVERIFY(pppra.Start(NextAddress(), 0));
+    const QString pppraAddress = QString::fromStdString(pppra.Address());
+    StartLoggedIn(ShortTimings().refreshIntervalMs);
+    // Until the PPP-RA login, its page requests go nowhere.
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 4) > 0, kWaitMs);
+    QCOMPARE(pppra.FrameCount(), size_t(0));
+
+    MessageBoxRecorder boxes;
+    emit m_Window->findChild<PPPRALoginDialog*>()->EmitPPPRALoginSignal(pppraAddress, pppra.Port(), "puser", "ppw");
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes().first().text, U("登录成功"));
+    QCOMPARE(LogCount(m_Window, "PPPRA用户  puser登录成功!"), 1);
+    PeerFrame login;
+    QVERIFY(pppra.WaitForKind(1, kWaitMs, &login));
+    QCOMPARE(ParseLogin(login).login_name(), std::string("puser"));
+    QVERIFY2(ParseLogin(login).login_password() == "ppw", kOtherPassword);
+    // The PPP-RA address and port are stored for the next start.
+    const QByteArray file = ConfigText();
+    QVERIFY2(file.contains("\"pppra_ip\":\t\"" + pppraAddress.toUtf8() + "\""), file.constData());
+    QVERIFY2(file.contains("\"pppra_port\":\t" + QByteArray::number(pppra.Port())), file.constData());
+
+    // The refresh asks the PPP-RA service for its two pages, the control server never.
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(pppra, 32) > 0 && CountKind(pppra, 33) > 0, kWaitMs);
+    QCOMPARE(CountKind(*m_Peer, 32), 0);
+    QCOMPARE(CountKind(*m_Peer, 33), 0);
+    QCOMPARE(CountKind(pppra, 4), 0);
+
+    boxes.Clear();
+    emit m_Window->findChild<PPPRALogoutDialog*>()->EmitPPPRALogOutSignal();
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes().first().text, U("退出登录成功"));
+    QCOMPARE(LogCount(m_Window, "PPPRA用户  puser退出登录成功!"), 1);
+    QVERIFY(pppra.WaitForKind(2, kWaitMs));
+    QCOMPARE(CountKind(*m_Peer, 2), 0);
+    QCOMPARE(CountKind(*m_Peer, 1), 1);
+    // The control-server login is untouched by either.
+    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
+    QVERIFY(LoggedInShown(m_Window));
+    delete m_Window;
+    m_Window = nullptr;
+}
+
+void ShellLoginTest::startWithoutConfigurationSendsNothing()
+{
+    QFile::remove(ConfigPath());
+    // As in a fresh process: the record of the earlier cases' files is gone.
+    g_ShellConfig = ShellConfig{};
+    QFile log(QDir::current().filePath(QString("KYVShell_%1.log").arg(QDate::currentDate().toString("yyyy-MM-dd"))));
+    auto loginLines = [&log] {
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        const int count = log.readAll().count("Send login request");
+        log.close();
+        return count;
+    };
+    const int loginsBefore = loginLines();
+    m_Window = new KYVShell();
+    // Several refresh and watchdog periods: nothing starts by itself.
+    QTest::qWait(5 * ShortTimings().refreshIntervalMs);
+    QCOMPARE(loginLines(), loginsBefore);
+    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_OFFLINE));
+    QVERIFY(!LoggedInShown(m_Window));
+    QVERIFY(!m_Window->findChild<RemoteLoginDialog*>()->isVisible());
+    QVERIFY(!m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
+    for (QTimer* timer : m_Window->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        QVERIFY(!timer->isActive());
+    QCOMPARE(LogCount(m_Window, "服务登录中..."), 0);
+    // The client never creates the file.
+    QVERIFY(!QFile::exists(ConfigPath()));
 }
 
 QTEST_MAIN(ShellLoginTest)

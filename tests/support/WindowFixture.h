@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "KYVShell.h"
+#include "support/ConfigFile.h"
 #include "support/TestPeer.h"
 
 namespace OrvaneTest {
@@ -47,11 +48,6 @@ inline KYVShellTimings WithoutRelogin(KYVShellTimings timings)
 
 // Long enough for the watchdog to time a login out and to ask again.
 constexpr int kWaitMs = 8000;
-
-inline QString ConfigPath()
-{
-    return QCoreApplication::applicationDirPath() + "/KYVShellConfig.json";
-}
 
 inline void WriteConfig(const std::string& address, bool autoLogin, const char* user = "admin",
                         const char* password = "secret", const char* language = "chinese")

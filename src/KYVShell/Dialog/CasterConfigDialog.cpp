@@ -20,10 +20,10 @@ void CasterConfigDialog::SwitchLanguage(QString)
 
 void CasterConfigDialog::SetConfigServiceInfoSlot(ServiceOpMsg::ConfigServiceInfo)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void CasterConfigDialog::ShowConfigServiceHintMsg(QString)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }

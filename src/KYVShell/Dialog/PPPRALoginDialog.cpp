@@ -15,12 +15,12 @@ PPPRALoginDialog::~PPPRALoginDialog() = default;
 
 void PPPRALoginDialog::SetPort(int)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void PPPRALoginDialog::SetIp(QString)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void PPPRALoginDialog::SwitchLanguage(QString)

@@ -15,7 +15,7 @@ PPPRALogoutDialog::~PPPRALogoutDialog() = default;
 
 void PPPRALogoutDialog::SetConfirmButtonEnabled(bool)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void PPPRALogoutDialog::SwitchLanguage(QString)

@@ -15,10 +15,10 @@ UPDAlgorithmConfigDialog::~UPDAlgorithmConfigDialog() = default;
 
 void UPDAlgorithmConfigDialog::SetUpdCalculateInfo(UpdClientInfoMsg::GetUpdCalculateParaResponse*)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void UPDAlgorithmConfigDialog::ProcessSaveConfigFlag(QString)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }

@@ -15,5 +15,5 @@ UpdStationModifyDialog::~UpdStationModifyDialog() = default;
 
 void UpdStationModifyDialog::SetUpdClientInfo(const UpdClientInfoMsg::ClientInfo&)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }

@@ -20,10 +20,10 @@ void WarningSetDialog::SwitchLanguage(QString)
 
 void WarningSetDialog::SetWarningConfigInfoSlot(ServiceOpMsg::WarningConfigInfo)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }
 
 void WarningSetDialog::ShowWarningSetHintMsg(QString)
 {
-    // Filled by the dialog issue.
+    // Does nothing yet.
 }

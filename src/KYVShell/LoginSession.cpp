@@ -1,0 +1,107 @@
+#include "LoginSession.h"
+
+LoginSession::LoginSession(const Timings& timings)
+    : m_Timings(timings)
+{
+}
+
+void LoginSession::LoginSent(bool byOperator)
+{
+    ScopedLock lock(m_Lock);
+    if (byOperator)
+        m_HeldAfterLogout = false;
+    m_State = LOGIN_STATE_WAITING;
+    ++m_LoginSerial;
+}
+
+bool LoginSession::TakeRelogin()
+{
+    ScopedLock lock(m_Lock);
+    m_ReloginPending = false;
+    if (m_HeldAfterLogout) {
+        if (m_State == LOGIN_STATE_WAITING)
+            m_State = LOGIN_STATE_OFFLINE;
+        return false;
+    }
+    return true;
+}
+
+bool LoginSession::LoginSucceeded(int64_t nowMs, bool withHeartbeat)
+{
+    ScopedLock lock(m_Lock);
+    if (m_HeldAfterLogout) {
+        // Every login since the logout lifted the hold, so this answers one
+        // sent before it: the server took the logout last.
+        if (m_State == LOGIN_STATE_WAITING)
+            m_State = LOGIN_STATE_OFFLINE;
+        return false;
+    }
+    m_State = LOGIN_STATE_ONLINE;
+    if (withHeartbeat) {
+        m_LastHeartbeatMs = nowMs;
+        m_HeartbeatSeen = true;
+    }
+    return true;
+}
+
+void LoginSession::LoginFailed()
+{
+    ScopedLock lock(m_Lock);
+    m_State = LOGIN_STATE_OFFLINE;
+}
+
+bool LoginSession::TimeoutStands() const
+{
+    ScopedLock lock(m_Lock);
+    return m_State != LOGIN_STATE_ONLINE;
+}
+
+void LoginSession::Heartbeat(int64_t nowMs)
+{
+    ScopedLock lock(m_Lock);
+    m_LastHeartbeatMs = nowMs;
+    m_HeartbeatSeen = true;
+}
+
+void LoginSession::LogoutSucceeded()
+{
+    ScopedLock lock(m_Lock);
+    m_HeldAfterLogout = true;
+}
+
+LoginSession::TickAction LoginSession::Tick(int64_t nowMs)
+{
+    ScopedLock lock(m_Lock);
+    if (m_State == LOGIN_STATE_WAITING) {
+        // A relogin the GUI thread has not sent yet is not waited for.
+        if (m_ReloginPending)
+            return TickAction::None;
+        if (m_CountedSerial != m_LoginSerial) {
+            m_CountedSerial = m_LoginSerial;
+            m_WaitingTicks = 0;
+        }
+        if (m_WaitingTicks > m_Timings.loginTimeoutTicks) {
+            m_State = LOGIN_STATE_OFFLINE;
+            m_WaitingTicks = 0;
+            return TickAction::ReportTimeout;
+        }
+        ++m_WaitingTicks;
+        return TickAction::None;
+    }
+    m_WaitingTicks = 0;
+    if (m_HeartbeatSeen && !m_HeldAfterLogout && !m_ReloginPending
+        && nowMs - m_LastHeartbeatMs > m_Timings.heartbeatSilenceMs) {
+        // Waiting from now on, so the next ticks ask for nothing more even
+        // while the GUI thread is busy.
+        m_State = LOGIN_STATE_WAITING;
+        m_ReloginPending = true;
+        return TickAction::SendRelogin;
+    }
+    return TickAction::None;
+}
+
+int LoginSession::State() const
+{
+    ScopedLock lock(m_Lock);
+    return m_State;
+}

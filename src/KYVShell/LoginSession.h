@@ -1,0 +1,73 @@
+#pragma once
+// The control-server login of the main window, without Qt: its state, the last
+// heartbeat, a relogin the watchdog asked for, the hold after a logout and the
+// count of login requests. The window feeds it what happened (a login sent, an
+// answer, a heartbeat, a logout) and the watchdog thread its ticks; each call
+// says what the window must do. Every call takes the session's lock, so the GUI
+// thread and the watchdog thread may call it at the same time.
+
+#include <cstdint>
+
+#include "CriticalSectionLock.h"
+
+enum {
+    LOGIN_STATE_WAITING = 0,
+    LOGIN_STATE_ONLINE = 1,
+    LOGIN_STATE_OFFLINE = 2
+};
+
+class LoginSession
+{
+public:
+    struct Timings
+    {
+        int64_t heartbeatSilenceMs; // a heartbeat older than this asks for a relogin
+        int loginTimeoutTicks;      // a login waiting beyond this many ticks has timed out
+    };
+
+    // What a watchdog tick asks of the window.
+    enum class TickAction { None, ReportTimeout, SendRelogin };
+
+    explicit LoginSession(const Timings& timings);
+    LoginSession(const LoginSession&) = delete;
+    LoginSession& operator=(const LoginSession&) = delete;
+
+    // A login request went out. One the operator asked for (menu, dialog,
+    // automatic login) lifts a logout's hold; the watchdog's relogin does not.
+    void LoginSent(bool byOperator);
+    // The GUI thread takes up the relogin a tick asked for: true when it is to
+    // be sent, false when a logout came in between (the session is then offline).
+    bool TakeRelogin();
+    // A successful login answer at monotonic time nowMs, which becomes the last
+    // heartbeat when withHeartbeat. False when it answers a login sent before a
+    // logout: the window stays logged out.
+    bool LoginSucceeded(int64_t nowMs, bool withHeartbeat);
+    // A refused or unanswered login.
+    void LoginFailed();
+    // Whether a time-out the watchdog queued still stands (no success overtook it).
+    bool TimeoutStands() const;
+    void Heartbeat(int64_t nowMs);
+    // The operator logged out: no relogin and no late login answer until the
+    // next login of the operator.
+    void LogoutSucceeded();
+    // One watchdog tick at monotonic time nowMs.
+    TickAction Tick(int64_t nowMs);
+
+    int State() const;
+
+private:
+    const Timings m_Timings;
+    mutable CriticalSectionLock m_Lock;
+    int m_State = LOGIN_STATE_OFFLINE;
+    // Monotonic time of the last heartbeat; meaningful once m_HeartbeatSeen.
+    int64_t m_LastHeartbeatMs = 0;
+    bool m_HeartbeatSeen = false;
+    // A tick asked for a relogin that the GUI thread has not taken up yet.
+    bool m_ReloginPending = false;
+    bool m_HeldAfterLogout = false;
+    // Counts login requests, so each one times out from its own start.
+    unsigned m_LoginSerial = 0;
+    // The watchdog's count of waiting ticks, and the login it counts for.
+    int m_WaitingTicks = 0;
+    unsigned m_CountedSerial = 0;
+};

@@ -1,0 +1,201 @@
+// The login session alone: sequences of events and watchdog ticks, the
+// actions it asks of the window and the state it ends in. Times are injected:
+// a relogin after 1000 ms of silence, a login times out on its fifth waiting tick.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LoginSession.h"
+#include "support/RowName.h"
+
+namespace {
+
+const LoginSession::Timings kTimings = {1000, 3};
+
+enum class Event {
+    OperatorLogin,   // LoginSent(true): menu, dialog or automatic login
+    ReloginSent,     // LoginSent(false): the relogin the window sent
+    TakeRelogin,     // the GUI thread takes up a tick's relogin request
+    Success,         // a successful login answer (sets the heartbeat)
+    SuccessNoBeat,   // the synchronous login's success (no heartbeat)
+    Failure,
+    TimeoutArrives,  // the queued time-out reaches the window
+    Heartbeat,
+    Logout,
+    Tick,
+    StateIs,         // records the state at that point
+};
+
+struct Step
+{
+    Event event;
+    int64_t at;      // monotonic ms
+    int repeat = 1;  // ticks: this many, 10 ms apart from at
+};
+
+struct Case
+{
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::string> actions;
+    int state;
+};
+
+// Runs the steps; records what each call asks of the window ("relogin",
+// "timeout", "take"/"skip", "online"/"held", "report"/"stale", "state N").
+std::vector<std::string> RunSteps(LoginSession& session, const std::vector<Step>& steps)
+{
+    std::vector<std::string> actions;
+    for (const Step& step : steps) {
+        switch (step.event) {
+        case Event::OperatorLogin: session.LoginSent(true); break;
+        case Event::ReloginSent: session.LoginSent(false); break;
+        case Event::TakeRelogin: actions.push_back(session.TakeRelogin() ? "take" : "skip"); break;
+        case Event::Success: actions.push_back(session.LoginSucceeded(step.at, true) ? "online" : "held"); break;
+        case Event::SuccessNoBeat: actions.push_back(session.LoginSucceeded(step.at, false) ? "online" : "held"); break;
+        case Event::Failure: session.LoginFailed(); break;
+        case Event::TimeoutArrives: actions.push_back(session.TimeoutStands() ? "report" : "stale"); break;
+        case Event::Heartbeat: session.Heartbeat(step.at); break;
+        case Event::Logout: session.LogoutSucceeded(); break;
+        case Event::StateIs: actions.push_back("state " + std::to_string(session.State())); break;
+        case Event::Tick:
+            for (int i = 0; i < step.repeat; ++i) {
+                switch (session.Tick(step.at + 10 * i)) {
+                case LoginSession::TickAction::ReportTimeout: actions.push_back("timeout"); break;
+                case LoginSession::TickAction::SendRelogin: actions.push_back("relogin"); break;
+                case LoginSession::TickAction::None: break;
+                }
+            }
+            break;
+        }
+    }
+    return actions;
+}
+
+using E = Event;
+
+const std::vector<Case> kCases = {
+    {"heartbeat in time keeps the session online",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 500}, {E::Heartbeat, 900}, {E::Tick, 1500, 40}},
+     {"online"}, LOGIN_STATE_ONLINE},
+    {"silence asks for one relogin, none more while it is pending",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1000}, {E::Tick, 1001}, {E::Tick, 5000, 50}},
+     {"online", "relogin"}, LOGIN_STATE_WAITING},
+    {"an unanswered relogin times out, then the next one is asked",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::TakeRelogin, 1002}, {E::ReloginSent, 1002},
+      {E::Tick, 1010, 4}, {E::Tick, 1100}, {E::TimeoutArrives, 1101}, {E::Tick, 1110}},
+     {"online", "relogin", "take", "timeout", "report", "relogin"}, LOGIN_STATE_WAITING},
+    {"ticks wait while a relogin is not yet sent",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Tick, 1010, 20}, {E::TakeRelogin, 1300},
+      {E::ReloginSent, 1300}, {E::Tick, 1310, 4}, {E::Tick, 1400}},
+     {"online", "relogin", "take", "timeout"}, LOGIN_STATE_OFFLINE},
+    {"a first login unanswered times out once; no heartbeat, no relogin",
+     {{E::OperatorLogin, 0}, {E::Tick, 10, 5}, {E::Tick, 100000, 30}},
+     {"timeout"}, LOGIN_STATE_OFFLINE},
+    {"each login times out from its own start",
+     {{E::OperatorLogin, 0}, {E::Tick, 10, 3}, {E::OperatorLogin, 40}, {E::Tick, 50, 4}, {E::StateIs, 90},
+      {E::Tick, 100}},
+     {"state 0", "timeout"}, LOGIN_STATE_OFFLINE},
+    {"a refused login is offline and asks nothing without a heartbeat",
+     {{E::OperatorLogin, 0}, {E::Failure, 5}, {E::Tick, 10, 20}},
+     {}, LOGIN_STATE_OFFLINE},
+    {"a time-out overtaken by a success is stale",
+     {{E::OperatorLogin, 0}, {E::Tick, 10, 5}, {E::Success, 60}, {E::TimeoutArrives, 61}},
+     {"timeout", "online", "stale"}, LOGIN_STATE_ONLINE},
+    {"a logout while a relogin is pending cancels it",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Logout, 1002}, {E::TakeRelogin, 1003},
+      {E::Tick, 9000, 20}},
+     {"online", "relogin", "skip"}, LOGIN_STATE_OFFLINE},
+    {"no relogin after a logout, however long the silence",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Logout, 10}, {E::Tick, 50000, 20}},
+     {"online"}, LOGIN_STATE_ONLINE},
+    {"a login answer after a logout is held",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::TakeRelogin, 1002}, {E::ReloginSent, 1002},
+      {E::Logout, 1003}, {E::Success, 1004}, {E::Tick, 1010, 10}},
+     {"online", "relogin", "take", "held"}, LOGIN_STATE_OFFLINE},
+    {"the operator's next login lifts the hold",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Logout, 10}, {E::OperatorLogin, 20}, {E::Success, 30},
+      {E::Tick, 1031}},
+     {"online", "online", "relogin"}, LOGIN_STATE_WAITING},
+    {"the watchdog's own relogin does not lift the hold",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Logout, 10}, {E::ReloginSent, 20}, {E::Success, 30}},
+     {"online", "held"}, LOGIN_STATE_OFFLINE},
+    {"a synchronous login sets no heartbeat: no relogin",
+     {{E::OperatorLogin, 0}, {E::SuccessNoBeat, 0}, {E::Tick, 100000, 10}},
+     {"online"}, LOGIN_STATE_ONLINE},
+    {"a clock stepped forward counts as silence",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 100}, {E::Tick, 1000000000}},
+     {"online", "relogin"}, LOGIN_STATE_WAITING},
+    {"a clock stepped back behind the heartbeat asks nothing",
+     {{E::OperatorLogin, 0}, {E::Success, 5000}, {E::Tick, 10, 20}},
+     {"online"}, LOGIN_STATE_ONLINE},
+    {"silence of exactly the limit is not yet too long",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1000}},
+     {"online"}, LOGIN_STATE_ONLINE},
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class LoginSessionTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(LoginSessionTable, ActionsAndState)
+{
+    const Case& c = GetParam();
+    LoginSession session(kTimings);
+    EXPECT_EQ(session.State(), LOGIN_STATE_OFFLINE);
+    EXPECT_EQ(RunSteps(session, c.steps), c.actions);
+    EXPECT_EQ(session.State(), c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, LoginSessionTable, ::testing::ValuesIn(kCases), OrvaneTest::RowName<Case>);
+
+// The watchdog ticks on its thread while the GUI thread takes up relogins,
+// logs in and receives heartbeats: never two relogins asked before the first
+// was taken up (run under the thread sanitizer as well).
+TEST(LoginSessionThreads, OneReloginAtATimeAcrossThreads)
+{
+    LoginSession session({5, 3});
+    session.LoginSent(true);
+    session.LoginSucceeded(0, true);
+    std::atomic<int> asked{0};
+    std::atomic<int> taken{0};
+    std::atomic<bool> stop{false};
+    std::atomic<int> overlap{0};
+    std::thread watchdog([&] {
+        for (int64_t now = 0; !stop; now += 7) {
+            if (session.Tick(now) == LoginSession::TickAction::SendRelogin) {
+                if (asked - taken != 0)
+                    ++overlap;
+                ++asked;
+            }
+        }
+    });
+    // Until the watchdog has asked for many relogins (bounded, for a stuck run).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; asked < 500 && std::chrono::steady_clock::now() < deadline; ++i) {
+        if (asked > taken) {
+            ++taken;
+            if (session.TakeRelogin())
+                session.LoginSent(false);
+        }
+        if (i % 3 == 0)
+            session.LoginSucceeded(i, true);
+        if (i % 5 == 0)
+            session.Heartbeat(i);
+        (void)session.State();
+    }
+    stop = true;
+    watchdog.join();
+    EXPECT_EQ(overlap.load(), 0);
+    EXPECT_GE(asked.load(), 500);
+}
+
+} // namespace
