@@ -32,8 +32,9 @@ def string_field(number, text):
     return bytes([number << 3 | 2, len(text)]) + text
 
 
-def station(i):
-    blh = h("09") + struct.pack("<d", 30.0 + i) + h("11") + struct.pack("<d", 114.0 + i)
+def station(i, latitude=None):
+    latitude = 30.0 + i if latitude is None else latitude
+    blh = h("09") + struct.pack("<d", latitude) + h("11") + struct.pack("<d", 114.0 + i)
     body = h("08") + bytes([i + 1]) + string_field(2, b"MP%02d" % i) + h("38 01")
     body += bytes([0x4A, len(blh)]) + blh
     return bytes([0x12, len(body)]) + body
@@ -65,6 +66,8 @@ seeds = {
     "every_kind_empty": b"\x1f" + b"".join(frame(k, -1 if k in (2000, 2002, 2003, 2004, 2005)
                                                  else 1) for k in kinds),
     "frame_inside_rejected_frame": b"\0" + bytes(outer),
+    # A latitude of -0.0: the repacking in the target must clear it.
+    "negative_zero_double": b"\0" + frame(1004, 6, h("08 14") + station(0, -0.0) + station(1)),
     "ppp_station_packed_and_unpacked": b"\x03" + frame(1033, 4, h("12 0C 08 01 7A 03 03 05 2D 78 07 80 01 03"),
                                                         5, 6),
 }

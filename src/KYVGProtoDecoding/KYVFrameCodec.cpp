@@ -33,11 +33,6 @@ void WriteU32(unsigned char* p, uint32_t v)
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-uint32_t ReadU32(const unsigned char* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 bool IsNegativeZero(double d)
 {
     return d == 0.0 && std::signbit(d);
@@ -324,13 +319,13 @@ int DecodeFrame(const char* data, int length, KYV::KYVProtoMsg** msg, int* frame
         return STATUS_INCOMPLETE;
 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
-    if (ReadU32(p + 4) != KYV_FRAME_HEADER_LENGTH)
+    if (ReadFrameU32(p + 4) != KYV_FRAME_HEADER_LENGTH)
         return STATUS_MSG_HEADER_LENGTH_ERROR;
     if (!CheckCrc32(p, KYV_FRAME_HEADER_LENGTH))
         return STATUS_HEADER_CRC_ERROR;
 
     // Formed in 64 bits: a payload_length near 2^32 must not wrap into range.
-    const uint64_t n = ReadU32(p + 8);
+    const uint64_t n = ReadFrameU32(p + 8);
     if (n + KYV_FRAME_OVERHEAD > static_cast<uint64_t>(length))
         return STATUS_INCOMPLETE;
 
@@ -342,7 +337,7 @@ int DecodeFrame(const char* data, int length, KYV::KYVProtoMsg** msg, int* frame
 
     bool known = false;
     KYV::KYVProtoMsg* decoded =
-        CreateMsgForKind(static_cast<int>(ReadU32(p + 16)), data, static_cast<int>(n), &known);
+        CreateMsgForKind(static_cast<int>(ReadFrameU32(p + 16)), data, static_cast<int>(n), &known);
     if (!known)
         return STATUS_UNKNOWN_MSG_KIND_ERROR;
     if (!decoded)

@@ -38,6 +38,14 @@ enum KYVDecodeStatus : int {
     STATUS_FORMAT_ERROR = 6,
 };
 
+// The little-endian 32-bit field at p, at any alignment: every reader of a
+// frame header goes through this one.
+inline uint32_t ReadFrameU32(const void* p)
+{
+    const unsigned char* u = static_cast<const unsigned char*>(p);
+    return uint32_t(u[0]) | uint32_t(u[1]) << 8 | uint32_t(u[2]) << 16 | uint32_t(u[3]) << 24;
+}
+
 // Name of a decode status ("STATUS_MSG_CRC_ERROR", ...), or "STATUS_UNKNOWN".
 const char* DecodeStatusName(int status);
 

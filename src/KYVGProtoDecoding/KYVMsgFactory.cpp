@@ -1,9 +1,7 @@
 #include "KYVMsgFactory.h"
 
-#include <cstring>
 #include <memory>
 
-#include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/unknown_field_set.h>
 
@@ -19,43 +17,84 @@
 
 namespace {
 
-uint32_t ReadU32(const char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // The runtime keeps fields it does not know (and known numbers sent with
 // another wire type) and would write them out again if the message were copied
-// on; the protocol drops them on receipt. Walks only the message-typed fields,
-// which is much cheaper than the runtime's own DiscardUnknownFields.
-void DropUnknownFields(google::protobuf::Message* msg)
+// on; the protocol drops them on receipt. Each message type that holds
+// messages lists those fields below, once, with the generated accessors (inner
+// types first); every message object is looked at once and cleared only when
+// it holds unknown fields, so a page costs no reflection walk over its rows. A
+// type missing here keeps its submessages' unknown fields: the schema test that
+// sends unknown fields at every depth of every kind finds it.
+
+template <class M>
+void DropOwn(M& m)
 {
-    using google::protobuf::FieldDescriptor;
-    const google::protobuf::Reflection* r = msg->GetReflection();
-    if (!r->GetUnknownFields(*msg).empty())
-        r->MutableUnknownFields(msg)->Clear();
-    const google::protobuf::Descriptor* d = msg->GetDescriptor();
-    for (int i = 0; i < d->field_count(); ++i) {
-        const FieldDescriptor* f = d->field(i);
-        if (f->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE)
-            continue;
-        if (f->is_repeated()) {
-            const int count = r->FieldSize(*msg, f);
-            for (int k = 0; k < count; ++k)
-                DropUnknownFields(r->MutableRepeatedMessage(msg, f, k));
-        } else if (r->HasField(*msg, f)) {
-            DropUnknownFields(r->MutableMessage(msg, f));
-        }
-    }
+    static const google::protobuf::Reflection* const reflection = M::GetReflection();
+    if (!reflection->GetUnknownFields(m).empty())
+        reflection->MutableUnknownFields(&m)->Clear();
 }
+
+// A type without message fields.
+template <class M>
+void DropUnknownFields(M& m)
+{
+    DropOwn(m);
+}
+
+// A type with singular message fields (each looked at only when set), and a
+// type with one repeated message field.
+#define KYV_PART(field)                                                                        \
+    if (m.has_##field())                                                                      \
+        DropUnknownFields(*m.mutable_##field());
+#define KYV_PARTS_OF(Type, parts)                                                              \
+    void DropUnknownFields(Type& m)                                                           \
+    {                                                                                         \
+        DropOwn(m);                                                                           \
+        parts                                                                                 \
+    }
+#define KYV_ROWS_OF(Type, rows)                                                                \
+    void DropUnknownFields(Type& m)                                                           \
+    {                                                                                         \
+        DropOwn(m);                                                                           \
+        for (auto& row : *m.mutable_##rows())                                                 \
+            DropUnknownFields(row);                                                           \
+    }
+
+KYV_PARTS_OF(StationInfoMsg::BaseStationInfo, KYV_PART(base_station_blh))
+KYV_ROWS_OF(StationInfoMsg::BaseStationInfoRequest, base_station_info)
+KYV_ROWS_OF(StationInfoMsg::BaseStationInfoResponse, base_station_info)
+KYV_PARTS_OF(StationInfoMsg::RoverStationInfo,
+             KYV_PART(base_station_blh) KYV_PART(rover_station_blh) KYV_PART(gps_time))
+KYV_ROWS_OF(StationInfoMsg::RoverStationInfoRequest, rover_station_info)
+KYV_ROWS_OF(StationInfoMsg::RoverStationInfoResponse, rover_station_info)
+KYV_ROWS_OF(UserOpMsg::UserOpRequest, user_info)
+KYV_ROWS_OF(UserOpMsg::UserOpResponse, user_info)
+KYV_ROWS_OF(UserOpMsg::PageOfUserInfoResponse, user_info)
+KYV_PARTS_OF(ServiceOpMsg::ConfigServiceRequest, KYV_PART(config_info))
+KYV_PARTS_OF(ServiceOpMsg::ConfigServiceResponse, KYV_PART(config_info))
+KYV_PARTS_OF(ServiceOpMsg::WarnConfigRequest, KYV_PART(warn_config))
+KYV_PARTS_OF(ServiceOpMsg::WarnConfigResponse, KYV_PART(warn_config))
+KYV_PARTS_OF(UpdClientInfoMsg::ClientInfo, KYV_PART(client_blh) KYV_PART(client_vblh) KYV_PART(client_dneu))
+KYV_ROWS_OF(UpdClientInfoMsg::ClientInfoRequest, client_info)
+KYV_ROWS_OF(UpdClientInfoMsg::ClientInfoResponse, client_info)
+KYV_PARTS_OF(UpdClientInfoMsg::GetUpdCalculateParaResponse, KYV_PART(upd_calculate_para))
+KYV_PARTS_OF(UpdClientInfoMsg::SaveUpdCalculateParaRequest, KYV_PART(upd_calculate_para))
+KYV_PARTS_OF(UpdClientInfoMsg::SaveUpdCalculateParaResponse, KYV_PART(upd_calculate_para))
+KYV_PARTS_OF(PPPRAInfoMsg::PPPRAStationInfo, KYV_PART(client_blh) KYV_PART(gps_time) KYV_PART(station_v_xyz)
+                                                 KYV_PART(station_neu) KYV_PART(station_m_xyz))
+KYV_ROWS_OF(PPPRAInfoMsg::PPPRAStationRequest, client_info)
+KYV_ROWS_OF(PPPRAInfoMsg::PPPRAStationInfoResponse, client_info)
+KYV_ROWS_OF(PPPRAInfoMsg::PPPRAUserInfoResponse, user_info)
+
+#undef KYV_PART
+#undef KYV_PARTS_OF
+#undef KYV_ROWS_OF
 
 template <class T>
 KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule rule,
                               KYVAuxCopy aux)
 {
-    const int32_t session_id = static_cast<int32_t>(ReadU32(frame + 12));
+    const int32_t session_id = static_cast<int32_t>(ReadFrameU32(frame + 12));
     if (rule == KYV_SESSION_NON_NEGATIVE && session_id < 0)
         return nullptr;
     if (rule == KYV_SESSION_MINUS_ONE && session_id != -1)
@@ -64,7 +103,7 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
     std::unique_ptr<T> payload(new T);
     if (!payload->ParseFromArray(frame + KYV_FRAME_HEADER_LENGTH, n))
         return nullptr;
-    DropUnknownFields(payload.get());
+    DropUnknownFields(*payload);
 
     KYV::KYVProtoMsg* msg = new KYV::KYVProtoMsg;
     msg->session_id = session_id;
@@ -72,7 +111,7 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
     if (aux != KYV_AUX_NONE)
         msg->aux_byte = static_cast<uint8_t>(frame[20]);
     if (aux == KYV_AUX_BYTE_AND_WORD)
-        msg->aux_word = ReadU32(frame + 21);
+        msg->aux_word = ReadFrameU32(frame + 21);
     msg->payload = payload.release();
     return msg;
 }

@@ -5,16 +5,25 @@
 #include <cstring>
 #include <new>
 
+#include "KYVFrameCodec.h"
 #include "KYVProtoMsg.h"
 #include "Log.h"
+#include "PlatformClock.h"
 #include "ProtoClient.h"
-#include "KYVFrameCodec.h"
 
 namespace DFW {
 
 // ---- ReceiveBuffer ----
 
-ReceiveBuffer::ReceiveBuffer(int capacity) : m_Capacity(0), m_ReadPos(0), m_WritePos(0), m_Data(nullptr) {
+ReceiveBuffer::ReceiveBuffer(int capacity)
+    : m_Capacity(0),
+      m_ReadPos(0),
+      m_WritePos(0),
+      m_Data(nullptr),
+      m_ReadTotal(0),
+      m_WriteTotal(0),
+      m_Reading(false),
+      m_WantedRoom(0) {
     if (capacity > 0) {
         m_Data = static_cast<char*>(std::calloc(1, static_cast<size_t>(capacity)));
         if (m_Data) m_Capacity = capacity;
@@ -47,10 +56,17 @@ void ReceiveBuffer::Compact() {
 bool ReceiveBuffer::Append(const char* data, int n) {
     if (n <= 0 || !data || !m_Data) return false;
     if (n > m_Capacity) return false;
-    if (m_Capacity - m_WritePos < n) Compact();
+    if (m_Capacity - m_WritePos < n) {
+        if (m_Reading) {
+            if (n > m_WantedRoom) m_WantedRoom = n;
+            return false;
+        }
+        Compact();
+    }
     if (m_Capacity - m_WritePos < n) return false;
     std::memcpy(m_Data + m_WritePos, data, static_cast<size_t>(n));
     m_WritePos += n;
+    m_WriteTotal += static_cast<uint64_t>(n);
     return true;
 }
 
@@ -67,7 +83,9 @@ void ReceiveBuffer::Consume(int n) {
     ScopedLock lock(m_Lock);
     if (n <= 0) return;
     int unread = m_WritePos - m_ReadPos;
-    m_ReadPos += n < unread ? n : unread;
+    int step = n < unread ? n : unread;
+    m_ReadPos += step;
+    m_ReadTotal += static_cast<uint64_t>(step);
     // Nothing unread: start again at the front, so a chunk that ended at the
     // end of the storage never leaves it looking full.
     if (m_ReadPos == m_WritePos) m_ReadPos = m_WritePos = 0;
@@ -81,6 +99,8 @@ int ReceiveBuffer::UnreadCount() {
 void ReceiveBuffer::Reset() {
     ScopedLock lock(m_Lock);
     m_ReadPos = m_WritePos = 0;
+    m_ReadTotal = m_WriteTotal;
+    m_Boundaries.clear();
 }
 
 bool ReceiveBuffer::IsFull() {
@@ -88,21 +108,89 @@ bool ReceiveBuffer::IsFull() {
     return m_Capacity > 0 && m_WritePos == m_Capacity;
 }
 
+void ReceiveBuffer::DropPassedBoundaries() {
+    while (!m_Boundaries.empty() && m_Boundaries.front() <= m_ReadTotal) m_Boundaries.pop_front();
+}
+
+void ReceiveBuffer::MarkBoundary() {
+    ScopedLock lock(m_Lock);
+    // Nothing unread, or the last connection sent nothing: no bytes to keep apart.
+    if (m_WriteTotal == m_ReadTotal || (!m_Boundaries.empty() && m_Boundaries.back() == m_WriteTotal)) return;
+    m_Boundaries.push_back(m_WriteTotal);
+}
+
+const char* ReceiveBuffer::BeginRead(int max, int* count, uint64_t* start, bool* toBoundary) {
+    ScopedLock lock(m_Lock);
+    DropPassedBoundaries();
+    int n = m_WritePos - m_ReadPos;
+    bool limited = false;
+    if (!m_Boundaries.empty()) {
+        // A boundary never lies beyond the write position.
+        n = static_cast<int>(m_Boundaries.front() - m_ReadTotal);
+        limited = true;
+    }
+    if (n > max) {
+        n = max;
+        limited = false;
+    }
+    *count = n > 0 ? n : 0;
+    *start = m_ReadTotal;
+    *toBoundary = limited;
+    m_Reading = true;
+    return m_Data ? m_Data + m_ReadPos : nullptr;
+}
+
+bool ReceiveBuffer::EndRead(int consumed) {
+    ScopedLock lock(m_Lock);
+    m_Reading = false;
+    int unread = m_WritePos - m_ReadPos;
+    int step = consumed < unread ? consumed : unread;
+    if (step > 0) {
+        m_ReadPos += step;
+        m_ReadTotal += static_cast<uint64_t>(step);
+    }
+    // Compacted here, between two reads: at once for an append that waits,
+    // and ahead of time while the unread rest is short (a cheap move), so an
+    // append seldom has to wait for a step to end.
+    int rest = m_WritePos - m_ReadPos;
+    int tail = m_Capacity - m_WritePos;
+    if (rest == 0)
+        m_ReadPos = m_WritePos = 0;
+    else if ((m_WantedRoom > 0 && tail < m_WantedRoom) || (rest <= DFW_DECODE_WINDOW_SIZE && tail < m_Capacity / 2))
+        Compact();
+    bool appendWaits = m_WantedRoom > 0;
+    m_WantedRoom = 0;
+    return appendWaits;
+}
+
+int ReceiveBuffer::DiscardToBoundary() {
+    ScopedLock lock(m_Lock);
+    DropPassedBoundaries();
+    if (m_Boundaries.empty()) return 0;
+    int n = static_cast<int>(m_Boundaries.front() - m_ReadTotal);
+    m_Boundaries.pop_front();
+    m_ReadPos += n;
+    m_ReadTotal += static_cast<uint64_t>(n);
+    if (m_ReadPos == m_WritePos) m_ReadPos = m_WritePos = 0;
+    return n;
+}
+
+uint64_t ReceiveBuffer::AppendedTotal() {
+    ScopedLock lock(m_Lock);
+    return m_WriteTotal;
+}
+
 // ---- DecodeThread ----
 
 DecodeThread::DecodeThread()
     : m_Owner(nullptr),
-      m_Scratch(static_cast<char*>(std::calloc(1, DFW_DECODE_WINDOW_SIZE + 2))),
       m_WindowSize(DFW_DECODE_WINDOW_SIZE),
       m_IsStop(false) {}
 
-DecodeThread::~DecodeThread() {
-    Stop();
-    std::free(m_Scratch);
-}
+DecodeThread::~DecodeThread() { Stop(); }
 
 bool WinDecodeThread::Start(DecodeFramework* owner) {
-    if (!owner || !m_Scratch) return false;
+    if (!owner) return false;
     m_Owner = owner;
     m_Ended.Reset();
     if (!m_Thread.Start([this] { Run(); })) {
@@ -117,7 +205,7 @@ void DecodeThread::Run() {
              m_IsStop.load() ? 1 : 0);
     Semaphore* semaphore = m_Owner->GetSemaphore();
     while (!m_IsStop.load()) {
-        semaphore->Wait();
+        semaphore->Wait(PendingWaitMs());
         while (!m_IsStop.load()) {
             // Returns 0 when nothing more can be decoded now: back to the semaphore.
             if (DecodeOnce(m_Owner->GetReceiveBuffer(), m_Owner->GetParseCallback(),
@@ -132,25 +220,95 @@ void DecodeThread::Run() {
 }
 
 namespace {
-uint32_t ReadLe32(const char* p) {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    return static_cast<uint32_t>(u[0]) | (static_cast<uint32_t>(u[1]) << 8) | (static_cast<uint32_t>(u[2]) << 16) |
-           (static_cast<uint32_t>(u[3]) << 24);
+
+// True when data holds, anywhere, a complete frame whose header and frame CRCs
+// both check: the proof that the stream has moved past an unfinished frame.
+bool HoldsCheckedFrame(const char* data, int length) {
+    int from = 0;
+    while (length - from >= KYV_FRAME_OVERHEAD) {
+        int i = FindFrameSync(data + from, length - from);
+        if (i < 0) return false;
+        const char* at = data + from + i;
+        int left = length - from - i;
+        if (left >= KYV_FRAME_OVERHEAD && ReadFrameU32(at + 4) == KYV_FRAME_HEADER_LENGTH &&
+            CheckCrc32(at, KYV_FRAME_HEADER_LENGTH)) {
+            uint64_t total = static_cast<uint64_t>(ReadFrameU32(at + 8)) + KYV_FRAME_OVERHEAD;
+            if (total <= static_cast<uint64_t>(left) && CheckCrc32(at, static_cast<int>(total))) return true;
+        }
+        from += i + 1;
+    }
+    return false;
 }
+
 }  // namespace
+
+int DecodeThread::SkipUnfinishedFrame(const char* at, int left, uint64_t streamOffset) {
+    static const char* fn = "DFW::DecodeThread::DecodeOnce";
+    if (left < KYV_FRAME_HEADER_LENGTH || FindFrameSync(at, 4) != 0 ||
+        ReadFrameU32(at + 4) != KYV_FRAME_HEADER_LENGTH)
+        return 0;
+    uint64_t total = static_cast<uint64_t>(ReadFrameU32(at + 8)) + KYV_FRAME_OVERHEAD;
+    // A declared length that can never fit the window would block the stream
+    // for good: drop its sync and let the parser look for the next frame.
+    if (left >= KYV_FRAME_OVERHEAD && total > static_cast<uint64_t>(m_WindowSize)) {
+        Log_Info("%s:frame of %llu bytes never fits the window, skipped", fn, static_cast<unsigned long long>(total));
+        return 4;
+    }
+    if (!CheckCrc32(at, KYV_FRAME_HEADER_LENGTH) || total <= static_cast<uint64_t>(left)) return 0;
+
+    // A frame whose own bytes are still coming, however slowly, holds no
+    // complete frame of its own and is waited for; one that has stalled while
+    // good frames arrived behind it (a server that never sent its body) would
+    // otherwise swallow the stream until its declared length is reached.
+    int64_t now = MonotonicMs();
+    if (!m_Pending || m_PendingAt != streamOffset) {
+        m_Pending = true;
+        m_PendingAt = streamOffset;
+        m_PendingLength = total;
+        m_PendingSinceMs = now;
+        m_PendingOverdue = false;
+        return 0;
+    }
+    int stalledMs = m_StalledFrameMs.load();
+    if (now - m_PendingSinceMs < stalledMs) return 0;
+    m_PendingOverdue = true;
+    if (!HoldsCheckedFrame(at + KYV_FRAME_HEADER_LENGTH, left - KYV_FRAME_HEADER_LENGTH)) return 0;
+    Log_Info("%s:frame of %llu bytes still incomplete after %d ms while complete frames follow it, skipped", fn,
+             static_cast<unsigned long long>(total), stalledMs);
+    m_AbandonedFrames.fetch_add(1);
+    m_Pending = false;
+    return 4;  // its sync: the bytes after it are searched again
+}
+
+int DecodeThread::PendingWaitMs() const {
+    if (!m_Pending || m_PendingOverdue) return kWaitInfinite;
+    int64_t left = m_PendingSinceMs + m_StalledFrameMs.load() - MonotonicMs();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
 
 int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, DispatchCallback dispatch) {
     // A framework stopped before Init has no buffer: nothing to do.
-    if (!buffer || !m_Scratch) return 0;
-    int count = buffer->Read(m_Scratch, m_WindowSize);
-    if (count < 2) return 0;
+    if (!buffer) return 0;
+    uint64_t start = 0;
+    bool toBoundary = false;
+    int count = 0;
+    const char* window = buffer->BeginRead(m_WindowSize, &count, &start, &toBoundary);
+    if (!window) count = 0;
 
-    // One copy serves every frame inside it: the parser steps through the
-    // window as it would through fresh reads of the buffer, so a burst of
-    // small frames does not cost a 20000-byte copy per frame.
+    // The frame at the front still lacks bytes and its stall time is not up:
+    // nothing new to look at, so nothing is scanned again.
+    if (m_Pending && !m_PendingOverdue && !toBoundary && start == m_PendingAt &&
+        static_cast<uint64_t>(count) < m_PendingLength && MonotonicMs() - m_PendingSinceMs < m_StalledFrameMs.load()) {
+        if (buffer->EndRead(0) && m_Owner) m_Owner->SpaceFreed();
+        return 0;
+    }
+
+    // The parser works in the buffer itself and steps through the window as
+    // it would through fresh reads of it: no byte is copied for decoding.
     int offset = 0;
+    bool pending = false;
     while (count - offset >= 2) {
-        const char* at = m_Scratch + offset;
+        const char* at = window + offset;
         int left = count - offset;
         KYV::KYVProtoMsg* message = nullptr;
         int consumed = 0;
@@ -162,27 +320,30 @@ int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, Dispatc
             else
                 delete message;
         }
-        // An incomplete frame at the front whose declared length can never
-        // fit the window would block the stream for good: drop its sync and
-        // let the parser look for the next frame.
-        if (!produced && consumed == 0 && left >= KYV_FRAME_OVERHEAD && FindFrameSync(at, 4) == 0 &&
-            ReadLe32(at + 4) == KYV_FRAME_HEADER_LENGTH) {
-            uint64_t total = static_cast<uint64_t>(ReadLe32(at + 8)) + KYV_FRAME_OVERHEAD;
-            if (total > static_cast<uint64_t>(m_WindowSize)) {
-                Log_Info("%s:frame of %llu bytes never fits the window, skipped", "DFW::DecodeThread::DecodeOnce",
-                         static_cast<unsigned long long>(total));
-                consumed = 4;  // its sync
-            }
+        if (!produced && consumed == 0) {
+            consumed = SkipUnfinishedFrame(at, left, start + static_cast<uint64_t>(offset));
+            pending = consumed == 0 && m_Pending && m_PendingAt == start + static_cast<uint64_t>(offset);
         }
         if (consumed <= 0) break;
         offset += consumed < left ? consumed : left;
         if (m_IsStop.load()) break;
     }
-    if (offset > 0) {
-        buffer->Consume(offset);
-        if (m_Owner) m_Owner->SpaceFreed();
+    if (!pending) m_Pending = false;
+    bool appendWaits = buffer->EndRead(offset);
+
+    // The window ends where an ended connection's bytes end and the parser can
+    // use no more of them: that rest is a frame cut off with its connection.
+    int discarded = 0;
+    if (toBoundary && offset < count && !m_IsStop.load()) {
+        discarded = buffer->DiscardToBoundary();
+        if (discarded > 0) {
+            Log_Info("%s:%d bytes of an ended connection discarded", "DFW::DecodeThread::DecodeOnce", discarded);
+            m_DiscardedBytes.fetch_add(static_cast<uint64_t>(discarded));
+            m_Pending = false;
+        }
     }
-    return offset;
+    if ((offset + discarded > 0 || appendWaits) && m_Owner) m_Owner->SpaceFreed();
+    return offset + discarded;
 }
 
 void DecodeThread::Stop() {
@@ -205,7 +366,9 @@ DecodeFramework::DecodeFramework()
       m_Dispatch(nullptr),
       m_User(nullptr),
       m_Semaphore(new Semaphore(0, DFW_SEMAPHORE_MAX)),
-      m_DroppedChunks(0) {}
+      m_DroppedChunks(0) {
+    m_DecodeThread.SetOwner(this);
+}
 
 DecodeFramework::~DecodeFramework() {
     m_DecodeThread.Stop();
@@ -216,6 +379,8 @@ DecodeFramework::~DecodeFramework() {
 }
 
 bool DecodeFramework::StartDecodeThread() { return m_DecodeThread.Start(this); }
+
+int DecodeFramework::DecodeStep() { return m_DecodeThread.DecodeOnce(m_ReceiveBuffer, m_Parse, m_Dispatch); }
 
 bool DecodeFramework::InitWith(ParseCallback parse, DispatchCallback dispatch, void* user) {
     if (!m_ReceiveBuffer) m_ReceiveBuffer = new ReceiveBuffer(DFW_RECEIVE_BUFFER_SIZE);
@@ -238,7 +403,7 @@ void DecodeFramework::PushData(const char* data, int length) {
     // A full buffer means the decode thread is behind: wait for it to make
     // room (the socket then holds the rest back) rather than lose the chunk.
     // Only a decode thread stuck for the whole wait loses data.
-    int waitedMs = 0;
+    int64_t since = -1;
     for (;;) {
         bool appended;
         {
@@ -246,16 +411,24 @@ void DecodeFramework::PushData(const char* data, int length) {
             appended = m_ReceiveBuffer->Append(data, length);
         }
         if (appended) break;
-        if (length > m_ReceiveBuffer->Capacity() || waitedMs >= m_FullWaitMs || m_DecodeThread.HasEnded()) {
+        int64_t now = MonotonicMs();
+        if (since < 0) since = now;
+        if (length > m_ReceiveBuffer->Capacity() || now - since >= m_FullWaitMs || m_DecodeThread.HasEnded()) {
             m_DroppedChunks.fetch_add(1);
             Log_Info("%s:receive buffer full, %d bytes dropped", "DFW::DecodeFramework::PushData", length);
             break;
         }
         m_Semaphore->Release(1);
         m_SpaceFreed.Wait(10);
-        waitedMs += 10;
     }
     m_Semaphore->Release(1);  // beyond the maximum it fails: one wake drains all
+}
+
+void DecodeFramework::BeginConnection() {
+    if (!m_ReceiveBuffer) return;
+    m_ReceiveBuffer->MarkBoundary();
+    // What the last connection left can be settled now, not with the next byte.
+    m_Semaphore->Release(1);
 }
 
 void DecodeFramework::StopDecodeThread() { m_DecodeThread.Stop(); }

@@ -50,7 +50,10 @@ ProtoClientHandle* ProtoClient_CreateWithOptions(const ProtoClientOptions& optio
     ProtoClientHandle* handle = new (std::nothrow) ProtoClientHandle();
     if (!handle) return nullptr;  // value-initialised: every pointer null
     handle->framework = DFW::DecodeFramework_Create();
-    if (handle->framework) handle->framework->Init(handle);
+    if (handle->framework) {
+        handle->framework->Init(handle);
+        handle->framework->SetStalledFrameMs(options.stalledFrameMs);
+    }
     handle->rrfw = RRFW_CreateClientMgrWith(options.rrfw, options.table);
     if (handle->framework && handle->rrfw) RRFW_SetDataCallback(handle->rrfw, &OnReceiveThunk, handle->framework);
     return handle;
@@ -111,7 +114,12 @@ bool ProtoClient_AddSession(ProtoClientHandle* handle, Tavrel::LogRoot* message)
 }
 
 void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework) {
-    if (!framework || length <= 0) return;
+    if (!framework) return;
+    if (!data && length == 0) {
+        framework->BeginConnection();  // a new connection starts
+        return;
+    }
+    if (length <= 0) return;
     framework->PushData(data, length);
 }
 
@@ -143,6 +151,10 @@ void ProtoClient_GetStatus(ProtoClientHandle* handle, int* status, int* error) {
 }
 
 RRFWHandle* ProtoClient_GetRRFW(ProtoClientHandle* handle) { return handle ? handle->rrfw : nullptr; }
+
+DFW::DecodeFramework* ProtoClient_GetFramework(ProtoClientHandle* handle) {
+    return handle ? handle->framework : nullptr;
+}
 
 int ProtoClient_Login(ProtoClientHandle* handle, const char* ip, int port, const char* user, const char* password) {
     if (!handle) return -1;

@@ -22,6 +22,7 @@ struct ProtoClientHandle;
 struct ProtoClientOptions {
     RRFWTimings rrfw;
     SessionTableOptions table;
+    int stalledFrameMs = DFW::DFW_STALLED_FRAME_MS;
 };
 
 // One server connection: manager thread, decode thread, table of answers.
@@ -41,8 +42,8 @@ Tavrel::LogRoot* ProtoClient_FindSession(ProtoClientHandle* handle, int sessionI
 // Stores message (taking it) when it is a Tavrel::SessionMsg.
 bool ProtoClient_AddSession(ProtoClientHandle* handle, Tavrel::LogRoot* message);
 
-// The manager's data callback (connection thread) and the framework's
-// dispatch callback (decode thread).
+// The manager's data callback (connection thread; no data and length 0: a new
+// connection starts) and the framework's dispatch callback (decode thread).
 void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework);
 void ProtoClient_Dispatch(KYV::KYVProtoMsg* message, ProtoClientHandle* handle);
 void ProtoClient_NotifyAndDelete(KYV::KYVProtoMsg* message, ProtoClientHandle* handle);
@@ -50,6 +51,7 @@ void ProtoClient_NotifyAndDelete(KYV::KYVProtoMsg* message, ProtoClientHandle* h
 // The manager's view of the connection (status and error of GetStatusAndError).
 void ProtoClient_GetStatus(ProtoClientHandle* handle, int* status, int* error);
 RRFWHandle* ProtoClient_GetRRFW(ProtoClientHandle* handle);
+DFW::DecodeFramework* ProtoClient_GetFramework(ProtoClientHandle* handle);
 
 // Senders: each returns the new session id, or -1 (null handle, or a frame
 // over 2048 bytes). The id is returned whether or not the connection is up.

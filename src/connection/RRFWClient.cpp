@@ -144,6 +144,10 @@ void RRFWClient::InputData(const char* data, int length) {
     if (length > 0 && m_DataCallback) m_DataCallback(data, length, m_DataUser);
 }
 
+void RRFWClient::ConnectedEvent() {
+    if (m_DataCallback) m_DataCallback(nullptr, 0, m_DataUser);
+}
+
 void RRFWClient::ClosedEvent() {
     static const char* fn = "RRFW::RRFWClient::ClosedEvent";
     Log_Info("%s:start", fn);

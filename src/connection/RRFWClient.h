@@ -18,6 +18,9 @@ public:
     virtual void NCReservedEvent(int, int) {}
 };
 
+// Receives the bytes of a client's connection. On every new connection it is
+// first called with no data (null, 0), before the connection's first byte, so
+// the receiver can keep the bytes of one connection apart from another's.
 typedef void (*RRFWDataCallback)(const char* data, int length, void* user);
 
 enum RRFWClientState {
@@ -64,6 +67,7 @@ public:
 
     void InputData(const char* data, int length) override;
     void ClosedEvent() override;
+    void ConnectedEvent() override;
 
 private:
     void SetStateAndError(int state, int error);

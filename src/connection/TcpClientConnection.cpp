@@ -16,10 +16,6 @@
 
 namespace RRFW {
 
-namespace {
-const int kRecvSize = 1024;
-}
-
 TcpClientConnection::TcpClientConnection()
     : m_State(TCP_STATE_IDLE),
       m_Run(false),
@@ -27,7 +23,7 @@ TcpClientConnection::TcpClientConnection()
       m_Socket(-1),
       m_ErrorCode(0),
       m_RecvBuffer(nullptr),
-      m_RecvSize(kRecvSize),
+      m_RecvSize(TCP_RECEIVE_SIZE),
       m_WakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     std::memset(&m_Config, 0, sizeof(m_Config));
     m_Config.timeout = 1;
@@ -60,7 +56,7 @@ int TcpClientConnection::Init(const TcpClientConfig& config) {
 
     ScopedLock lock(m_StateLock);
     m_State = TCP_STATE_IDLE;
-    if (!m_RecvBuffer) m_RecvBuffer = static_cast<char*>(std::calloc(1, kRecvSize));
+    if (!m_RecvBuffer) m_RecvBuffer = static_cast<char*>(std::calloc(1, TCP_RECEIVE_SIZE));
 
     int result = TCP_OK;
     if (config.port < 1 || config.port > 65532) {
@@ -339,6 +335,7 @@ void TcpClientConnection::Loop() {
             ScopedLock lock(m_StateLock);
             m_State = TCP_STATE_CONNECTED;
         }
+        if (m_Config.owner) m_Config.owner->ConnectedEvent();
         int result = TCP_OK;
         if (m_Run.load()) result = Dispatch();
         SetStateAndError(TCP_STATE_IDLE, result);

@@ -15,6 +15,8 @@ public:
     virtual ~ITcpInoutput() = default;
     virtual void InputData(const char* data, int length) = 0;
     virtual void ClosedEvent() = 0;
+    // The connect succeeded; comes before the connection's first InputData.
+    virtual void ConnectedEvent() {}
 };
 
 typedef void (*TcpIdleHook)(void* user);
@@ -22,6 +24,8 @@ typedef void (*TcpIdleHook)(void* user);
 // Defaults of the connect wait: at most 10 waits of one second.
 constexpr int TCP_CONNECT_WAIT_MS = 1000;
 constexpr int TCP_CONNECT_WAITS = 10;
+// Bytes taken from the socket by one receive call.
+constexpr int TCP_RECEIVE_SIZE = 16384;
 
 struct TcpClientConfig {
     char ip[32];

@@ -293,6 +293,64 @@ TEST(Schemas, UnknownFieldsAreDroppedOnReceipt)
     EXPECT_EQ(ToHex(msg->payload->SerializeAsString()), "08 14 12 04 08 01 4A 00");
     std::unique_ptr<KYV::KYVProtoMsg> clone(msg->Clone());
     EXPECT_EQ(ToHex(clone->payload->SerializeAsString()), "08 14 12 04 08 01 4A 00");
+
+    // Every kind, with an unknown field in every message object at every
+    // depth: each submessage set, each repeated one with two rows.
+    using google::protobuf::FieldDescriptor;
+    using google::protobuf::Message;
+    std::function<void(Message*)> fill = [&](Message* m) {
+        const google::protobuf::Reflection* r = m->GetReflection();
+        r->MutableUnknownFields(m)->AddVarint(9999, 1);
+        const google::protobuf::Descriptor* d = m->GetDescriptor();
+        for (int i = 0; i < d->field_count(); ++i) {
+            const FieldDescriptor* field = d->field(i);
+            if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE)
+                continue;
+            if (field->is_repeated()) {
+                fill(r->AddMessage(m, field));
+                fill(r->AddMessage(m, field));
+            } else {
+                fill(r->MutableMessage(m, field));
+            }
+        }
+    };
+    std::function<int(const Message&)> unknownIn = [&](const Message& m) {
+        const google::protobuf::Reflection* r = m.GetReflection();
+        int found = r->GetUnknownFields(m).empty() ? 0 : 1;
+        std::vector<const FieldDescriptor*> fields;
+        r->ListFields(m, &fields);
+        for (const FieldDescriptor* field : fields) {
+            if (field->cpp_type() != FieldDescriptor::CPPTYPE_MESSAGE)
+                continue;
+            if (field->is_repeated()) {
+                for (int k = 0; k < r->FieldSize(m, field); ++k)
+                    found += unknownIn(r->GetRepeatedMessage(m, field, k));
+            } else {
+                found += unknownIn(r->GetMessage(m, field));
+            }
+        }
+        return found;
+    };
+    int count = 0;
+    const KYVMsgKindInfo* kinds = KYVMsgKindTable(&count);
+    for (int i = 0; i < count; ++i) {
+        const int kind = kinds[i].kind;
+        const int session = kinds[i].session_rule == KYV_SESSION_MINUS_ONE ? -1 : 1;
+        const std::string empty = RawFrame(kind, session, "");
+        KYV::KYVProtoMsg* probe = nullptr;
+        ASSERT_EQ(DecodeFrame(empty.data(), static_cast<int>(empty.size()), &probe, &n), STATUS_OK) << kind;
+        std::unique_ptr<Message> sent(probe->payload->New());
+        delete probe;
+        fill(sent.get());
+        ASSERT_GT(unknownIn(*sent), 0) << kind;
+        const std::string full = RawFrame(kind, session, sent->SerializeAsString());
+        KYV::KYVProtoMsg* got = nullptr;
+        ASSERT_EQ(DecodeFrame(full.data(), static_cast<int>(full.size()), &got, &n), STATUS_OK) << kind;
+        MsgPtr decoded(got);
+        EXPECT_EQ(unknownIn(*decoded->payload), 0) << kind << " " << sent->GetDescriptor()->full_name();
+        sent->DiscardUnknownFields();
+        EXPECT_EQ(ToHex(decoded->payload->SerializeAsString()), ToHex(sent->SerializeAsString())) << kind;
+    }
 }
 
 // A string that is not UTF-8 fails the whole message; the runtime names the field.

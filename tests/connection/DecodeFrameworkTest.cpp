@@ -227,6 +227,25 @@ TEST_F(DecodeFrameworkTest, ChunkIsDroppedWholeOnlyWhenTheDecodeThreadStaysStuck
     EXPECT_EQ(recorder.Texts(), Names(0, 2));
 }
 
+TEST_F(DecodeFrameworkTest, ConnectionsCutInsideFramesOneAfterAnotherLeaveNothingBehind) {
+    // Two connections end inside a frame before the decode thread may have
+    // looked at either; the third one's frames come through untouched.
+    std::string cutA = NoticeFrame("a-cut").substr(0, 20);
+    std::string cutB = NoticeFrame("b-cut" + std::string(50, '.')).substr(0, 45);
+    Push(NoticeFrame("f0") + cutA);
+    framework->BeginConnection();
+    Push(cutB);
+    framework->BeginConnection();
+    framework->BeginConnection();  // a connection that sent nothing
+    Push(NoticeFrame("f1"));
+    Push(NoticeFrame("f2"));
+    ASSERT_TRUE(recorder.WaitFor(3));
+    EXPECT_EQ(recorder.Texts(), Names(0, 3));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->DiscardedBytes() == cutA.size() + cutB.size(); }, 5000));
+    // The last frame is consumed just after its dispatch.
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->UnreadCount() == 0; }, 5000));
+}
+
 TEST(DecodeFrameworkLifetimeTest, StoppingBeforeInitAndTwiceIsHarmless) {
     DFW::DecodeFramework* framework = DFW::DecodeFramework_Create();
     framework->PushData("abc", 3);  // no buffer yet: ignored

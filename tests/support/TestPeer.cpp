@@ -113,11 +113,6 @@ bool IsPageRequest(int kind) {
     }
 }
 
-uint32_t Le32(const char* p) {
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
-    return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
-}
-
 }  // namespace
 
 int AnswerKindOf(int k) {
@@ -417,16 +412,16 @@ void TestPeer::ReadClient() {
         }
         if (at > 0) m_Inbox.erase(0, static_cast<size_t>(at));
         if (m_Inbox.size() < KYV_FRAME_OVERHEAD) return;
-        uint64_t total = static_cast<uint64_t>(Le32(&m_Inbox[8])) + KYV_FRAME_OVERHEAD;
-        if (Le32(&m_Inbox[4]) != KYV_FRAME_HEADER_LENGTH || !CheckCrc32(m_Inbox.data(), KYV_FRAME_HEADER_LENGTH)) {
+        uint64_t total = static_cast<uint64_t>(ReadFrameU32(&m_Inbox[8])) + KYV_FRAME_OVERHEAD;
+        if (ReadFrameU32(&m_Inbox[4]) != KYV_FRAME_HEADER_LENGTH || !CheckCrc32(m_Inbox.data(), KYV_FRAME_HEADER_LENGTH)) {
             m_Inbox.erase(0, 4);
             continue;
         }
         if (m_Inbox.size() < total) return;
         PeerFrame frame;
         if (CheckCrc32(m_Inbox.data(), static_cast<int>(total))) {
-            frame.sessionId = static_cast<int32_t>(Le32(&m_Inbox[12]));
-            frame.kind = static_cast<int>(Le32(&m_Inbox[16]));
+            frame.sessionId = static_cast<int32_t>(ReadFrameU32(&m_Inbox[12]));
+            frame.kind = static_cast<int>(ReadFrameU32(&m_Inbox[16]));
             frame.payload.assign(m_Inbox, KYV_FRAME_HEADER_LENGTH, total - KYV_FRAME_OVERHEAD);
             m_Inbox.erase(0, total);
             HandleFrame(frame);

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds the stream decode benchmark (Release) and prints, for 1 MB and 10 MB of
+# a control server's mixed stream, the speed of each decode path against
+# protobuf's parse alone, as medians of interleaved repetitions of one run.
+#   scripts/bench_decode.sh [repetitions]
+# Goals: the plain loop and the decode thread's step >= 0.9, the threaded layer
+# >= 0.8. Ratios are of wall-clock speeds; CPU-time ratios of the single-thread
+# paths follow in brackets (less disturbed by a loaded machine).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+REPETITIONS=${1:-9}
+BUILD=${ORVANE_BENCH_BUILD:-build-bench}
+JOBS=${JOBS:-4}
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVANE_BUILD_GUI=OFF \
+  -DORVANE_BUILD_TESTS=OFF -DORVANE_BUILD_BENCH=ON >/dev/null
+cmake --build "$BUILD" --target stream_decode_bench -j"$JOBS" >/dev/null
+
+OUT="$BUILD/stream_decode_bench.json"
+# Run inside the build folder: the connection layer writes its log file into
+# the working folder.
+(cd "$BUILD" && ./bin/stream_decode_bench --benchmark_repetitions="$REPETITIONS" \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true \
+  --benchmark_out=stream_decode_bench.json --benchmark_out_format=json >/dev/null 2>&1)
+
+echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+python3 - "$OUT" <<'EOF'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+median = {}
+for r in runs:
+    if r.get("aggregate_name") != "median":
+        continue
+    name = r["run_name"].replace("/real_time", "")
+    median[name] = (r["real_time"], r["cpu_time"])
+goals = {"BM_PlainLoop": 0.9, "BM_DecodeStep": 0.9, "BM_ThreadedLayer": 0.8}
+for size in ("1", "10"):
+    base = median.get("BM_ParseAlone/" + size)
+    if not base:
+        continue
+    print(f"{size} MB: parse alone {base[0]:.1f} ms")
+    for path, goal in goals.items():
+        run = median.get(f"{path}/{size}")
+        if not run:
+            continue
+        wall = base[0] / run[0]
+        line = f"  {path[3:]:<14} {run[0]:7.1f} ms  {wall:.2f}x"
+        if path != "BM_ThreadedLayer":
+            line += f"  [cpu {base[1] / run[1]:.2f}x]"
+        line += "  goal >= %.1f: %s" % (goal, "met" if wall >= goal else "NOT met")
+        print(line)
+EOF
