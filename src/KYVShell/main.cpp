@@ -6,7 +6,8 @@
 
 int main(int argc, char* argv[])
 {
-    InstallCrashDumpFilter();
+    // First: no core file may ever hold the password this process reads later.
+    InstallCrashHandling();
     QApplication app(argc, argv);
     app.setFont(QFont("Times New Roman"));
     // The window shows itself; it is destroyed before the application.
