@@ -46,7 +46,19 @@
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
-using namespace OrvaneTest;
+using OrvaneTest::ConfigInode;
+using OrvaneTest::ConfigPath;
+using OrvaneTest::CountKind;
+using OrvaneTest::FramesOfKind;
+using OrvaneTest::kWaitMs;
+using OrvaneTest::LogCount;
+using OrvaneTest::LogText;
+using OrvaneTest::NextAddress;
+using OrvaneTest::PeerFrame;
+using OrvaneTest::ShortTimings;
+using OrvaneTest::WithoutRelogin;
+using OrvaneTest::WriteConfig;
+using OrvaneTest::TestPeer;
 
 namespace {
 
@@ -878,6 +890,12 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
         {"heartbeat", 2011, status(1), {"heartbeat"}},
         {"status 0 is no heartbeat", 2011, status(0), {}},
     };
+
+    // Registration, modification and deletion answers ask for the user page again; its
+    // answer here carries a status that nothing reports, so only the case's own effects show.
+    UserOpMsg::PageOfUserInfoResponse unreported;
+    unreported.set_ack_status(99);
+    m_Peer->SetAnswer(15, unreported);
 
     m_Probe.reset(new GuiThreadProbe(m_Window));
     GuiThreadProbe& probe = *m_Probe;

@@ -6,7 +6,6 @@
 
 #include <QtTest>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
