@@ -287,6 +287,13 @@
     </message>
 </context>
 <context>
+    <name>CasterConfigDialog</name>
+    <message>
+        <source>配置服务</source>
+        <translation>Configurate service</translation>
+    </message>
+</context>
+<context>
     <name>UpdStationRegisterDialog</name>
     <message>
         <source>AddUpdClientInfo</source>
