@@ -9,11 +9,13 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -262,8 +264,7 @@ void DisplayWidget::CreateLogTabs()
 void DisplayWidget::InitLogTextEdit()
 {
     m_LogTextEdit = new QTextEdit(m_LogPane);
-    m_LogTextEdit->setReadOnly(true);
-    m_LogTextEdit->setAcceptRichText(false);
+    InitLogPane(m_LogTextEdit);
     NewGridLayout(m_LogPane)->addWidget(m_LogTextEdit);
 }
 
@@ -273,10 +274,8 @@ void DisplayWidget::InitUpdLogTabWidget()
     auto* updTab = new QWidget();
     m_SystemLogTextEdit = new QTextEdit(systemTab);
     m_UpdLogTextEdit = new QTextEdit(updTab);
-    for (QTextEdit* edit : {m_SystemLogTextEdit, m_UpdLogTextEdit}) {
-        edit->setReadOnly(true);
-        edit->setAcceptRichText(false);
-    }
+    for (QTextEdit* edit : {m_SystemLogTextEdit, m_UpdLogTextEdit})
+        InitLogPane(edit);
     NewGridLayout(systemTab)->addWidget(m_SystemLogTextEdit);
     NewGridLayout(updTab)->addWidget(m_UpdLogTextEdit);
     m_UPDLBTabWidget->addTab(systemTab, tr("系统Log"));
@@ -462,14 +461,24 @@ void DisplayWidget::InitTableView(QTableView* view)
 
 // ---- Log panes ----------------------------------------------------------------
 
+void DisplayWidget::InitLogPane(QTextEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setAcceptRichText(false);
+    // Nobody edits a log pane: an undo history would only keep every inserted and
+    // trimmed line alive.
+    edit->setUndoRedoEnabled(false);
+}
+
 void DisplayWidget::TrimTextEdit(QTextEdit* edit)
 {
-    if (edit->document()->blockCount() <= kLogMaxBlocks)
+    QTextDocument* document = edit->document();
+    if (document->blockCount() <= kLogMaxBlocks)
         return;
     // Remove the oldest lines from the bottom up, keeping the empty last block.
-    edit->moveCursor(QTextCursor::End);
-    edit->moveCursor(QTextCursor::PreviousBlock);
-    QTextCursor cursor = edit->textCursor();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousBlock);
     for (int i = 0; i < kLogTrimBlocks; ++i) {
         cursor.select(QTextCursor::BlockUnderCursor);
         cursor.removeSelectedText();
@@ -478,24 +487,30 @@ void DisplayWidget::TrimTextEdit(QTextEdit* edit)
 
 void DisplayWidget::InsertAtTop(QTextEdit* edit, const QString& text)
 {
-    edit->moveCursor(QTextCursor::Start);
-    edit->textCursor().insertText(text);
+    // Trim and insert as one edit, so the document is laid out once per message
+    // rather than once per removed line, and without moving the pane's own cursor
+    // (which would lay out the document again to make the cursor visible).
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    TrimTextEdit(edit);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    // The newest line stays in view.
+    edit->verticalScrollBar()->setValue(0);
 }
 
 void DisplayWidget::AddTextEditInfo(QString str)
 {
-    TrimTextEdit(m_LogTextEdit);
     // The text is data, never a format.
     Log_Info("%s", str.toUtf8().constData());
     const QString line = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + ": " + str + "\n";
     InsertAtTop(m_LogTextEdit, line);
-    TrimTextEdit(m_SystemLogTextEdit);
     InsertAtTop(m_SystemLogTextEdit, line);
 }
 
 void DisplayWidget::AddUpdTextEditInfo(QString str)
 {
-    TrimTextEdit(m_UpdLogTextEdit);
     InsertAtTop(m_UpdLogTextEdit, str);
 }
 
