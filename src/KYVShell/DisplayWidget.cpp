@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "KYVQTableView.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int kLogMaxBlocks = 100;
 constexpr int kLogTrimBlocks = 80;
+constexpr int kLogRepaintHoldMs = 200;
+constexpr char kRepaintHeld[] = "orvaneRepaintHeld";
 constexpr int kDisplayTimerMs = 1000;
 constexpr int kBaseStateColumn = 4;
 
@@ -498,6 +501,26 @@ void DisplayWidget::InsertAtTop(QTextEdit* edit, const QString& text)
     cursor.endEditBlock();
     // The newest line stays in view.
     edit->verticalScrollBar()->setValue(0);
+    HoldRepaints(edit);
+}
+
+void DisplayWidget::HoldRepaints(QTextEdit* edit)
+{
+    // Painting a shown pane costs several times the insert: after a repaint the
+    // pane's viewport is held for a moment and repainted once for every message
+    // that came in meanwhile. A hidden pane paints nothing until it is shown.
+    if (!edit->isVisible())
+        return;
+    QWidget* viewport = edit->viewport();
+    if (viewport->property(kRepaintHeld).toBool()) {
+        viewport->setUpdatesEnabled(false);
+        return;
+    }
+    viewport->setProperty(kRepaintHeld, true);
+    QTimer::singleShot(kLogRepaintHoldMs, viewport, [viewport] {
+        viewport->setProperty(kRepaintHeld, false);
+        viewport->setUpdatesEnabled(true);
+    });
 }
 
 void DisplayWidget::AddTextEditInfo(QString str)

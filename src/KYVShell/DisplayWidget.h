@@ -199,6 +199,7 @@ private:
     static void TrimTextEdit(QTextEdit* edit);
     // Trims the pane, then puts text on its first line.
     static void InsertAtTop(QTextEdit* edit, const QString& text);
+    static void HoldRepaints(QTextEdit* edit);
 
     // Navigation column and its six entries.
     QWidget* m_LeftDisplayWidget = nullptr;
