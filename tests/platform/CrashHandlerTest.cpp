@@ -177,8 +177,9 @@ TEST_P(CrashReportTest, LeavesOneNamedReportAndDiesOfTheSignal)
                   std::string::npos)
             << text;
     }
-    if (c.origin == Origin::FaultAtPrintedAddress)
+    if (c.origin == Origin::FaultAtPrintedAddress) {
         EXPECT_NE(text.find("fault address: " + address + "\n"), std::string::npos) << text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
