@@ -30,7 +30,10 @@ wants() { [[ ",$ONLY," == *",$1,"* ]]; }
 # The client's build folder (scripts/run.sh builds the same one); a Release build
 # is configured where there is none yet.
 BUILD=${ORVANE_BENCH_GUI_BUILD:-build}
-BIN="$ROOT/$BUILD/bin"
+case "$BUILD" in
+  /*) BIN="$BUILD/bin" ;;
+  *) BIN="$ROOT/$BUILD/bin" ;;
+esac
 
 # ---- soak: runs inside xvfb-run (DISPLAY set), started below ----------------------
 sample_soak() {  # name pid seconds -> prints mean CPU %, memory and slope
