@@ -88,7 +88,9 @@ stop_pid() {
 
 soak_inner() {
   SOAK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/orvane-soak.XXXXXX")
-  PORT=$((20000 + RANDOM % 20000))
+  # The client's connection managers log in at the caster's fixed port, as in
+  # scripts/run.sh.
+  PORT=8097
   PEER_PID=""; CLIENT_PID=""
   trap 'stop_pid "$CLIENT_PID"; stop_pid "$PEER_PID"' EXIT
   # name : notice period in ms (0 = no peer, not logged in; idle = the empty window)
@@ -130,13 +132,14 @@ def slope(rows):  # MB per minute, least squares over the samples after warm-up
     return sum((r[0] - mx) * (r[2] - my) for r in rows) / sxx * 60 / 1024 if sxx else float("nan")
 goals = {"notlogged": 0.1, "login1hz": 0.5}
 floor = None
-print(f"soak: {duration} s per configuration, samples every 10 s, memory slope after {warm} s")
+print(f"soak: {duration} s per configuration, samples every 10 s, CPU and memory slope after {warm} s")
 print(f"  {'configuration':<12} {'CPU %':>7} {'x floor':>8} {'RSS MB':>8} {'MB/min':>7}")
 for name in ("idle", "notlogged", "login1hz", "notices10", "notices50"):
     rows = load(name)
     if not rows:
         print(f"  {name:<12} no samples"); continue
-    cpu = sum(r[1] for r in rows) / len(rows)
+    settled = [r for r in rows if r[0] > warm] or rows  # start-up left out
+    cpu = sum(r[1] for r in settled) / len(settled)
     if name == "idle":
         floor = cpu
     ratio = f"{cpu / floor:8.1f}" if floor else "       -"
