@@ -179,9 +179,14 @@ if wants logpane; then
   echo "== GUI-thread time per log-pane message (goal <= 0.3 ms)"
   "$BIN/log_pane_bench" --benchmark_format=json 2>/dev/null | python3 -c '
 import json, sys
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}
 for r in json.load(sys.stdin)["benchmarks"]:
-    ms = r["cpu_time"] if r["time_unit"] == "ms" else r["cpu_time"] / 1e6
-    print("  %-24s %.3f ms  %s" % (r["name"][3:], ms, "met" if ms <= 0.3 else "NOT met"))'
+    # The 50-a-second run reports GUI-thread CPU time per message as its time;
+    # the others are back to back, their CPU time per message for comparison.
+    fifty = r["name"].startswith("BM_FiftyPerSecond")
+    ms = (r["real_time"] if fifty else r["cpu_time"]) * scale[r["time_unit"]]
+    verdict = ("goal <= 0.3 ms: " + ("met" if ms <= 0.3 else "NOT met")) if fifty else ""
+    print("  %-44s %.3f ms  %s" % (r["name"][3:], ms, verdict))'
 fi
 
 if wants soak; then
