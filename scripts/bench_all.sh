@@ -68,7 +68,7 @@ start_client() {  # folder auto_login -> pid of the client started there
 		"pppra_port":	$((PORT + 1)),
 		"pppra_ip":	"127.0.0.1",
 		"username":	"admin",
-		"password":	"orvane-soak",
+		"password":	"orvane-demo",
 		"longitude":	121.47,
 		"latitude":	31.23,
 		"auto_login":	$auto
