@@ -15,12 +15,15 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "KYVQTableView.h"
@@ -35,6 +38,8 @@ namespace {
 
 constexpr int kLogMaxBlocks = 100;
 constexpr int kLogTrimBlocks = 80;
+constexpr int kLogRepaintHoldMs = 200;
+constexpr char kRepaintHeld[] = "orvaneRepaintHeld";
 constexpr int kDisplayTimerMs = 1000;
 constexpr int kBaseStateColumn = 4;
 
@@ -527,8 +532,7 @@ void DisplayWidget::CreateLogTabs()
 void DisplayWidget::InitLogTextEdit()
 {
     m_LogTextEdit = new QTextEdit(m_LogPane);
-    m_LogTextEdit->setReadOnly(true);
-    m_LogTextEdit->setAcceptRichText(false);
+    InitLogPane(m_LogTextEdit);
     NewGridLayout(m_LogPane)->addWidget(m_LogTextEdit);
 }
 
@@ -538,10 +542,8 @@ void DisplayWidget::InitUpdLogTabWidget()
     auto* updTab = new QWidget();
     m_SystemLogTextEdit = new QTextEdit(systemTab);
     m_UpdLogTextEdit = new QTextEdit(updTab);
-    for (QTextEdit* edit : {m_SystemLogTextEdit, m_UpdLogTextEdit}) {
-        edit->setReadOnly(true);
-        edit->setAcceptRichText(false);
-    }
+    for (QTextEdit* edit : {m_SystemLogTextEdit, m_UpdLogTextEdit})
+        InitLogPane(edit);
     NewGridLayout(systemTab)->addWidget(m_SystemLogTextEdit);
     NewGridLayout(updTab)->addWidget(m_UpdLogTextEdit);
     m_UPDLBTabWidget->addTab(systemTab, tr("系统Log"));
@@ -762,14 +764,24 @@ void DisplayWidget::InitTableView(QTableView* view)
 
 // ---- Log panes ----------------------------------------------------------------
 
+void DisplayWidget::InitLogPane(QTextEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setAcceptRichText(false);
+    // Nobody edits a log pane: an undo history would only keep every inserted and
+    // trimmed line alive.
+    edit->setUndoRedoEnabled(false);
+}
+
 void DisplayWidget::TrimTextEdit(QTextEdit* edit)
 {
-    if (edit->document()->blockCount() <= kLogMaxBlocks)
+    QTextDocument* document = edit->document();
+    if (document->blockCount() <= kLogMaxBlocks)
         return;
     // Remove the oldest lines from the bottom up, keeping the empty last block.
-    edit->moveCursor(QTextCursor::End);
-    edit->moveCursor(QTextCursor::PreviousBlock);
-    QTextCursor cursor = edit->textCursor();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousBlock);
     for (int i = 0; i < kLogTrimBlocks; ++i) {
         cursor.select(QTextCursor::BlockUnderCursor);
         cursor.removeSelectedText();
@@ -778,24 +790,50 @@ void DisplayWidget::TrimTextEdit(QTextEdit* edit)
 
 void DisplayWidget::InsertAtTop(QTextEdit* edit, const QString& text)
 {
-    edit->moveCursor(QTextCursor::Start);
-    edit->textCursor().insertText(text);
+    // Trim and insert as one edit, so the document is laid out once per message
+    // rather than once per removed line, and without moving the pane's own cursor
+    // (which would lay out the document again to make the cursor visible).
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    TrimTextEdit(edit);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    // The newest line stays in view.
+    edit->verticalScrollBar()->setValue(0);
+    HoldRepaints(edit);
+}
+
+void DisplayWidget::HoldRepaints(QTextEdit* edit)
+{
+    // Painting a shown pane costs several times the insert: after a repaint the
+    // pane's viewport is held for a moment and repainted once for every message
+    // that came in meanwhile. A hidden pane paints nothing until it is shown.
+    if (!edit->isVisible())
+        return;
+    QWidget* viewport = edit->viewport();
+    if (viewport->property(kRepaintHeld).toBool()) {
+        viewport->setUpdatesEnabled(false);
+        return;
+    }
+    viewport->setProperty(kRepaintHeld, true);
+    QTimer::singleShot(kLogRepaintHoldMs, viewport, [viewport] {
+        viewport->setProperty(kRepaintHeld, false);
+        viewport->setUpdatesEnabled(true);
+    });
 }
 
 void DisplayWidget::AddTextEditInfo(QString str)
 {
-    TrimTextEdit(m_LogTextEdit);
     // The text is data, never a format.
     Log_Info("%s", str.toUtf8().constData());
     const QString line = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + ": " + str + "\n";
     InsertAtTop(m_LogTextEdit, line);
-    TrimTextEdit(m_SystemLogTextEdit);
     InsertAtTop(m_SystemLogTextEdit, line);
 }
 
 void DisplayWidget::AddUpdTextEditInfo(QString str)
 {
-    TrimTextEdit(m_UpdLogTextEdit);
     InsertAtTop(m_UpdLogTextEdit, str);
 }
 

@@ -219,8 +219,11 @@ private:
     void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
     void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);
+    static void InitLogPane(QTextEdit* edit);
     static void TrimTextEdit(QTextEdit* edit);
+    // Trims the pane, then puts text on its first line.
     static void InsertAtTop(QTextEdit* edit, const QString& text);
+    static void HoldRepaints(QTextEdit* edit);
 
     // Navigation column and its six entries.
     QWidget* m_LeftDisplayWidget = nullptr;
