@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# Purgewell against `find DIR -type f -mtime +N -delete` on two identical generated
-# trees (FILES files in 200 folders, one in ten 40 days old, the rest new), measuring
-# wall time and peak memory with /usr/bin/time. Purgewell purges only while the local
-# hour is 10 and never exits, so it runs with a TZ that makes the local hour 10, and is
-# stopped by its process id once it prints "Delete Success!".
+# Purgewell against `find DIR -type f -mtime +N -delete` on identical generated trees
+# (FILES files in 200 folders, one in ten made 40 days old with `touch -d`, the rest
+# new), for each size given. Each size is run REPS times on fresh copies of one
+# template tree, the order of the two programs alternating; the medians of the wall
+# times and their ratio are printed, and after every run both trees must hold the same
+# files. Purgewell purges only while the local hour is 10 and never exits, so it runs
+# with a TZ that makes the local hour 10 and is stopped by its process id once it
+# prints "Delete Success!"; its time runs from its start to that line (program start
+# included). Peak memory is taken with /usr/bin/time.
 #
-# Usage: bench/purge/purge_bench.sh [path/to/Purgewell] [FILES]
+# Usage: bench/purge/purge_bench.sh [path/to/Purgewell] [FILES...]   (REPS=3 by default)
 set -euo pipefail
 
 BIN=${1:-"$(dirname "$0")/../../build/bin/Purgewell"}
-FILES=${2:-100000}
+shift || true
+SIZES=("$@")
+[[ ${#SIZES[@]} -gt 0 ]] || SIZES=(10000 100000 300000)
+REPS=${REPS:-3}
 DAYS=7
+GOAL=1.15  # Purgewell's wall time against find's, at 100,000 files and more
 [[ -x $BIN ]] || { echo "no Purgewell at $BIN (build first or pass its path)" >&2; exit 1; }
 [[ -x /usr/bin/time ]] || { echo "needs /usr/bin/time (Debian package: time)" >&2; exit 1; }
 
@@ -22,62 +30,117 @@ cleanup() {
 }
 trap cleanup EXIT
 
-echo "== generating $FILES files in $WORK"
-PER_FOLDER=$(( FILES / 200 ))
-mkdir -p "$WORK/a"
-n=0
-for top in $(seq -w 0 19); do
-  for sub in $(seq 0 9); do
-    dir="$WORK/a/d$top/s$sub"
-    mkdir -p "$dir"
-    for i in $(seq 1 "$PER_FOLDER"); do
-      : > "$dir/f$i.log"
-      if (( n % 10 == 0 )); then printf '%s\0' "$dir/f$i.log"; fi
-      n=$(( n + 1 ))
+# A TZ whose local hour is 10 now, taken anew for each run (a long run may cross an
+# hour): POSIX TZ offsets are west-positive, so UTC+h is "-h".
+tz_at_10() {
+  local utc_hour tz
+  utc_hour=$(( 10#$(date -u +%H) ))
+  tz="BNC-$(( (10 - utc_hour + 24) % 24 ))"
+  [[ $(TZ=$tz date +%H) == 10 ]] || { echo "could not reach hour 10 with TZ=$tz" >&2; exit 1; }
+  echo "$tz"
+}
+tz_at_10 > /dev/null
+
+now() { date +%s.%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+make_template() {  # $1 folder, $2 files
+  local per=$(( $2 / 200 )) n=0 dir names
+  for top in $(seq -w 0 19); do
+    for sub in $(seq 0 9); do
+      dir="$1/d$top/s$sub"
+      mkdir -p "$dir"
+      names=()
+      for i in $(seq 1 "$per"); do
+        names+=("$dir/f$i.log")
+        if (( n % 10 == 0 )); then printf '%s\0' "$dir/f$i.log" >&3; fi
+        n=$(( n + 1 ))
+      done
+      touch "${names[@]}"
     done
+  done 3> "$WORK/old.list"
+  xargs -0 touch -d '40 days ago' < "$WORK/old.list"
+}
+
+run_purgewell() {  # $1 tree; prints wall seconds and peak KiB
+  rm -f "$WORK/out"
+  mkfifo "$WORK/out"
+  local start end found=0 line time_pid kb tz
+  tz=$(tz_at_10)
+  start=$(now)
+  TZ=$tz /usr/bin/time -f '%M' -o "$WORK/time.purgewell" \
+    "$BIN" --filepath "$1" --retention "$DAYS" > "$WORK/out" &
+  time_pid=$!
+  while IFS= read -r -t 600 line; do
+    if [[ $line == "Delete Success!" ]]; then found=1; break; fi
+  done < "$WORK/out"
+  end=$(now)
+  PURGE_PID=$(ps --ppid "$time_pid" -o pid= | tr -d ' ')
+  [[ $found == 1 && -n $PURGE_PID ]] || { echo "Purgewell did not report a pass" >&2; exit 1; }
+  kill "$PURGE_PID"
+  PURGE_PID=
+  wait "$time_pid" || true
+  kb=$(tail -n 1 "$WORK/time.purgewell")
+  echo "$(seconds "$start" "$end") $kb"
+}
+
+run_find() {  # $1 tree; prints wall seconds and peak KiB
+  local start end kb
+  start=$(now)
+  /usr/bin/time -f '%M' -o "$WORK/time.find" find "$1" -type f -mtime +"$DAYS" -delete
+  end=$(now)
+  kb=$(tail -n 1 "$WORK/time.find")
+  echo "$(seconds "$start" "$end") $kb"
+}
+
+summary=()
+for files in "${SIZES[@]}"; do
+  echo "== $files files: generating the template tree"
+  rm -rf "$WORK/template"
+  make_template "$WORK/template" "$files"
+  total=$(find "$WORK/template" -type f | wc -l)
+  old=$(find "$WORK/template" -type f -mtime +"$DAYS" | wc -l)
+  echo "files: $total, older than $DAYS days: $old"
+  printf '%-5s %14s %10s %16s %10s %8s\n' "run" "Purgewell (s)" "find (s)" "Purgewell KiB" "find KiB" "ratio"
+  purge_times=()
+  find_times=()
+  for rep in $(seq 1 "$REPS"); do
+    rm -rf "$WORK/a" "$WORK/b"
+    cp -a "$WORK/template" "$WORK/a"
+    cp -a "$WORK/template" "$WORK/b"
+    sync
+    if (( rep % 2 == 1 )); then
+      read -r pt pk < <(run_purgewell "$WORK/a")
+      read -r ft fk < <(run_find "$WORK/b")
+    else
+      read -r ft fk < <(run_find "$WORK/b")
+      read -r pt pk < <(run_purgewell "$WORK/a")
+    fi
+    left_a=$(cd "$WORK/a" && find . -type f | sort | md5sum)
+    left_b=$(cd "$WORK/b" && find . -type f | sort | md5sum)
+    [[ $left_a == "$left_b" ]] || { echo "the two trees differ after the purge" >&2; exit 1; }
+    left=$(find "$WORK/a" -type f | wc -l)
+    (( left == total - old )) || { echo "$left files left, expected $(( total - old ))" >&2; exit 1; }
+    purge_times+=("$pt")
+    find_times+=("$ft")
+    printf '%-5s %14s %10s %16s %10s %8s\n' "$rep" "$pt" "$ft" "$pk" "$fk" \
+      "$(awk -v p="$pt" -v f="$ft" 'BEGIN { printf "%.2f", p / f }')"
   done
-done > "$WORK/old.list"
-xargs -0 touch -d '40 days ago' < "$WORK/old.list"
-cp -a "$WORK/a" "$WORK/b"
-total=$(find "$WORK/a" -type f | wc -l)
-old=$(find "$WORK/a" -type f -mtime +"$DAYS" | wc -l)
-echo "files: $total, older than $DAYS days: $old (both trees)"
+  pm=$(median "${purge_times[@]}")
+  fm=$(median "${find_times[@]}")
+  ratio=$(awk -v p="$pm" -v f="$fm" 'BEGIN { printf "%.2f", p / f }')
+  if (( files >= 100000 )); then
+    verdict=$(awk -v r="$ratio" -v g="$GOAL" 'BEGIN { print (r <= g) ? "goal <= " g "x: met" : "goal <= " g "x: NOT met" }')
+  else
+    verdict="(no goal at this size: program start weighs in)"
+  fi
+  summary+=("$(printf '%-8s %14s %10s %8s  %s' "$files" "$pm" "$fm" "${ratio}x" "$verdict")")
+  echo "same $left files left in both trees in every run"
+  rm -rf "$WORK/a" "$WORK/b"
+done
 
-# Local hour 10 now: POSIX TZ offsets are west-positive, so UTC+h is "-h".
-utc_hour=$(( 10#$(date -u +%H) ))
-TZ_AT_10="BNC-$(( (10 - utc_hour + 24) % 24 ))"
-[[ $(TZ=$TZ_AT_10 date +%H) == 10 ]] || { echo "could not reach hour 10 with TZ=$TZ_AT_10" >&2; exit 1; }
-
-echo "== Purgewell"
-mkfifo "$WORK/out"
-start=$(date +%s.%N)
-TZ=$TZ_AT_10 /usr/bin/time -f '%e %M' -o "$WORK/time.purgewell" \
-  "$BIN" --filepath "$WORK/a" --retention "$DAYS" > "$WORK/out" &
-TIME_PID=$!
-found=0
-while IFS= read -r -t 600 line; do
-  if [[ $line == "Delete Success!" ]]; then found=1; break; fi
-done < "$WORK/out"
-end=$(date +%s.%N)
-PURGE_PID=$(ps --ppid "$TIME_PID" -o pid= | tr -d ' ')
-[[ $found == 1 && -n $PURGE_PID ]] || { echo "Purgewell did not report a pass" >&2; exit 1; }
-kill "$PURGE_PID"
-PURGE_PID=
-wait "$TIME_PID" || true
-read -r _ purge_kb < <(tail -n 1 "$WORK/time.purgewell")
-purge_wall=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
-
-echo "== find -delete"
-/usr/bin/time -f '%e %M' -o "$WORK/time.find" find "$WORK/b" -type f -mtime +"$DAYS" -delete
-read -r find_wall find_kb < <(tail -n 1 "$WORK/time.find")
-
-left_a=$(cd "$WORK/a" && find . -type f | sort | md5sum)
-left_b=$(cd "$WORK/b" && find . -type f | sort | md5sum)
-[[ $left_a == "$left_b" ]] || { echo "the two trees differ after the purge" >&2; exit 1; }
-left=$(find "$WORK/a" -type f | wc -l)
-
-printf '\n%-10s %12s %16s\n' "program" "wall (s)" "peak RSS (KiB)"
-printf '%-10s %12.3f %16s\n' "Purgewell" "$purge_wall" "$purge_kb"
-printf '%-10s %12.3f %16s\n' "find" "$find_wall" "$find_kb"
-echo "files left in each tree: $left of $total (same set)"
-echo "Purgewell wall time is from start to its \"Delete Success!\" line (program start included)."
+echo
+echo "== medians of $REPS runs ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg))"
+printf '%-8s %14s %10s %8s\n' "files" "Purgewell (s)" "find (s)" "ratio"
+printf '%s\n' "${summary[@]}"

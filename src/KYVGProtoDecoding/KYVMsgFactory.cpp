@@ -113,6 +113,7 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
     if (aux == KYV_AUX_BYTE_AND_WORD)
         msg->aux_word = ReadFrameU32(frame + 21);
     msg->payload = payload.release();
+    msg->payload_length = n;
     return msg;
 }
 

@@ -26,6 +26,7 @@ KYVProtoMsg* KYVProtoMsg::Clone() const
     copy->session_id = session_id;
     copy->aux_byte = aux_byte;
     copy->aux_word = aux_word;
+    copy->payload_length = payload_length;
     if (payload) {
         copy->payload = payload->New();
         copy->payload->CopyFrom(*payload);

@@ -28,6 +28,9 @@ public:
 
     int32_t msg_kind = -1;
     google::protobuf::Message* payload = nullptr;
+    // Bytes of the payload in the frame; what the decoded form may hold is
+    // estimated from it without walking the message.
+    int32_t payload_length = 0;
 };
 
 } // namespace KYV

@@ -26,6 +26,7 @@
 
 #include "AboutSoftDialog.h"
 #include "CasterConfigDialog.h"
+#include "CrashHandler.h"
 #include "DisplayWidget.h"
 #include "DistinguishStationRequest.h"
 #include "FrameHitTest.h"
@@ -170,6 +171,7 @@ void KYVShell::InitUi()
     m_MenuToolBarWidget = new MenuToolBarWidget(this);
     // Opens the client log file.
     m_DisplayWidget = new DisplayWidget(this);
+    Log_Info("%s", CrashHandlingStateText());
     InitStatusWidget();
 
     m_LocalLoginDialog = new LocalLoginDialog(this);

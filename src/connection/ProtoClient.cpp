@@ -2,7 +2,10 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <unordered_map>
 
+#include <google/protobuf/descriptor.h>
 #include <google/protobuf/message.h>
 
 #include "CriticalSectionLock.h"
@@ -30,6 +33,72 @@ void TakeCallback(ProtoClientHandle* handle, bool response, ProtoClientCallback*
     ScopedLock lock(handle->callbackLock);
     *callback = response ? handle->response : handle->notify;
     *user = handle->user;
+}
+
+// Allocator overhead of one heap block, and what a set text field costs
+// before its contents: the runtime keeps each in a string object of its own.
+const size_t kHeapBlockBytes = 16;
+const size_t kTextObjectBytes = sizeof(std::string) + kHeapBlockBytes;
+
+// What one object of a message type holds when every singular field is set:
+// its own size, a heap block for each text (the runtime allocates one per set
+// text, however short) and each submessage's full size. Reads descriptors and
+// empty prototypes only, never a received message.
+size_t ComputeFullObjectBytes(const google::protobuf::Descriptor* type, int depth) {
+    using google::protobuf::FieldDescriptor;
+    const google::protobuf::Message* prototype =
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(type);
+    size_t bytes = (prototype ? prototype->SpaceUsedLong() : 0) + kHeapBlockBytes;
+    if (depth >= 8) return bytes;  // the schemas nest two deep; recursion stops anyway
+    for (int i = 0; i < type->field_count(); ++i) {
+        const FieldDescriptor* f = type->field(i);
+        if (f->is_repeated()) continue;
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_STRING) bytes += kTextObjectBytes;
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE) bytes += ComputeFullObjectBytes(f->message_type(), depth + 1);
+    }
+    return bytes;
+}
+
+// The same, computed once per type: descriptors live as long as the process.
+size_t FullObjectBytes(const google::protobuf::Descriptor* type) {
+    static CriticalSectionLock knownLock;
+    static std::unordered_map<const google::protobuf::Descriptor*, size_t> known;
+    ScopedLock lock(knownLock);
+    auto found = known.find(type);
+    if (found != known.end()) return found->second;
+    const size_t bytes = ComputeFullObjectBytes(type, 0);
+    known.emplace(type, bytes);
+    return bytes;
+}
+
+// An upper estimate of the memory a decoded answer holds, from its payload
+// length and the row counts of its top-level repeated fields, without walking
+// the rows: each row costs a full object (or a text object) and a slot in its
+// field's array; each wire byte becomes at most a few bytes of text contents
+// or packed numbers.
+size_t AnswerBytesBound(const KYV::KYVProtoMsg& message) {
+    using google::protobuf::FieldDescriptor;
+    const size_t kBytesPerWireByte = 8;  // a one-byte packed number becomes 4, doubled by growth
+    const size_t kRowSlot = 2 * sizeof(void*);
+    size_t bytes = sizeof(KYV::KYVProtoMsg) + kHeapBlockBytes +
+                   kBytesPerWireByte * static_cast<size_t>(message.payload_length > 0 ? message.payload_length : 0);
+    if (!message.payload) return bytes;
+    const google::protobuf::Descriptor* type = message.payload->GetDescriptor();
+    const google::protobuf::Reflection* reflection = message.payload->GetReflection();
+    bytes += FullObjectBytes(type);
+    for (int i = 0; i < type->field_count(); ++i) {
+        const FieldDescriptor* f = type->field(i);
+        if (!f->is_repeated()) continue;
+        size_t row;
+        if (f->cpp_type() == FieldDescriptor::CPPTYPE_MESSAGE)
+            row = FullObjectBytes(f->message_type());
+        else if (f->cpp_type() == FieldDescriptor::CPPTYPE_STRING)
+            row = kTextObjectBytes;
+        else
+            continue;  // packed numbers: within the wire bytes' share
+        bytes += static_cast<size_t>(reflection->FieldSize(*message.payload, f)) * (row + kRowSlot);
+    }
+    return bytes;
 }
 
 // Packs with a fresh session id and queues the frame; the id, or -1.
@@ -136,8 +205,17 @@ void ProtoClient_Dispatch(KYV::KYVProtoMsg* message, ProtoClientHandle* handle) 
         return;
     }
     if (kind < KYV_MSG_NOTICE_FIRST) {
+        // Room first: the callback hands out pointers into the answer, which
+        // must then stay stored. Login and logout answers are small and always
+        // kept, so a flood of pages cannot turn a good login into a time-out.
+        SessionTable* table = handle && handle->rrfw ? handle->rrfw->table : nullptr;
+        SessionEntry* room = SessionTable::Reserve(table, AnswerBytesBound(*message), kind == KYV_MSG_LOGIN_RESPONSE);
+        if (!room) {
+            delete message;
+            return;
+        }
         ProtoClient_CallResponseCallback(handle, message);
-        if (!ProtoClient_AddSession(handle, message)) delete message;
+        SessionTable::Commit(table, room, message);
         return;
     }
     ProtoClient_NotifyAndDelete(message, handle);

@@ -21,7 +21,8 @@ RRFWClientMgr::RRFWClientMgr(const RRFWTimings& timings)
       m_Timings(timings),
       m_FrontStarted(false),
       m_QueuedSends(0),
-      m_ClientGeneration(0) {
+      m_ClientGeneration(0),
+      m_LoopWakeups(0) {
     std::memset(m_ServerIp, 0, sizeof(m_ServerIp));
     Log_Info("%s:new RRFWClient", "RRFW::RRFWClientMgr::RRFWClientMgr");
     m_Client = new RRFWClient();  // never initialised: a send through it sends nothing
@@ -290,7 +291,10 @@ void RRFWClientMgr::Loop() {
             }
         }
         if (empty) {
-            m_Wake.Wait(m_Timings.idlePollMs);
+            // A push between the test above and this wait has set the event:
+            // the wait then returns at once.
+            m_Wake.Wait(m_Timings.idleFallbackMs);
+            m_LoopWakeups.fetch_add(1);
             continue;
         }
         if (!ev) Log_ErrorAndAbort("%s:ev is null", kLoop);

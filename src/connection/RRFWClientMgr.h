@@ -38,7 +38,10 @@ struct RRFWEvent {
 struct RRFWTimings {
     int loginAttempts = 4;
     int firstRetryPauseMs = 2000;  // doubled after every failed attempt
-    int idlePollMs = 10;
+    // An idle loop sleeps on its wake event, which every push and the stop
+    // set and which stays set until the loop takes it, so no wake-up is lost.
+    // The limit of that sleep is only a fallback.
+    int idleFallbackMs = 60000;
     size_t maxQueuedSends = RRFW_MAX_QUEUED_SENDS;
     RRFW::RRFWClientTimings client;
     // The pause between login attempts. Null: an interruptible sleep that a
@@ -69,6 +72,10 @@ public:
     void SetDataCallback(RRFWDataCallback callback, void* user);
     size_t QueuedEvents();
     int LoopState() const { return m_LoopState.load(); }
+    // The loop thread's system id (0 before it runs), and how often its idle
+    // sleep has ended, woken or timed out.
+    long LoopThreadId() const { return m_LoopThread.ThreadId(); }
+    uint64_t LoopWakeups() const { return m_LoopWakeups.load(); }
 
 private:
     void Loop();
@@ -96,7 +103,8 @@ private:
     bool m_FrontStarted;
     size_t m_QueuedSends;
     std::atomic<uint64_t> m_ClientGeneration;
-    Event m_Wake;  // set on every push: the loop need not wait out its poll
+    Event m_Wake;  // set on every push and by the stop
+    std::atomic<uint64_t> m_LoopWakeups;
     InterruptibleSleep m_Stop;
 };
 

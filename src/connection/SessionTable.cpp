@@ -6,6 +6,7 @@
 
 #include "Log.h"
 #include "PlatformClock.h"
+#include "PlatformMemory.h"
 
 namespace {
 
@@ -34,9 +35,13 @@ int RRFW_NextSessionId() {
 void RRFW_SetSessionIdCounterForTest(int value) { g_SessionIdCounter.store(value); }
 
 SessionTable::SessionTable(const SessionTableOptions& options)
-    : m_Expiry(options.expirySeconds),
+    : m_MaxAnswers(options.maxAnswers),
+      m_MaxBytes(options.maxBytes),
+      m_TrimAfterBytes(options.trimAfterBytes),
+      m_Expiry(options.expirySeconds),
       m_TickMs(options.tickMs > 0 ? options.tickMs : SESSION_TABLE_TICK_MS),
-      m_ClockMs(options.clockMs) {
+      m_ClockMs(options.clockMs),
+      m_Tick(options.tick) {
     if (!m_ClockMs) m_ClockMs = [] { return MonotonicMs(); };
 }
 
@@ -72,6 +77,7 @@ void SessionTable::FreeAll() {
     m_Buckets = nullptr;
     m_BucketCount = 0;
     m_EntryCount = 0;
+    m_Bytes = 0;
     m_GrowThreshold = 0;
     m_PrimeIndex = -1;
 }
@@ -107,23 +113,75 @@ void SessionTable::Grow(unsigned needed) {
 
 bool SessionTable::Insert(SessionTable* table, Tavrel::SessionMsg* message) {
     if (!table || !message) return false;
-    SessionEntry* entry = new (std::nothrow) SessionEntry;
-    if (!entry) return false;
-    entry->message = message;
-    entry->session_id = message->session_id;
-    entry->stored = table->NowSeconds();
-    ScopedLock lock(table->m_Lock);
-    if (!table->m_Buckets || table->m_EntryCount >= table->m_GrowThreshold)
-        table->Grow(table->m_EntryCount + 1);
-    if (!table->m_Buckets) {
-        delete entry;
-        return false;
-    }
-    unsigned b = static_cast<uint32_t>(entry->session_id) % table->m_BucketCount;
-    entry->next = table->m_Buckets[b];
-    table->m_Buckets[b] = entry;
-    ++table->m_EntryCount;
+    SessionEntry* room = Reserve(table, 0, true);
+    if (!room) return false;
+    Commit(table, room, message);
     return true;
+}
+
+SessionEntry* SessionTable::Reserve(SessionTable* table, size_t bytes, bool always) {
+    static const char* fn = "SessionTable::Reserve";
+    if (!table) return nullptr;
+    SessionEntry* room = new (std::nothrow) SessionEntry();
+    if (!room) return nullptr;
+    room->bytes = bytes;
+    bool logBurst = false;
+    unsigned answers;
+    size_t held;
+    {
+        ScopedLock lock(table->m_Lock);
+        answers = table->m_EntryCount + table->m_Reserved;
+        held = table->m_Bytes;
+        const bool over = answers >= table->m_MaxAnswers || held > table->m_MaxBytes ||
+                          bytes > table->m_MaxBytes - held;
+        if (over && !always) {
+            ++table->m_Refused;
+            logBurst = !table->m_Refusing;
+            table->m_Refusing = true;
+        } else {
+            // Commit must not fail: the buckets exist before the room is given.
+            if (!table->m_Buckets) table->Grow(answers + 1);
+            if (table->m_Buckets) {
+                if (!always) table->m_Refusing = false;
+                ++table->m_Reserved;
+                table->m_Bytes += bytes;
+                return room;
+            }
+        }
+    }
+    delete room;
+    if (logBurst)
+        Log_Info("%s:table full (%u answers, %zu bytes; caps %u, %zu), answers dropped until a sweep makes room", fn,
+                 answers, held, table->m_MaxAnswers, table->m_MaxBytes);
+    return nullptr;
+}
+
+void SessionTable::Commit(SessionTable* table, SessionEntry* room, Tavrel::SessionMsg* message) {
+    if (!table || !room) return;
+    if (!message) {
+        {
+            ScopedLock lock(table->m_Lock);
+            --table->m_Reserved;
+            table->m_Bytes -= room->bytes;
+        }
+        delete room;
+        return;
+    }
+    room->message = message;
+    room->session_id = message->session_id;
+    room->stored = table->NowSeconds();
+    ScopedLock lock(table->m_Lock);
+    --table->m_Reserved;
+    table->Link(room);
+}
+
+void SessionTable::Link(SessionEntry* entry) {
+    // A failed growth leaves the existing chains, which Reserve made sure exist.
+    if (m_EntryCount >= m_GrowThreshold) Grow(m_EntryCount + 1);
+    unsigned b = static_cast<uint32_t>(entry->session_id) % m_BucketCount;
+    entry->next = m_Buckets[b];
+    m_Buckets[b] = entry;
+    ++m_EntryCount;
 }
 
 Tavrel::LogRoot* SessionTable::FindClone(SessionTable* table, int sessionId) {
@@ -158,6 +216,7 @@ bool SessionTable::Remove(int sessionId) {
             SessionEntry* e = *link;
             *link = e->next;
             delete e->message;
+            m_Bytes -= e->bytes;
             delete e;
             --m_EntryCount;
             return true;
@@ -174,6 +233,16 @@ unsigned SessionTable::EntryCount() {
 unsigned SessionTable::BucketCount() {
     ScopedLock lock(m_Lock);
     return m_BucketCount;
+}
+
+size_t SessionTable::StoredBytes() {
+    ScopedLock lock(m_Lock);
+    return m_Bytes;
+}
+
+unsigned SessionTable::RefusedAnswers() {
+    ScopedLock lock(m_Lock);
+    return m_Refused;
 }
 
 int SessionTable::CheckConsistency() {
@@ -198,26 +267,43 @@ int SessionTable::CheckConsistency() {
 }
 
 int SessionTable::Sweep() {
-    ScopedLock lock(m_Lock);
-    if (m_EntryCount == 0) return 0;
-    uint32_t now = NowSeconds();
-    int removed = 0;
-    for (unsigned b = 0; b < m_BucketCount; ++b) {
-        SessionEntry** link = &m_Buckets[b];
-        while (*link) {
-            SessionEntry* e = *link;
-            if (static_cast<uint32_t>(now - e->stored) >= static_cast<uint32_t>(m_Expiry)) {
-                *link = e->next;
-                std::printf("session id %d is removed\n", e->session_id);
-                delete e->message;
-                delete e;
-                --m_EntryCount;
-                ++removed;
-            } else {
-                link = &e->next;
+    // Unlinked under the lock, deleted after it: freeing a large table takes
+    // a while, and the decode thread stores meanwhile.
+    SessionEntry* expired = nullptr;
+    SessionEntry** tail = &expired;  // kept in bucket order
+    size_t freed = 0;
+    {
+        ScopedLock lock(m_Lock);
+        if (m_EntryCount == 0) return 0;
+        uint32_t now = NowSeconds();
+        for (unsigned b = 0; b < m_BucketCount; ++b) {
+            SessionEntry** link = &m_Buckets[b];
+            while (*link) {
+                SessionEntry* e = *link;
+                if (static_cast<uint32_t>(now - e->stored) >= static_cast<uint32_t>(m_Expiry)) {
+                    *link = e->next;
+                    e->next = nullptr;
+                    *tail = e;
+                    tail = &e->next;
+                    --m_EntryCount;
+                    m_Bytes -= e->bytes;
+                    freed += e->bytes;
+                } else {
+                    link = &e->next;
+                }
             }
         }
     }
+    int removed = 0;
+    while (expired) {
+        SessionEntry* e = expired;
+        expired = e->next;
+        std::printf("session id %d is removed\n", e->session_id);
+        delete e->message;
+        delete e;
+        ++removed;
+    }
+    if (removed > 0 && freed >= m_TrimAfterBytes) ReleaseFreeHeapMemory();
     return removed;
 }
 
@@ -225,7 +311,16 @@ void SessionTable::SweeperLoop() {
     int expiry = GetExpiry(this);
     int ticks = 1;
     while (m_Running.load()) {
-        if (!m_SweeperSleep.SleepFor(m_TickMs)) break;
+        // The ticks up to the next sweep are slept in one wait: the same
+        // cadence with one wake-up a sweep instead of one a second.
+        int slept = 1;
+        if (m_Tick) {
+            if (!m_Tick()) break;
+        } else {
+            slept = expiry + 2 - ticks > 1 ? expiry + 2 - ticks : 1;
+            if (!m_SweeperSleep.SleepFor(slept * m_TickMs)) break;
+        }
+        ticks += slept - 1;
         if (ticks > expiry) {
             Sweep();
             ticks = 0;

@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
@@ -138,6 +139,13 @@ bool HasFaultAddress(int signalNumber)
     return signalNumber == SIGSEGV || signalNumber == SIGBUS || signalNumber == SIGFPE || signalNumber == SIGILL;
 }
 
+// kill, tgkill, sigqueue and raise give a code of 0 or below; then si_addr
+// overlaps the sender's pid and uid and is no address at all.
+bool SentByAProcess(const siginfo_t& info)
+{
+    return info.si_code <= 0;
+}
+
 void CopyFileInto(int fd, const char* path)
 {
     int in = open(path, O_RDONLY | O_CLOEXEC);
@@ -236,6 +244,28 @@ bool InstallCrashDumpFilter()
     return InstallCrashDumpFilterAt((directory + "/dump").c_str(), base.c_str());
 }
 
+bool InstallCrashHandling()
+{
+    // Before anything else runs: the login password is read into this
+    // process later, and a core file would hold it. The report in "dump" is
+    // the crash record; no core limit is touched, since the programs we start
+    // would inherit it.
+    const bool notDumpable = prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+    const bool filter = InstallCrashDumpFilter();
+    return notDumpable && filter;
+}
+
+bool ProcessIsDumpable() { return prctl(PR_GET_DUMPABLE, 0, 0, 0, 0) != 0; }
+
+const char* CrashHandlingStateText()
+{
+    if (!CrashDumpFilterInstalled())
+        return ProcessIsDumpable() ? "crash reports off; core files allowed"
+                                   : "crash reports off; core files off (process not dumpable)";
+    return ProcessIsDumpable() ? "crash reports in dump/; core files allowed"
+                               : "crash reports in dump/; core files off (process not dumpable)";
+}
+
 bool WriteMiniDump(const char* path, int signalNumber, const siginfo_t* info, const void* context)
 {
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -248,10 +278,12 @@ bool WriteMiniDump(const char* path, int signalNumber, const siginfo_t* info, co
     line.Add("signal: ").Dec(signalNumber).Add(" (").Add(SignalName(signalNumber)).Add(")\n");
     if (info) {
         line.Add("code: ").Dec(info->si_code).Add("\n");
-        if (HasFaultAddress(signalNumber))
-            line.Add("fault address: ").Hex(reinterpret_cast<uintptr_t>(info->si_addr)).Add("\n");
-        else
+        if (SentByAProcess(*info)) {
             line.Add("sent by pid: ").Dec(info->si_pid).Add("\n");
+            line.Add("sender uid: ").Dec(info->si_uid).Add("\n");
+        } else if (HasFaultAddress(signalNumber)) {
+            line.Add("fault address: ").Hex(reinterpret_cast<uintptr_t>(info->si_addr)).Add("\n");
+        }
     }
 #if defined(__x86_64__)
     if (context) {

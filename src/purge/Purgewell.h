@@ -27,7 +27,11 @@ PurgeSettings ParsePurgeArguments(const QStringList& arguments, FILE* out);
 // whose age in calendar days is greater than `days`. Folders are kept; hidden entries
 // and symbolic links are neither entered nor deleted; an empty folder name purges nothing.
 void PurgeFolder(const QString& folder, const QString& fileType, int days);
-void PurgeFolder(const QString& folder, const QString& fileType, int days, const PurgeClock& now);
+// Called with each folder's path once its entries are listed, before any is handled
+// (tests change the tree there).
+using PurgeListingHook = std::function<void(const QString& folder)>;
+void PurgeFolder(const QString& folder, const QString& fileType, int days, const PurgeClock& now,
+                 const PurgeListingHook& afterListing = PurgeListingHook());
 
 struct PurgeSchedule {
   PurgeClock now = [] { return QDateTime::currentDateTime(); };

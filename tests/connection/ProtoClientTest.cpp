@@ -1,16 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <condition_variable>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "KYVGProtoDecoding.h"
 #include "ProtoClient.h"
+#include "support/LogCapture.h"
 #include "support/TestPeer.h"
 #include "support/WaitUntil.h"
+
+// Sanitizers bring their own allocator: glibc's heap figures and the
+// resident size then say nothing about the client's frees.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVANE_PLAIN_ALLOCATOR 0
+#else
+#define ORVANE_PLAIN_ALLOCATOR 1
+#endif
 
 namespace {
 
@@ -46,6 +63,13 @@ struct Calls {
     bool WaitNotices(size_t n, int ms = 5000) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return notices.size() >= n; });
+    }
+    size_t CountNotices(int kind) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<size_t>(std::count(notices.begin(), notices.end(), kind));
+    }
+    bool WaitNoticeOfKind(int kind, size_t n, int ms = 5000) {
+        return OrvaneTest::WaitUntil([&] { return CountNotices(kind) >= n; }, ms);
     }
 };
 
@@ -219,12 +243,159 @@ TEST_F(ProtoClientTest, NoticeReachesOnlyTheNoticeCallbackAndAnEchoedRequestNoCa
     EXPECT_EQ(ProtoClient_FindSession(handle, -1), nullptr);
 }
 
-TEST_F(ProtoClientTest, StatusNoticesFlowUntilStopped) {
+TEST_F(ProtoClientTest, StatusNoticesFlowUntilThePeerStopsThemAndNoneComeAfter) {
     Create(ShortTimings());
     Login();
     peer.StartStatusNotices(5);
     ASSERT_TRUE(calls.WaitNotices(5));
     peer.StopStatusNotices();
+    // A marker notice after the stop: every status notice sent before it has
+    // arrived once it has. Then a stretch of twenty periods, and a second marker.
+    UpdClientInfoMsg::UpdLogInfoNotify marker;
+    ASSERT_TRUE(peer.PushNotice(2010, marker));
+    ASSERT_TRUE(calls.WaitNoticeOfKind(2010, 1));
+    const size_t statusAtStop = calls.CountNotices(2011);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(peer.PushNotice(2010, marker));
+    ASSERT_TRUE(calls.WaitNoticeOfKind(2010, 2));
+    EXPECT_EQ(calls.CountNotices(2011), statusAtStop);
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    EXPECT_EQ(calls.notices.back(), 2010);
+    EXPECT_EQ(calls.notices[calls.notices.size() - 2], 2010) << "nothing between the two markers";
+}
+
+// The manager's log of a login that finds nobody, and of a login whose
+// connection the server then closes.
+struct ManagerLogCase {
+    const char* name;
+    bool listening;
+    std::vector<std::string> lines;  // "%IP%" stands for the address dialled
+};
+
+void PrintTo(const ManagerLogCase& c, std::ostream* out) { *out << c.name; }
+
+class ManagerLogTest : public ::testing::TestWithParam<ManagerLogCase> {};
+
+TEST_P(ManagerLogTest, LoginAttemptsCloseAndLogoutAreLogged) {
+    static int next = 80;
+    TestPeer peer;
+    std::string ip = TestPeer::LoopbackAddress(next++);
+    if (GetParam().listening) {
+        ASSERT_TRUE(peer.Start(ip, 8097));
+    }
+    Sleeper sleeper;
+    ProtoClientHandle* handle = ProtoClient_CreateWithOptions(ShortTimings(&sleeper));
+    HandleGuard guard{handle, sleeper};
+    OrvaneTest::LogCapture log;
+    ASSERT_TRUE(log.Ok());
+    ProtoClient_Login(handle, ip.c_str(), 8097, "operator", "secret");
+    if (GetParam().listening) {
+        ASSERT_TRUE(WaitStatus(handle, 2));
+        ASSERT_TRUE(peer.WaitForKind(1, 5000));
+        peer.CloseClient(false);
+    }
+    std::vector<std::string> expected;
+    for (std::string line : GetParam().lines) {
+        size_t at = line.find("%IP%");
+        if (at != std::string::npos) line.replace(at, 4, ip);
+        expected.push_back(line);
+    }
+    std::vector<std::string> got;
+    OrvaneTest::WaitUntil(
+        [&] {
+            got = log.Texts("RRFW::RRFWClientMgr::");
+            return got.size() >= expected.size();
+        },
+        10000);
+    // The loop and the connection thread each log in their own order; between
+    // them only the close's push comes before the logout it causes.
+    auto only = [](const std::vector<std::string>& lines, const std::string& prefix) {
+        std::vector<std::string> kept;
+        for (const std::string& line : lines)
+            if (line.compare(0, prefix.size(), prefix) == 0) kept.push_back(line);
+        return kept;
+    };
+    for (const char* thread : {"RRFW::RRFWClientMgr::Loop:", "RRFW::RRFWClientMgr::NCClosedEvent:"})
+        EXPECT_EQ(only(got, thread), only(expected, thread));
+    EXPECT_EQ(got.size(), expected.size());
+    auto at = [&](const char* text) {
+        return std::find_if(got.begin(), got.end(),
+                            [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(at("push logout event") <= at("loginout"));
+}
+
+const char* const kLoopLog = "RRFW::RRFWClientMgr::Loop:";
+
+INSTANTIATE_TEST_SUITE_P(
+    Logins, ManagerLogTest,
+    ::testing::Values(
+        ManagerLogCase{"NobodyListens",
+                       false,
+                       {
+                           std::string(kLoopLog) + "Client login start 0, ip=%IP%, port = 8097",
+                           std::string(kLoopLog) + "send login msg fail, ip=%IP%, port=8097",
+                           std::string(kLoopLog) + "send login msg again, , ip=%IP%, port=8097",
+                           std::string(kLoopLog) + "Client login start 1, ip=%IP%, port = 8097",
+                           std::string(kLoopLog) + "send login msg fail, ip=%IP%, port=8097",
+                           std::string(kLoopLog) + "send login msg again, , ip=%IP%, port=8097",
+                           std::string(kLoopLog) + "Client login start 2, ip=%IP%, port = 8097",
+                           std::string(kLoopLog) + "send login msg fail, ip=%IP%, port=8097",
+                           std::string(kLoopLog) + "send login msg again, , ip=%IP%, port=8097",
+                           std::string(kLoopLog) + "Client login start 3, ip=%IP%, port = 8097",
+                           std::string(kLoopLog) + "send login msg fail, ip=%IP%, port=8097",
+                       }},
+        ManagerLogCase{"ServerClosesAfterLogin",
+                       true,
+                       {
+                           std::string(kLoopLog) + "Client login start 0, ip=%IP%, port = 8097",
+                           std::string(kLoopLog) + "send login msg ok, ip=%IP%, port=8097",
+                           "RRFW::RRFWClientMgr::NCClosedEvent:start",
+                           "RRFW::RRFWClientMgr::NCClosedEvent:push logout event, status = 2",
+                           "RRFW::RRFWClientMgr::NCClosedEvent:end",
+                           std::string(kLoopLog) + "loginout ip=%IP%, port = 8097",
+                       }}),
+    [](const ::testing::TestParamInfo<ManagerLogCase>& info) { return info.param.name; });
+
+// GetStatusAndError by the event at the front of the queue, and the status
+// that a close event logs. The manager is not started, so what is pushed stays.
+TEST(RRFWClientMgrStatusTest, TheFrontEventGivesTheStatusAndTheCloseEventLogsIt) {
+    enum Push { LOGIN, LOGOUT, SEND };
+    struct Case {
+        const char* name;
+        std::vector<Push> queued;
+        int status;
+    };
+    const Case cases[] = {
+        {"nothing queued, never logged in", {}, 0},
+        {"a login at the front", {LOGIN, SEND}, 1},
+        {"a logout at the front", {LOGOUT, LOGIN}, 5},
+        {"a send at the front", {SEND, LOGOUT}, 2},
+    };
+    const char frame[] = "frame";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RRFW::RRFWClientMgr manager;
+        for (Push p : c.queued) {
+            if (p == LOGIN) manager.PushLogin("127.0.0.1", 8097, frame, sizeof(frame));
+            if (p == LOGOUT) manager.PushLogout();
+            if (p == SEND) manager.PushSend(frame, sizeof(frame));
+        }
+        int status = -1;
+        int error = -1;
+        manager.GetStatusAndError(&status, &error);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(error, 0);
+        OrvaneTest::LogCapture log;
+        ASSERT_TRUE(log.Ok());
+        manager.NCClosedEvent("127.0.0.1", 8097);
+        EXPECT_EQ(log.Texts("RRFW::RRFWClientMgr::NCClosedEvent:"),
+                  (std::vector<std::string>{
+                      "RRFW::RRFWClientMgr::NCClosedEvent:start",
+                      "RRFW::RRFWClientMgr::NCClosedEvent:push logout event, status = " + std::to_string(c.status),
+                      "RRFW::RRFWClientMgr::NCClosedEvent:end"}));
+        EXPECT_EQ(manager.QueuedEvents(), c.queued.size() + 1);
+    }
 }
 
 TEST_F(ProtoClientTest, PeerCloseOrResetLogsOutAndLaterSendsAreHarmless) {
@@ -258,6 +429,218 @@ TEST_F(ProtoClientTest, LoginAfterACloseIsNotLoggedOutByTheStaleClose) {
     ASSERT_TRUE(peer.WaitForKind(4, 5000, &got));
     EXPECT_EQ(got.sessionId, id);
     EXPECT_TRUE(peer.HasClient());
+}
+
+// Resident memory of this process, in bytes.
+size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// A server that floods the client with large answers: the table stops at its
+// cap (what passes it reaches no callback and is not stored, and one line says
+// so), the sweep gives the memory back, and answers arrive again afterwards.
+TEST_F(ProtoClientTest, AFloodOfLargeAnswersStopsAtTheCapAndTheSweepGivesTheMemoryBack) {
+    std::atomic<int64_t> now{1000000};
+    ProtoClientOptions options = ShortTimings();
+    options.table.clockMs = [&] { return now.load(); };
+    options.table.tickMs = 1;  // sweeps whenever the clock says so
+    options.table.maxBytes = 80u * 1024 * 1024;
+    Create(options);
+    OrvaneTest::LogCapture log;
+    ASSERT_TRUE(log.Ok());
+    // 9,900 empty rows: a 19.8 KB payload that decodes to more than 1 MB.
+    StationInfoMsg::BaseStationInfoResponse flood;
+    for (int i = 0; i < 9900; ++i) flood.add_base_station_info();
+    SessionTable* table = ProtoClient_GetRRFW(handle)->table;
+    const size_t heapAtStart = HeapInUse();
+    const size_t residentAtStart = ResidentBytes();
+    EXPECT_EQ(table->StoredBytes(), 0u);
+
+    Login();
+    ASSERT_TRUE(calls.WaitResponses(1));
+    const int sent = 80;
+    const int firstId = 900000;
+    for (int i = 0; i < sent; ++i) ASSERT_TRUE(peer.PushFrame(1004, firstId + i, flood));
+    ASSERT_TRUE(OrvaneTest::WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(calls.mutex);
+            return calls.responses.size() - 1 + table->RefusedAnswers() == static_cast<size_t>(sent);
+        },
+        60000));
+    std::vector<int> delivered;
+    {
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        for (size_t i = 1; i < calls.responses.size(); ++i) delivered.push_back(calls.responses[i].second);
+    }
+    ASSERT_GT(delivered.size(), 2u);
+    ASSERT_LT(delivered.size(), static_cast<size_t>(sent) / 2);
+    for (size_t i = 0; i < delivered.size(); ++i) EXPECT_EQ(delivered[i], firstId + static_cast<int>(i));
+    EXPECT_EQ(table->EntryCount(), 1 + delivered.size()) << "the login answer and what was delivered";
+    EXPECT_LE(table->StoredBytes(), options.table.maxBytes);
+    for (int id : {firstId + static_cast<int>(delivered.size()), firstId + sent - 1})
+        EXPECT_EQ(ProtoClient_FindSession(handle, id), nullptr) << id;
+    EXPECT_EQ(log.Texts("SessionTable::Reserve:").size(), 1u) << "one line for the whole burst";
+    const size_t heapAfterBurst = HeapInUse();
+    const size_t residentAfterBurst = ResidentBytes();
+
+    now += 60000;
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0; }, 10000));
+    EXPECT_EQ(table->StoredBytes(), 0u);
+#if ORVANE_PLAIN_ALLOCATOR
+    const size_t margin = 2u * 1024 * 1024;
+    EXPECT_GT(heapAfterBurst, heapAtStart + 5 * margin) << "the burst must have held memory";
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return HeapInUse() <= heapAtStart + margin; }, 10000))
+        << "in use " << HeapInUse() << ", at start " << heapAtStart;
+    // The resident size follows only once the freed pages go back to the system.
+    EXPECT_TRUE(OrvaneTest::WaitUntil(
+        [&] { return ResidentBytes() + (residentAfterBurst - residentAtStart) / 2 <= residentAfterBurst; }, 10000))
+        << "resident " << ResidentBytes() << ", after the burst " << residentAfterBurst << ", at start "
+        << residentAtStart;
+#else
+    (void)heapAtStart;
+    (void)heapAfterBurst;
+    (void)residentAtStart;
+    (void)residentAfterBurst;
+#endif
+
+    peer.SetPageRows(3);
+    auto page = Page(0);
+    const int id = ProtoClient_GetPageOfBaseStation(handle, &page);
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        return calls.responses.back().second == id;
+    }));
+    Tavrel::LogRoot* stored = nullptr;
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return (stored = ProtoClient_FindSession(handle, id)) != nullptr; }));
+    delete stored;
+}
+
+// Login answers are kept whatever the table holds: a flood of pages must not
+// turn a good login into a time-out of the window's poll.
+TEST_F(ProtoClientTest, LoginAndLogoutAnswersAreStoredInAFullTable) {
+    ProtoClientOptions options = ShortTimings();
+    options.table.maxAnswers = 2;
+    Create(options);
+    peer.SetPageRows(1);
+    Login();
+    auto page = Page(0);
+    ProtoClient_GetPageOfBaseStation(handle, &page);
+    ProtoClient_GetPageOfBaseStation(handle, &page);
+    const int refused = ProtoClient_GetPageOfBaseStation(handle, &page);
+    const int logout = ProtoClient_Logout(handle, peer.Address().c_str(), 8097, "operator", "secret");
+    SessionTable* table = ProtoClient_GetRRFW(handle)->table;
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 3 && table->RefusedAnswers() == 2; }));
+    Tavrel::LogRoot* answer = ProtoClient_FindSession(handle, logout);
+    ASSERT_NE(answer, nullptr);
+    delete answer;
+    EXPECT_EQ(ProtoClient_FindSession(handle, refused), nullptr);
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    for (const auto& response : calls.responses) EXPECT_NE(response.second, refused);
+}
+
+// Voluntary context switches of one thread of this process: each one is a
+// sleep of that thread that something ended.
+long VoluntarySwitches(long threadId) {
+    std::ifstream status("/proc/self/task/" + std::to_string(threadId) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size(), key) == 0) return std::stol(line.substr(key.size()));
+    return -1;
+}
+
+// An idle manager sleeps until there is work, whether it never logged in or
+// is logged in with the server's notices flowing past it. Shipped timings.
+class IdleManagerTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(IdleManagerTest, SleepsThroughTwoSecondsWithoutWork) {
+    const bool loggedIn = GetParam();
+    TestPeer peer;
+    ASSERT_TRUE(peer.Start(TestPeer::LoopbackAddress(loggedIn ? 90 : 91), 8097));
+    Calls calls;
+    ProtoClientHandle* handle = ProtoClient_Create();
+    Sleeper unused;
+    HandleGuard guard{handle, unused};
+    ProtoClient_SetResponseCallback(handle, &Calls::OnResponse, &calls);
+    ProtoClient_SetNotifyCallback(handle, &Calls::OnNotice, &calls);
+    RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
+    if (loggedIn) {
+        ProtoClient_Login(handle, peer.Address().c_str(), 8097, "operator", "secret");
+        ASSERT_TRUE(calls.WaitResponses(1));
+        peer.StartStatusNotices(50);
+        ASSERT_TRUE(calls.WaitNotices(3));
+    }
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return manager->LoopThreadId() != 0 && manager->QueuedEvents() == 0; }));
+    const long thread = manager->LoopThreadId();
+    const long switchesBefore = VoluntarySwitches(thread);
+    const uint64_t wakesBefore = manager->LoopWakeups();
+    ASSERT_GE(switchesBefore, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));  // the stretch measured
+    EXPECT_LE(VoluntarySwitches(thread) - switchesBefore, 3);
+    EXPECT_LE(manager->LoopWakeups() - wakesBefore, 1u) << "a push just before may leave one wake-up";
+    if (loggedIn) {
+        EXPECT_GT(calls.CountNotices(2011), 10u) << "the notices went on meanwhile";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(States, IdleManagerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "LoggedInWithNotices" : "NeverLoggedIn";
+                         });
+
+// Sends pushed by four threads at random moments over about a second and a
+// half: every one goes out, each thread's in the order it pushed them, and
+// the manager wakes no more often than it was woken (no wake-up lost, none
+// without cause).
+TEST_F(ProtoClientTest, SendsPushedFromSeveralThreadsAtRandomMomentsAllGoOutInEachThreadsOrder) {
+    peer.SetAnswerOthers(false);
+    Create(ShortTimings());  // the idle fallback as shipped
+    Login();
+    ASSERT_TRUE(peer.WaitForKind(1, 5000));
+    RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return manager->QueuedEvents() == 0; }));
+    const uint64_t wakesBefore = manager->LoopWakeups();
+    const int threads = 4;
+    const int perThread = 50;
+    std::vector<std::vector<int>> ids(threads);
+    std::vector<std::thread> pushers;
+    for (int t = 0; t < threads; ++t)
+        pushers.emplace_back([&, t] {
+            std::mt19937 random(7919u * static_cast<unsigned>(t + 1));
+            StationInfoMsg::BaseStationInfoRequest request;
+            for (int i = 0; i < perThread; ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+                request.set_reserve_status(i);
+                ids[t].push_back(ProtoClient_StopBaseStation(handle, &request));
+            }
+        });
+    for (std::thread& pusher : pushers) pusher.join();
+    ASSERT_TRUE(peer.WaitForFrames(1 + threads * perThread, 20000));
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return manager->QueuedEvents() == 0; }));
+    const uint64_t wakes = manager->LoopWakeups() - wakesBefore;
+
+    std::vector<PeerFrame> frames = peer.Frames();
+    ASSERT_EQ(frames.size(), static_cast<size_t>(1 + threads * perThread));
+    std::map<int, size_t> position;  // session id -> where it went out
+    for (size_t i = 1; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].kind, 7);
+        EXPECT_TRUE(position.emplace(frames[i].sessionId, i).second) << "sent twice: " << frames[i].sessionId;
+    }
+    for (int t = 0; t < threads; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(ids[t].size(), static_cast<size_t>(perThread));
+        for (int i = 0; i < perThread; ++i) {
+            ASSERT_EQ(position.count(ids[t][i]), 1u) << "never sent: " << ids[t][i];
+            if (i > 0) {
+                EXPECT_LT(position[ids[t][i - 1]], position[ids[t][i]]);
+            }
+        }
+    }
+    EXPECT_LE(wakes, static_cast<uint64_t>(threads * perThread) + 2);
 }
 
 struct RetryCase {

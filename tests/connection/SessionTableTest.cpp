@@ -126,6 +126,114 @@ TEST_F(SessionTableTest, DestroyWithARunningSweeperReturnsAtOnceAndFreesAll) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 }
 
+// Rooms already held (bytes each, committed or only reserved), then one more
+// asked for: granted or refused by the caps.
+struct CapCase {
+    const char* name;
+    unsigned maxAnswers;
+    size_t maxBytes;
+    std::vector<size_t> held;
+    bool heldCommitted;
+    size_t asked;
+    bool always;
+    bool granted;
+};
+
+TEST_F(SessionTableTest, CapsOnCountAndBytesDecideBeforeAnythingIsStored) {
+    const CapCase cases[] = {
+        {"below both caps", 3, 100, {10, 10}, true, 10, false, true},
+        {"count cap reached", 3, 100, {10, 10, 10}, true, 1, false, false},
+        {"reserved rooms count too", 3, 100, {10, 10, 10}, false, 1, false, false},
+        {"exactly filling the bytes", 10, 100, {60}, true, 40, false, true},
+        {"one byte over", 10, 100, {60}, true, 41, false, false},
+        {"reserved bytes count too", 10, 100, {60}, false, 41, false, false},
+        {"a login answer passes a full table", 1, 10, {10}, true, 500, true, true},
+    };
+    for (const CapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionTableOptions options;
+        options.clockMs = clock.Fn();
+        options.maxAnswers = c.maxAnswers;
+        options.maxBytes = c.maxBytes;
+        SessionTable* capped = SessionTable::Create(options);
+        std::vector<SessionEntry*> rooms;
+        int id = 0;
+        for (size_t bytes : c.held) {
+            SessionEntry* room = SessionTable::Reserve(capped, bytes, false);
+            ASSERT_NE(room, nullptr);
+            if (c.heldCommitted)
+                SessionTable::Commit(capped, room, new CountedMsg(++id));
+            else
+                rooms.push_back(room);
+        }
+        SessionEntry* asked = SessionTable::Reserve(capped, c.asked, c.always);
+        EXPECT_EQ(asked != nullptr, c.granted);
+        EXPECT_EQ(capped->RefusedAnswers(), c.granted ? 0u : 1u);
+        if (asked) rooms.push_back(asked);
+        for (SessionEntry* room : rooms) SessionTable::Commit(capped, room, new CountedMsg(++id));
+        EXPECT_EQ(capped->EntryCount(), static_cast<unsigned>(id));
+        EXPECT_EQ(capped->CheckConsistency(), 0);
+        SessionTable::Destroy(capped);
+    }
+}
+
+TEST_F(SessionTableTest, StoredBytesReturnToZeroThroughSweepRemoveAndAGivenBackRoom) {
+    Make();
+    SessionTable::Commit(table, SessionTable::Reserve(table, 700, false), new CountedMsg(1));
+    SessionTable::Commit(table, SessionTable::Reserve(table, 300, false), new CountedMsg(2));
+    SessionEntry* unused = SessionTable::Reserve(table, 50, false);
+    EXPECT_EQ(table->StoredBytes(), 1050u);
+    SessionTable::Commit(table, unused, nullptr);  // nobody needed it
+    EXPECT_EQ(table->StoredBytes(), 1000u);
+    EXPECT_TRUE(table->Remove(2));
+    EXPECT_EQ(table->StoredBytes(), 700u);
+    clock.ms += 60000;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(table->Sweep(), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(table->StoredBytes(), 0u);
+    EXPECT_EQ(table->EntryCount(), 0u);
+}
+
+// The sweeper's own rhythm, tick by tick on an injected tick and clock: the
+// first sweep after 61 ticks, then one every 62, so an answer that is 59 s old
+// at a sweep waits 62 s for the next one.
+TEST_F(SessionTableTest, SweepsAfter61TicksThenEvery62) {
+    const int64_t start = clock.ms.load();
+    std::vector<unsigned> countAtTick(200, 0);
+    SessionTableOptions options;
+    options.clockMs = clock.Fn();
+    int tick = 0;
+    std::atomic<bool> ended{false};
+    options.tick = [&] {
+        // Runs on the sweeper thread, between its sweeps: the table is ours.
+        ++tick;
+        if (tick >= static_cast<int>(countAtTick.size())) {
+            ended = true;
+            return false;
+        }
+        countAtTick[tick] = table->EntryCount();
+        clock.ms = start + tick * 1000LL;
+        if (tick == 2) SessionTable::Insert(table, new CountedMsg(2));      // 59 s old at tick 61
+        if (tick == 124) SessionTable::Insert(table, new CountedMsg(124));  // 61 s old at tick 185
+        return true;
+    };
+    table = SessionTable::Create(options);
+    ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(0)));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(table->StartSweeper());
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return ended.load(); }, 10000));
+    table->StopSweeper();
+    EXPECT_EQ(CountedMsg::live.load(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "session id 0 is removed\nsession id 2 is removed\nsession id 124 is removed\n");
+    // A sweep at tick n shows in the count seen at tick n + 1.
+    std::vector<int> drops;
+    for (int t = 2; t < static_cast<int>(countAtTick.size()); ++t)
+        if (countAtTick[t] < countAtTick[t - 1]) drops.push_back(t - 1);
+    EXPECT_EQ(drops, (std::vector<int>{61, 123, 185}));
+}
+
 TEST(SessionIdTest, CounterWrapsAfterFiftyMillionAndOne) {
     RRFW_SetSessionIdCounterForTest(49999999);
     EXPECT_EQ(RRFW_NextSessionId(), 50000000);

@@ -6,8 +6,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "RRFWClient.h"
 #include "TcpClientConnection.h"
+#include "support/LogCapture.h"
 #include "support/TestPeer.h"
 #include "support/WaitUntil.h"
 
@@ -196,6 +200,59 @@ TEST(TcpClientConnectionTest, SendPutsTheWholeBufferOnTheWire) {
     // A large buffer goes out whole, across many partial sends.
     std::string big(4 * 1024 * 1024, 'q');
     EXPECT_EQ(connection.SendMsg(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+}
+
+// What a client reports to its manager.
+struct Sink : RRFW::IRRFWClientEvent {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, int>> closed;  // ip, port
+    void NCClosedEvent(const char* ip, int port) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        closed.emplace_back(ip, port);
+    }
+    size_t Count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return closed.size();
+    }
+};
+
+TEST(RRFWClientTest, TheCloseEventCarriesTheAddressAndPortOfInit) {
+    OrvaneTest::TestPeer peer;
+    ASSERT_TRUE(peer.Start(OrvaneTest::TestPeer::LoopbackAddress(9), 8097));
+    Sink sink;
+    RRFW::RRFWClient client;
+    RRFW::RRFWClientTimings timings;
+    timings.connectWaitMs = 20;
+    timings.loginPollMs = 5;
+    client.SetTimings(timings);
+    client.SetEventSink(&sink);
+    ASSERT_EQ(client.Init(peer.Address().c_str(), 8097), 0);
+    CommonDataChain* frame = CommonDataChain_New();
+    ASSERT_EQ(CommonDataChain_Fill(frame, "login", 5), 0);
+    EXPECT_EQ(client.Login(frame), 0);
+    CommonDataChain_Free(frame);
+    ASSERT_TRUE(peer.WaitForConnections(1, 5000));
+    peer.CloseClient(false);
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return sink.Count() > 0; }, 5000));
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    EXPECT_EQ(sink.closed, (std::vector<std::pair<std::string, int>>{{peer.Address(), 8097}}));
+}
+
+TEST(RRFWClientTest, SendDataOnAClientNeverInitialisedSendsAndLogsNothing) {
+    OrvaneTest::LogCapture log;
+    ASSERT_TRUE(log.Ok());
+    const size_t linesBefore = log.Lines().size();
+    {
+        RRFW::RRFWClient client;
+        CommonDataChain* chain = CommonDataChain_New();  // one empty node: a client that
+        client.SendData(chain);                          // walked it would log "buffer len <=0"
+        client.SendData(nullptr);
+        CommonDataChain_Free(chain);
+        EXPECT_EQ(log.Lines().size(), linesBefore);
+    }
+    // Its destructor logs its start and end, nothing more.
+    EXPECT_EQ(log.Texts("RRFW::"), (std::vector<std::string>{"RRFW::RRFWClient::~RRFWClient:start",
+                                                             "RRFW::RRFWClient::~RRFWClient:end"}));
 }
 
 }  // namespace

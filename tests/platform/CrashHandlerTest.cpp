@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,12 +21,14 @@
 namespace {
 
 struct ProbeRun {
+    pid_t pid = -1;
     int status = 0;
     std::string output;
 };
 
-// Runs the probe (copied to path) with one argument and collects its stdout.
-ProbeRun RunProbe(const std::string& path, const char* mode)
+// Runs the probe (copied to path) with one argument in the folder cwd, with
+// the core limit as high as it goes, and collects its stdout.
+ProbeRun RunProbe(const std::string& path, const char* mode, const std::string& cwd)
 {
     ProbeRun run;
     int pipeFds[2];
@@ -36,10 +39,20 @@ ProbeRun RunProbe(const std::string& path, const char* mode)
         dup2(pipeFds[1], STDOUT_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
+        // A dumpable probe would leave a core file here or in the system's
+        // collector; the report must be all it leaves.
+        rlimit core{};
+        if (getrlimit(RLIMIT_CORE, &core) == 0) {
+            core.rlim_cur = core.rlim_max;
+            setrlimit(RLIMIT_CORE, &core);
+        }
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
         execl(path.c_str(), path.c_str(), mode, static_cast<char*>(nullptr));
         _exit(127);
     }
     close(pipeFds[1]);
+    run.pid = child;
     char buffer[256];
     ssize_t n;
     while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
@@ -74,12 +87,20 @@ std::string LocalStamp(time_t t)
     return stamp;
 }
 
+// What the report says about where the signal came from.
+enum class Origin {
+    FaultAtPrintedAddress,  // the probe printed the address it was about to write to
+    Fault,
+    SentByTheProbe,         // kill or abort: the probe's own pid and our uid
+};
+
 struct CrashCase {
     const char* name;
     const char* mode;
     int signal;
     const char* signalText;
     const char* frame;  // a function the backtrace must name
+    Origin origin;
 };
 
 class CrashReportTest : public ::testing::TestWithParam<CrashCase> {
@@ -113,11 +134,18 @@ TEST_P(CrashReportTest, LeavesOneNamedReportAndDiesOfTheSignal)
 {
     const CrashCase& c = GetParam();
     const time_t before = time(nullptr);
-    ProbeRun run = RunProbe(m_Probe, c.mode);
+    ProbeRun run = RunProbe(m_Probe, c.mode, m_Root);
     const time_t after = time(nullptr);
 
     ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << run.status;
     EXPECT_EQ(WTERMSIG(run.status), c.signal) << "the default action ran after the report";
+    EXPECT_FALSE(WCOREDUMP(run.status)) << "no core file, whatever the core limit";
+    EXPECT_EQ(FilesIn(m_Root), std::vector<std::string>{"App.v2"});
+    std::istringstream printed(run.output);
+    std::string dumpable, address;
+    std::getline(printed, dumpable);
+    std::getline(printed, address);
+    EXPECT_EQ(dumpable, "dumpable: 0");
 
     const std::vector<std::string> files = FilesIn(m_Folder + "/dump");
     ASSERT_EQ(files.size(), 1u);
@@ -136,18 +164,31 @@ TEST_P(CrashReportTest, LeavesOneNamedReportAndDiesOfTheSignal)
     EXPECT_NE(text.find("backtrace:\n"), std::string::npos);
     EXPECT_NE(text.find(c.frame), std::string::npos) << "the backtrace names the crashing function\n" << text;
     EXPECT_NE(text.find("mappings:\n"), std::string::npos);
-    if (c.signal == SIGSEGV && std::string(c.mode) == "segv") {
-        // The probe printed the address it was about to write to.
-        std::string address = run.output.substr(0, run.output.find('\n'));
+    // A mapping line of the probe itself: the handler could still read its
+    // own /proc files although the process is not dumpable.
+    EXPECT_NE(text.find(m_Probe + "\n"), std::string::npos) << text;
+
+    const bool sent = c.origin == Origin::SentByTheProbe;
+    EXPECT_EQ(text.find("fault address: 0x") != std::string::npos, !sent) << text;
+    EXPECT_EQ(text.find("sent by pid: ") != std::string::npos, sent) << text;
+    if (sent) {
+        EXPECT_NE(text.find("sent by pid: " + std::to_string(run.pid) + "\nsender uid: " + std::to_string(getuid()) +
+                            "\n"),
+                  std::string::npos)
+            << text;
+    }
+    if (c.origin == Origin::FaultAtPrintedAddress) {
         EXPECT_NE(text.find("fault address: " + address + "\n"), std::string::npos) << text;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CrashReportTest,
-    ::testing::Values(CrashCase{"WriteToProtectedPage", "segv", SIGSEGV, "SIGSEGV", "CrashProbeFault"},
-                      CrashCase{"Abort", "abort", SIGABRT, "SIGABRT", "main"},
-                      CrashCase{"StackOverflowOnAThread", "overflow", SIGSEGV, "SIGSEGV", "CrashProbeRecurse"}),
+    ::testing::Values(
+        CrashCase{"WriteToProtectedPage", "segv", SIGSEGV, "SIGSEGV", "CrashProbeFault", Origin::FaultAtPrintedAddress},
+        CrashCase{"SegvSentWithKill", "sent", SIGSEGV, "SIGSEGV", "CrashProbeSendSignal", Origin::SentByTheProbe},
+        CrashCase{"Abort", "abort", SIGABRT, "SIGABRT", "main", Origin::SentByTheProbe},
+        CrashCase{"StackOverflowOnAThread", "overflow", SIGSEGV, "SIGSEGV", "CrashProbeRecurse", Origin::Fault}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -1,8 +1,11 @@
-// Crashes on purpose, in the way its argument names, after installing the crash
-// filter the way the client's main does. The crash test runs it in a child.
+// Crashes on purpose, in the way its argument names, after the same first call
+// as the client's main. The crash test runs it in a child and reads its stdout:
+// "dumpable: N" first, then what the mode needs to check the report.
 #include <sys/mman.h>
-#include <sys/resource.h>
+#include <sys/prctl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +25,14 @@ __attribute__((noinline)) void CrashProbeFault(volatile int* target)
     *target = 1;
 }
 
+__attribute__((noinline)) int CrashProbeSendSignal()
+{
+    const int result = kill(getpid(), SIGSEGV);
+    // Keeps the call out of tail position, so this frame is in the backtrace.
+    asm volatile("" ::: "memory");
+    return result;
+}
+
 __attribute__((noinline)) int CrashProbeRecurse(int depth)
 {
     volatile char block[4096];
@@ -36,13 +47,12 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return 2;
-    // The test wants the report, not a core file in its folder.
-    rlimit noCore{0, 0};
-    setrlimit(RLIMIT_CORE, &noCore);
-    if (!InstallCrashDumpFilter()) {
+    if (!InstallCrashHandling()) {
         fprintf(stderr, "install failed\n");
         return 3;
     }
+    printf("dumpable: %d\n", prctl(PR_GET_DUMPABLE, 0, 0, 0, 0));
+    fflush(stdout);
     if (strcmp(argv[1], "segv") == 0) {
         void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (page == MAP_FAILED)
@@ -51,6 +61,8 @@ int main(int argc, char** argv)
         printf("%p\n", const_cast<int*>(target));
         fflush(stdout);
         CrashProbeFault(target);
+    } else if (strcmp(argv[1], "sent") == 0) {
+        CrashProbeSendSignal();
     } else if (strcmp(argv[1], "abort") == 0) {
         abort();
     } else if (strcmp(argv[1], "overflow") == 0) {

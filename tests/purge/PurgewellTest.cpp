@@ -59,6 +59,13 @@ bool MakeFile(const QString& path, const QDateTime& modified) {
 
 QDateTime At(const QString& text) { return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm")); }
 
+// A tree to purge and, beside it, a folder that no pass may touch.
+struct TreeAndOutside {
+  QTemporaryDir tmp;
+  QString root = tmp.path() + "/root";
+  QString outside = tmp.path() + "/outside";
+};
+
 // Runs the loop on a clock that moves only when the loop sleeps.
 struct FakeSchedule {
   QDateTime now;
@@ -94,6 +101,8 @@ class PurgewellTest : public QObject {
   void purgeTree();
   void missingOrEmptyRootPurgesNothing();
   void symlinksAreNeverFollowed();
+  void folderSwappedForALinkIsNotEntered_data();
+  void folderSwappedForALinkIsNotEntered();
   void schedule_data();
   void schedule();
   void missingFolderOrRetentionPurgesNothing_data();
@@ -226,9 +235,9 @@ void PurgewellTest::missingOrEmptyRootPurgesNothing() {
 }
 
 void PurgewellTest::symlinksAreNeverFollowed() {
-  QTemporaryDir tmp;
-  const QString root = tmp.path() + "/root";
-  const QString outside = tmp.path() + "/outside";
+  TreeAndOutside t;
+  const QString& root = t.root;
+  const QString& outside = t.outside;
   const QDateTime old = At("2000-01-01 00:00");
   QVERIFY(MakeFile(root + "/own/old", old));
   QVERIFY(MakeFile(outside + "/dir/old", old));
@@ -245,6 +254,38 @@ void PurgewellTest::symlinksAreNeverFollowed() {
   QVERIFY(QFile::exists(outside + "/file.log"));
   QVERIFY(QFileInfo(root + "/linked-file.log").isSymLink());
   QVERIFY(QFileInfo(root + "/own/loop").isSymLink());
+}
+
+void PurgewellTest::folderSwappedForALinkIsNotEntered_data() {
+  QTest::addColumn<QString>("swapAfterListing");
+  QTest::newRow("swapped after its parent's listing") << "root";
+  QTest::newRow("swapped after its own listing") << "sub";
+}
+
+// root/sub is moved aside and a link to a folder outside the tree takes its name, while
+// the pass is between listing a folder and handling its entries.
+void PurgewellTest::folderSwappedForALinkIsNotEntered() {
+  QFETCH(QString, swapAfterListing);
+  TreeAndOutside t;
+  const QString& root = t.root;
+  const QString& outside = t.outside;
+  const QDateTime old = At("2000-01-01 00:00");
+  QVERIFY(MakeFile(root + "/sub/old", old));
+  QVERIFY(MakeFile(root + "/sub/deeper/old", old));
+  QVERIFY(MakeFile(outside + "/old", old));
+  QVERIFY(MakeFile(outside + "/deeper/old", old));
+
+  bool swapped = false;
+  PurgeFolder(root, "", -1, [] { return kNow; }, [&](const QString& folder) {
+    if (!swapped && QFileInfo(folder).fileName() == swapAfterListing) {
+      swapped = QDir().rename(root + "/sub", root + "/moved") && QFile::link(outside, root + "/sub");
+    }
+  });
+
+  QVERIFY(swapped);
+  QVERIFY(QFile::exists(outside + "/old"));
+  QVERIFY(QFile::exists(outside + "/deeper/old"));
+  QVERIFY(QFileInfo(root + "/sub").isSymLink());
 }
 
 void PurgewellTest::schedule_data() {
