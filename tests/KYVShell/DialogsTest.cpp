@@ -15,6 +15,7 @@
 #include "MapSetDialog.h"
 #include "RemoteLoginDialog.h"
 #include "StationBWListDialog.h"
+#include "support/FindChild.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ struct LoginValues
     QString pwd;
     int count = 0;
 };
-
-template <typename T>
-T* Child(QWidget& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        qFatal("missing child %s", name);
-    return child;
-}
 
 } // namespace
 

@@ -22,18 +22,10 @@
 #include "UpdStationModifyDialog.h"
 #include "UpdStationRegisterDialog.h"
 #include "WarningSetDialog.h"
+#include "support/FindChild.h"
 #include "support/MessageBoxRecorder.h"
 
 namespace {
-
-template <typename T>
-T* Child(QWidget& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        qFatal("missing child %s", name);
-    return child;
-}
 
 void SetText(QWidget& dialog, const char* name, const QString& text)
 {
