@@ -299,12 +299,184 @@
         <source>AddUpdClientInfo</source>
         <translation>AddUpdClientInfo</translation>
     </message>
+    <message>
+        <source>站点名称：</source>
+        <translation>Station name:</translation>
+    </message>
+    <message>
+        <source>天线名称：</source>
+        <translation>Antenna name:</translation>
+    </message>
+    <message>
+        <source>登录模式：</source>
+        <translation>Login type:</translation>
+    </message>
+    <message>
+        <source>数据类型：</source>
+        <translation>Data model:</translation>
+    </message>
+    <message>
+        <source>站点IP：</source>
+        <translation>Ip:</translation>
+    </message>
+    <message>
+        <source>站点端口号：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>用户名：</source>
+        <translation>User name:</translation>
+    </message>
+    <message>
+        <source>用户密码：</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>源列表：</source>
+        <translation>Source list:</translation>
+    </message>
+    <message>
+        <source>站点B：</source>
+        <translation>Station B:</translation>
+    </message>
+    <message>
+        <source>站点L：</source>
+        <translation>Station L:</translation>
+    </message>
+    <message>
+        <source>站点H：</source>
+        <translation>Station H:</translation>
+    </message>
+    <message>
+        <source>站点VB：</source>
+        <translation>Station VB:</translation>
+    </message>
+    <message>
+        <source>站点VL：</source>
+        <translation>Station VL:</translation>
+    </message>
+    <message>
+        <source>站点VH：</source>
+        <translation>Station VH:</translation>
+    </message>
+    <message>
+        <source>站点DN：</source>
+        <translation>Station DN:</translation>
+    </message>
+    <message>
+        <source>站点DE：</source>
+        <translation>Station DE:</translation>
+    </message>
+    <message>
+        <source>站点DU：</source>
+        <translation>Station DU:</translation>
+    </message>
+    <message>
+        <source>注册</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>Quit</translation>
+    </message>
+    <message>
+        <source>Ntrip</source>
+        <translation>Ntrip</translation>
+    </message>
+    <message>
+        <source>Tcp</source>
+        <translation>Tcp</translation>
+    </message>
+    <message>
+        <source>BASE</source>
+        <translation>BASE</translation>
+    </message>
+    <message>
+        <source>EPH</source>
+        <translation>EPH</translation>
+    </message>
+    <message>
+        <source>SSR</source>
+        <translation>SSR</translation>
+    </message>
+    <message>
+        <source>请将信息填写完整 ! ! !</source>
+        <translation>Please complete the information!!!</translation>
+    </message>
+    <message>
+        <source>端口号必须是0到65535之间的整数</source>
+        <translation>Port must be a whole number from 0 to 65535</translation>
+    </message>
+    <message>
+        <source>坐标必须是数字</source>
+        <translation>Coordinates must be numbers</translation>
+    </message>
 </context>
 <context>
     <name>PPPRAAddStationDialog</name>
     <message>
         <source>PPPRA站点注册</source>
         <translation>PPPRA station registration</translation>
+    </message>
+    <message>
+        <source>站点名称：</source>
+        <translation>Station name:</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>端口号：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>登录类型：</source>
+        <translation>Login type:</translation>
+    </message>
+    <message>
+        <source>经度：</source>
+        <translation>Longitude:</translation>
+    </message>
+    <message>
+        <source>纬度：</source>
+        <translation>Latitude:</translation>
+    </message>
+    <message>
+        <source>高度：</source>
+        <translation>Height:</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Ntrip</source>
+        <translation>Ntrip</translation>
+    </message>
+    <message>
+        <source>Tcp</source>
+        <translation>Tcp</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>请将站点信息填写完整！！！</source>
+        <translation>Please complete the station information!!!</translation>
+    </message>
+    <message>
+        <source>端口号必须是0到65535之间的整数</source>
+        <translation>Port must be a whole number from 0 to 65535</translation>
+    </message>
+    <message>
+        <source>坐标必须是数字</source>
+        <translation>Coordinates must be numbers</translation>
     </message>
 </context>
 <context>
@@ -313,12 +485,60 @@
         <source>登录</source>
         <translation>Login</translation>
     </message>
+    <message>
+        <source>IP地址：</source>
+        <translation>IP:</translation>
+    </message>
+    <message>
+        <source>端口号：</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>用户名：</source>
+        <translation>User name:</translation>
+    </message>
+    <message>
+        <source>密码：</source>
+        <translation>Password:</translation>
+    </message>
+    <message>
+        <source>登录</source>
+        <translation>Login</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>请输入完整的登录信息</source>
+        <translation>Please enter your completed login</translation>
+    </message>
+    <message>
+        <source>端口号必须是0到65535之间的整数</source>
+        <translation>Port must be a whole number from 0 to 65535</translation>
+    </message>
 </context>
 <context>
     <name>PPPRALogoutDialog</name>
     <message>
         <source>退出登录</source>
         <translation>Logout</translation>
+    </message>
+    <message>
+        <source>是否退出PPPRA服务？</source>
+        <translation>Are you sure to logout PPPRA Server?</translation>
+    </message>
+    <message>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>否</source>
+        <translation>No</translation>
     </message>
 </context>
 </TS>

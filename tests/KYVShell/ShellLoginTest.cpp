@@ -8,8 +8,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardItemModel>
@@ -29,6 +32,8 @@
 #include "LoginOutDialog.h"
 #include "MapSetDialog.h"
 #include "MenuToolBarWidget.h"
+#include "PPPRAAddStationDialog.h"
+#include "PPPRAInfoMsg.pb.h"
 #include "PPPRALoginDialog.h"
 #include "PPPRALogoutDialog.h"
 #include "PlatformClock.h"
@@ -39,7 +44,10 @@
 #include "StationBWListDialog.h"
 #include "StationInfoMsg.pb.h"
 #include "StoredPassword.h"
+#include "UPDAlgorithmConfigDialog.h"
 #include "UpdClientInfoMsg.pb.h"
+#include "UpdStationModifyDialog.h"
+#include "UpdStationRegisterDialog.h"
 #include "UserOpMsg.pb.h"
 #include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
@@ -431,6 +439,9 @@ private slots:
     void loginRewritesOnlyChangedAddressOrPort();
     void pppraLoginPagesAndLogoutUseThePPPRAConnection();
     void startWithoutConfigurationSendsNothing();
+    void updStationDialogsSendTheirForms();
+    void updParametersReadFillAndSave();
+    void pppraDialogsDriveTheSecondConnection();
 
 private:
     // Starts the peer on a new address, writes the configuration and builds
@@ -776,8 +787,9 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
     StartWindow(true);
     m_Recorder.reset(new SignalRecorder(m_Window));
     SignalRecorder& recorder = *m_Recorder;
-    // The save verdicts (1017) open the caster configuration dialog's hint box;
-    // the register and modify answers end in the dialogs' result boxes.
+    // The save verdicts (1017) open the caster configuration dialog's hint box,
+    // the register and modify answers the dialogs' result boxes, and the UPD
+    // parameter save results the parameters dialog's result box.
     MessageBoxRecorder boxes;
     QTRY_VERIFY_WITH_TIMEOUT(recorder.m_Events.contains(U("log:获取服务配置信息成功")), kWaitMs);
 
@@ -1374,6 +1386,155 @@ void ShellLoginTest::startWithoutConfigurationSendsNothing()
     QCOMPARE(LogCount(m_Window, "服务登录中..."), 0);
     // The client never creates the file.
     QVERIFY(!QFile::exists(ConfigPath()));
+}
+
+namespace {
+
+void Type(QWidget* dialog, const char* edit, const QString& text)
+{
+    dialog->findChild<QLineEdit*>(edit)->setText(text);
+}
+
+void Press(QWidget* dialog, const char* button)
+{
+    QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
+}
+
+} // namespace
+
+void ShellLoginTest::updStationDialogsSendTheirForms()
+{
+    StartLoggedIn();
+    auto* add = m_Window->findChild<UpdStationRegisterDialog*>();
+    const char* const texts[][2] = {{"m_stationNameEdit", "站一"},    {"m_antNameEdit", "ANT"},
+                                    {"m_stationIpEdit", "10.0.0.7"}, {"m_stationPortEdit", "2101"},
+                                    {"m_userNameEdit", "op"},        {"m_userPwdEdit", "pw"},
+                                    {"m_stationBEdit", "30.5"},      {"m_stationDUEdit", "-0.25"}};
+    for (const auto& t : texts)
+        Type(add, t[0], U(t[1]));
+    add->findChild<QComboBox*>("m_loginModeComboBox")->setCurrentIndex(1);
+    add->findChild<QComboBox*>("m_dataTypeComboBox")->setCurrentIndex(1);
+    Press(add, "m_registerButton");
+    PeerFrame frame;
+    QVERIFY(m_Peer->WaitForKind(27, kWaitMs, &frame));
+    UpdClientInfoMsg::ClientInfoRequest registered;
+    QVERIFY(registered.ParseFromString(frame.payload));
+    QCOMPARE(registered.client_info_size(), 1);
+    const UpdClientInfoMsg::ClientInfo& info = registered.client_info(0);
+    QCOMPARE(QString::fromStdString(info.client_name()), U("站一"));
+    QCOMPARE(info.antenna_name(), std::string("ANT"));
+    QCOMPARE(info.client_ip(), std::string("10.0.0.7"));
+    QCOMPARE(info.client_port(), 2101);
+    QCOMPARE(info.user_name(), std::string("op"));
+    QVERIFY2(info.user_pwd() == "pw", kOtherPassword);
+    QCOMPARE(int(info.client_login_protocol()), 1);
+    QCOMPARE(info.data_type(), std::string("EPH"));
+    QCOMPARE(info.client_blh().b(), 30.5);
+    QCOMPARE(info.client_dneu().u(), -0.25);
+
+    UpdClientInfoMsg::ClientInfo station = info;
+    station.set_client_id(77);
+    station.mutable_client_blh()->set_b(30.51234567);
+    station.mutable_client_vblh()->set_l(1234567.0);
+    auto* modify = m_Window->findChild<UpdStationModifyDialog*>();
+    modify->SetUpdClientInfo(station);
+    Press(modify, "m_ModifyButton");
+    QVERIFY(m_Peer->WaitForKind(28, kWaitMs, &frame));
+    UpdClientInfoMsg::ClientInfoRequest modified;
+    QVERIFY(modified.ParseFromString(frame.payload));
+    QCOMPARE(modified.client_info_size(), 1);
+    QCOMPARE(modified.client_info(0).SerializeAsString(), station.SerializeAsString());
+}
+
+void ShellLoginTest::updParametersReadFillAndSave()
+{
+    UpdClientInfoMsg::GetUpdCalculateParaResponse read;
+    read.set_ack_status(1);
+    read.mutable_upd_calculate_para()->set_gnss_mode(2);
+    read.mutable_upd_calculate_para()->set_ppp_type(230);
+    read.mutable_upd_calculate_para()->set_ele_cutf(10);
+    m_Peer->SetAnswer(29, read);
+    StartLoggedIn();
+    auto* dialog = m_Window->findChild<UPDAlgorithmConfigDialog*>();
+    auto* save = dialog->findChild<QPushButton*>("m_SaveBtn");
+    QVERIFY(!save->isEnabled());
+    emit m_Window->findChild<MenuToolBarWidget*>()->ShowUpdAlgorithmConfigDialogSignal();
+    QVERIFY(m_Peer->WaitForKind(29, kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), kWaitMs);
+    QCOMPARE(dialog->findChild<QLineEdit*>("m_IntervalEdit")->text(), QString("30"));
+    QVERIFY(dialog->findChild<QRadioButton*>("m_GpsAndBdsRBtn")->isChecked());
+
+    struct Case { int status; const char* text; };
+    for (const Case& c : {Case{1, "UPD服务配置成功"}, Case{20, "UPD服务配置失败"}}) {
+        UpdClientInfoMsg::SaveUpdCalculateParaResponse answer;
+        answer.set_ack_status(c.status);
+        m_Peer->SetAnswer(30, answer);
+        const int before = CountKind(*m_Peer, 30);
+        MessageBoxRecorder boxes;
+        Type(dialog, "m_IntervalEdit", "120");
+        Press(dialog, "m_SaveBtn");
+        QTRY_COMPARE_WITH_TIMEOUT(CountKind(*m_Peer, 30), before + 1, kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1, kWaitMs);
+        QCOMPARE(boxes.Boxes()[0].title, U("提示"));
+        QCOMPARE(boxes.Boxes()[0].text, U(c.text));
+    }
+    UpdClientInfoMsg::SaveUpdCalculateParaRequest saved;
+    for (const PeerFrame& f : m_Peer->Frames()) {
+        if (f.kind == 30)
+            QVERIFY(saved.ParseFromString(f.payload));
+    }
+    QCOMPARE(saved.upd_calculate_para().ppp_type(), 2120);
+    QCOMPARE(saved.upd_calculate_para().gnss_mode(), 2);
+    QCOMPARE(saved.upd_calculate_para().ele_cutf(), 10);
+}
+
+void ShellLoginTest::pppraDialogsDriveTheSecondConnection()
+{
+    TestPeer pppra;
+    QVERIFY(pppra.Start(NextAddress(), 0));
+    StartLoggedIn();
+    auto* login = m_Window->findChild<PPPRALoginDialog*>();
+    auto* logout = m_Window->findChild<PPPRALogoutDialog*>();
+    auto* yes = logout->findChild<QPushButton*>("m_LoginOutYesBtn");
+    QVERIFY(!yes->isEnabled());
+    Type(login, "m_IpEdit", QString::fromStdString(pppra.Address()));
+    Type(login, "m_PortEdit", QString::number(pppra.Port()));
+    Type(login, "m_UserNameEdit", "puser");
+    Type(login, "m_PwdEdit", "ppw");
+    MessageBoxRecorder boxes;
+    login->show();
+    Press(login, "m_LoginBtn");
+    PeerFrame frame;
+    QVERIFY(pppra.WaitForKind(1, kWaitMs, &frame));
+    QVERIFY2(ParseLogin(frame).login_password() == "ppw", kOtherPassword);
+    QVERIFY(yes->isEnabled());
+    QVERIFY(!login->isVisible());
+
+    auto* station = m_Window->findChild<PPPRAAddStationDialog*>();
+    Type(station, "m_StationNameEdit", "s1");
+    Type(station, "m_PwdEdit", "spw");
+    Type(station, "m_InnoIpEdit", "10.1.1.1");
+    Type(station, "m_PortEdit", "8000");
+    Type(station, "m_LatEdit", "31.2");
+    Type(station, "m_LonEdit", "121.5");
+    Press(station, "m_AddBtn");
+    QVERIFY(pppra.WaitForKind(39, kWaitMs, &frame));
+    PPPRAInfoMsg::PPPRAStationRequest request;
+    QVERIFY(request.ParseFromString(frame.payload));
+    QCOMPARE(request.client_info_size(), 1);
+    QCOMPARE(request.client_info(0).station_id(), -1);
+    QCOMPARE(request.client_info(0).station_port(), 8000);
+    QCOMPARE(request.client_info(0).client_blh().b(), 31.2);
+    QCOMPARE(request.client_info(0).client_blh().l(), 121.5);
+    QCOMPARE(CountKind(*m_Peer, 39), 0);
+
+    logout->show();
+    QTest::mouseClick(yes, Qt::LeftButton);
+    QVERIFY(pppra.WaitForKind(2, kWaitMs));
+    QVERIFY(!yes->isEnabled());
+    QVERIFY(!logout->isVisible());
+    delete m_Window;
+    m_Window = nullptr;
 }
 
 QTEST_MAIN(ShellLoginTest)

@@ -23,6 +23,9 @@ public:
 signals:
     void PPPRAAddStationInfoSignal(PPPRAInfoMsg::PPPRAStationRequest request);
 
+public slots:
+    void PPPRAProcessAddBtnSlot();
+
 private:
     std::unique_ptr<Ui::PPPRAAddStationDialog> ui;
 };

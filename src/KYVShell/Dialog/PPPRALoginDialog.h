@@ -21,7 +21,10 @@ public:
     void SwitchLanguage(QString language);
 
 signals:
-    void EmitPPPRALoginSignal(QString ip, int port, QString user, QString password);
+    void EmitPPPRALoginSignal(QString ip, int port, QString user, QString pwd);
+
+public slots:
+    void PPPRALogInBtnClickedSlot();
 
 private:
     std::unique_ptr<Ui::PPPRALoginDialog> ui;

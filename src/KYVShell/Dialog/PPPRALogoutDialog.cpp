@@ -8,17 +8,23 @@ PPPRALogoutDialog::PPPRALogoutDialog(QWidget* parent)
 {
     ui->setupUi(this);
     setModal(true);
+    setWindowTitle(tr("退出登录"));
     setFixedSize(size());
+    // Enabled by the window while a PPP-RA login holds.
+    ui->m_LoginOutYesBtn->setEnabled(false);
+    connect(ui->m_LoginOutYesBtn, SIGNAL(clicked()), this, SIGNAL(EmitPPPRALogOutSignal()));
+    connect(ui->m_LoginOutNoBtn, SIGNAL(clicked()), this, SLOT(close()));
 }
 
 PPPRALogoutDialog::~PPPRALogoutDialog() = default;
 
-void PPPRALogoutDialog::SetConfirmButtonEnabled(bool)
+void PPPRALogoutDialog::SetConfirmButtonEnabled(bool enabled)
 {
-    // Does nothing yet.
+    ui->m_LoginOutYesBtn->setEnabled(enabled);
 }
 
 void PPPRALogoutDialog::SwitchLanguage(QString)
 {
     ui->retranslateUi(this);
+    setWindowTitle(tr("退出登录"));
 }

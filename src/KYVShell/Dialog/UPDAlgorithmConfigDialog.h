@@ -19,11 +19,18 @@ public:
     ~UPDAlgorithmConfigDialog() override;
 
     void SetUpdCalculateInfo(UpdClientInfoMsg::GetUpdCalculateParaResponse* response);
-    void ProcessSaveConfigFlag(QString text);
+    // Callable from any thread: the box is shown on the dialog's own thread.
+    void ProcessSaveConfigFlag(QString strSave);
 
 signals:
-    void SendUpdSaveCalculateConfigSingal(UpdClientInfoMsg::SaveUpdCalculateParaRequest request);
-    void ProcessSaveConfigFlagSignal(QString text);
+    void SendUpdSaveCalculateConfigSingal(UpdClientInfoMsg::SaveUpdCalculateParaRequest req);
+    void ProcessSaveConfigFlagSignal(QString strSave);
+
+public slots:
+    void SetFilterIntervalInputSlot();
+    void SetFilterIntervalNoInputSlot();
+    void SaveBtnClickedSlot();
+    void ProcessSaveConfigFlagSlot(QString strSave);
 
 private:
     std::unique_ptr<Ui::UPDAlgorithmConfigDialog> ui;

@@ -23,6 +23,11 @@ public:
 signals:
     void ModifyUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest request);
 
+public slots:
+    void ModifyClientInfoRequest();
+
 private:
     std::unique_ptr<Ui::UpdStationModifyDialog> ui;
+    // The station the form was last filled with; the window fills before it shows.
+    int32_t m_ClientId = 0;
 };

@@ -23,6 +23,9 @@ public:
 signals:
     void RegisterUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest request);
 
+public slots:
+    void RegisterUpdClientInfoSlot();
+
 private:
     std::unique_ptr<Ui::UpdStationRegisterDialog> ui;
 };

@@ -24,9 +24,19 @@ signals:
     void SaveWarnConfigSignal(ServiceOpMsg::WarnConfigRequest request);
 
 public slots:
+    void OnConfirmSlot();
+    void OnCancelSlot();
+    void ShowWarningSetHintMsg(QString str);
+    void OnChangeEnableWarnSlot();
     void SetWarningConfigInfoSlot(ServiceOpMsg::WarningConfigInfo info);
-    void ShowWarningSetHintMsg(QString text);
 
 private:
     std::unique_ptr<Ui::WarningSetDialog> ui;
+    // The last configuration passed in; every closing puts it back into the form.
+    bool m_HasConfig = false;
+    QString m_Url;
+    int m_WarnInterval = 0;
+    int m_DataCountInterval = 0;
+    int m_DataLimit = 0;
+    bool m_EnableWarn = false;
 };
