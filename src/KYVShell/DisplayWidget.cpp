@@ -30,6 +30,7 @@ constexpr int kLogMaxBlocks = 100;
 constexpr int kLogTrimBlocks = 80;
 constexpr int kDisplayTimerMs = 1000;
 constexpr int kBaseStateColumn = 4;
+constexpr int kRoverSpeedColumn = 22;
 
 // The six paged tables. The user table alone removes its rows and re-creates them.
 const PagedTable::Layout kBaseTable = {"Base", KYV_STATION_PAGE_SIZE, 15, KYV_STATION_PAGE_SIZE,
@@ -575,8 +576,59 @@ void DisplayWidget::AdjustColumnWidths()
         detail->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
-void DisplayWidget::SwitchLanguage(QString)
+// Re-texts the display after the main window installed or removed the English translator.
+// Cell texts stay until the next fill; the five station tables' paging bars go back to page 1.
+void DisplayWidget::SwitchLanguage(QString language)
 {
+    const bool chinese = language == QLatin1String("chinese");
+    // Only this header depends on the argument: a new item replaces the old one.
+    m_RoverTable->Model()->setHorizontalHeaderItem(
+        kRoverSpeedColumn, new QStandardItem(chinese ? tr("移动站速度") : tr("Rover Speed")));
+
+    m_BaseStationLabel->setText(tr("基站"));
+    m_MoveStationLabel->setText(tr("用户"));
+    m_MapLabel->setText(tr("地图"));
+    m_PPPRAStationLabel->setText(tr("PPP-RTK站点"));
+    m_PPPRAUserLabel->setText(tr("PPP-RTK用户"));
+    m_UpdServerLabel->setText(tr("UPD服务"));
+
+    m_BaseQueryBtn->setText(tr("查询"));
+    m_BaseTable->RetranslatePagingBar();
+    m_RoverQueryBtn->setText(tr("查询"));
+    m_RoverTable->RetranslatePagingBar();
+
+    m_StationTabWidget->setTabText(0, tr("基站"));
+    m_StationTabWidget->setTabText(1, tr("移动站"));
+
+    m_UserQueryBtn->setText(tr("查询"));
+
+    m_StopBaseStationAction->setText(tr("停止基站"));
+    m_RemoveBaseStationAction->setText(tr("删除基站"));
+    m_AddToWhitelistAction->setText(tr("加入白名单"));
+    m_AddToBlacklistAction->setText(tr("加入黑名单"));
+    m_BrowseRoverAction->setText(tr("浏览移动站"));
+    m_StopRoverStationAction->setText(tr("停止移动站"));
+    m_ModifyUserAction->setText(tr("修改"));
+    m_DeleteUserAction->setText(tr("删除"));
+    m_AddUserAction->setText(tr("添加"));
+
+    m_PPPRAStationTable->RetranslatePagingBar();
+    m_PPPRAUserTable->RetranslatePagingBar();
+    m_UpdTable->RetranslatePagingBar();
+
+    // The UPD client menu and the PPP-RTK station menu share their five entry texts;
+    // "修改站点" keeps the text it was built with.
+    const QString entryTexts[] = {tr("添加站点"), tr("删除站点"), tr("停止站点"), tr("连接站点"), tr("连接所有站点")};
+    const QList<QAction*> entryMenus[] = {
+        {m_UpdAddStationAction, m_UpdDeleteStationAction, m_UpdStopStationAction, m_UpdConnectStationAction,
+         m_UpdConnectAllAction},
+        {m_PPPRAAddStationAction, m_PPPRADeleteStationAction, m_PPPRAStopStationAction, m_PPPRAConnectStationAction,
+         m_PPPRAConnectAllAction},
+    };
+    for (const QList<QAction*>& entries : entryMenus) {
+        for (int i = 0; i < entries.size(); ++i)
+            entries[i]->setText(entryTexts[i]);
+    }
 }
 
 // ---- Formatting -----------------------------------------------------------------
