@@ -68,7 +68,7 @@ trap cleanup EXIT
 
 if [ -x "$BIN/orvane_testpeer" ]; then
   # A heartbeat every second keeps the client from logging in again.
-  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 --status-every 1000 > "$SCRATCH/testpeer.log" 2>&1 &
+  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 --status-every 1000 --sample > "$SCRATCH/testpeer.log" 2>&1 &
   PEER_PID=$!
   echo "== test peer on 127.0.0.1:8097 (pid $PEER_PID, log $SCRATCH/testpeer.log)"
 else

@@ -1,12 +1,16 @@
 #include "DisplayWidget.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
@@ -45,6 +49,196 @@ const PagedTable::Layout kPPPRAStationTable = {"PPPRAStation", KYV_STATION_PAGE_
                                                QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"), PagedTable::HideRows};
 const PagedTable::Layout kPPPRAUserTable = {"PPPRAUser", KYV_STATION_PAGE_SIZE, 5, KYV_STATION_PAGE_SIZE,
                                             QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"), PagedTable::HideRows};
+
+// Headers as the builders first set them.
+const char* const kBaseHeaders[] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"),       QT_TRANSLATE_NOOP("DisplayWidget", "服务类型"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "发送数据速度"), QT_TRANSLATE_NOOP("DisplayWidget", "数据累计发送量"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "在线状态"),     QT_TRANSLATE_NOOP("DisplayWidget", "累计时长"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"),  QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(L)"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(H)"),  QT_TRANSLATE_NOOP("DisplayWidget", "移动站数量"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"),     QT_TRANSLATE_NOOP("DisplayWidget", "下线时刻"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "IP"),           QT_TRANSLATE_NOOP("DisplayWidget", "端口"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "ID"),
+};
+const char* const kRoverHeaders[] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),        QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "基站"),          QT_TRANSLATE_NOOP("DisplayWidget", "数据速度"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "数据量"),        QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "累计时长"),      QT_TRANSLATE_NOOP("DisplayWidget", "定位状态"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "卫星数"),        QT_TRANSLATE_NOOP("DisplayWidget", "差分延迟"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"),   QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(L)"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(H)"),   QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(B)"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(L)"), QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(H)"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "下线时刻"),      QT_TRANSLATE_NOOP("DisplayWidget", "IP"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "端口"),          QT_TRANSLATE_NOOP("DisplayWidget", "ID"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "GPS时间"),       QT_TRANSLATE_NOOP("DisplayWidget", "基站距离"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "移动站速度"),
+};
+const char* const kUserHeaders[] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "用户角色"), QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "密码"),     QT_TRANSLATE_NOOP("DisplayWidget", "注册时间"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "联系人"),   QT_TRANSLATE_NOOP("DisplayWidget", "联系电话"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "邮箱"),     QT_TRANSLATE_NOOP("DisplayWidget", "QQ号"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "单位"),     QT_TRANSLATE_NOOP("DisplayWidget", "ID"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "有效时间"),
+};
+const char* const kUserTypeTexts[] = {QT_TRANSLATE_NOOP("DisplayWidget", "基站用户"),
+                                      QT_TRANSLATE_NOOP("DisplayWidget", "移动站用户"),
+                                      QT_TRANSLATE_NOOP("DisplayWidget", "管理员")};
+const char* const kStateTexts[] = {QT_TRANSLATE_NOOP("DisplayWidget", "在线"),
+                                   QT_TRANSLATE_NOOP("DisplayWidget", "下线"),
+                                   QT_TRANSLATE_NOOP("DisplayWidget", "在线和下线")};
+
+// Detail panels: the label of each row and the table column its value comes from.
+struct DetailRow { const char* label; int column; };
+const DetailRow kBaseDetailRows[] = {
+    {QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"), 0},      {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"), 6},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(L)"), 7}, {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(H)"), 8},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站数量"), 9},  {QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"), 10},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "下线时刻"), 11},   {QT_TRANSLATE_NOOP("DisplayWidget", "IP"), 12},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "端口"), 13},
+};
+const DetailRow kRoverDetailRows[] = {
+    {QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"), 1},         {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"), 10},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(L)"), 11},   {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(H)"), 12},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(B)"), 13}, {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(L)"), 14},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(H)"), 15}, {QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"), 5},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "下线时刻"), 16},      {QT_TRANSLATE_NOOP("DisplayWidget", "IP"), 17},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "端口"), 18},          {QT_TRANSLATE_NOOP("DisplayWidget", "定位状态"), 7},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "GPS时间"), 20},       {QT_TRANSLATE_NOOP("DisplayWidget", "使用卫星数"), 8},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "和基站距离"), 21},
+};
+
+constexpr int kBaseNameColumn = 0;
+constexpr int kBaseIdColumn = 14;
+constexpr int kRoverNameColumn = 0;
+constexpr int kRoverMountPointColumn = 1;
+constexpr int kRoverIdColumn = 19;
+constexpr int kUserRoleColumn = 0;
+constexpr int kUserNameColumn = 1;
+constexpr int kUserPasswordColumn = 2;
+constexpr int kUserIdColumn = 9;
+constexpr int kUserExpiryColumn = 10;
+// Beside the user cells: the role (column 0), the password (column 2) and the expiry
+// as received (column 10); the cells show a role text, a mask and a placeholder.
+constexpr int kUserDataRole = Qt::UserRole + 1;
+// One selected row of the base table counts one index per column.
+constexpr int kBaseSelectionLimit = 16;
+constexpr int kUserSelectionLimit = 11;
+
+QString Translate(const char* text)
+{
+    return QCoreApplication::translate("DisplayWidget", text);
+}
+
+// Index of the user-type choice -> the type of the requests: base, rover, administrator.
+UserOpMsg::USER_TYPE QueryUserType(int index)
+{
+    switch (index) {
+    case 0: return UserOpMsg::USER_TYPE_BASE_STATION;
+    case 1: return UserOpMsg::USER_TYPE_ROVER_STATION;
+    default: return UserOpMsg::USER_TYPE_ADMINISTRATOR;
+    }
+}
+
+QHBoxLayout* NewSearchBar()
+{
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(5, 5, 5, 0);
+    return bar;
+}
+
+// A label and its field, 8 px apart.
+QHBoxLayout* LabelledField(QLabel* label, QWidget* field, int leftMargin, bool centredLabel)
+{
+    auto* group = new QHBoxLayout();
+    group->setSpacing(8);
+    group->setContentsMargins(leftMargin, 0, 0, 0);
+    if (centredLabel)
+        label->setAlignment(Qt::AlignCenter);
+    group->addWidget(label);
+    group->addWidget(field);
+    group->addStretch(1);
+    return group;
+}
+
+QComboBox* NewStateCombo(QWidget* page)
+{
+    auto* combo = new QComboBox(page);
+    for (const char* state : kStateTexts)
+        combo->addItem(Translate(state));
+    return combo;
+}
+
+// Puts the search bar above the table. Its holder takes its width from the page and asks
+// for none, so fixed-width fields never widen the window beyond a small screen.
+void InsertSearchBar(QVBoxLayout* page, QHBoxLayout* searchBar)
+{
+    auto* holder = new QWidget(page->parentWidget());
+    holder->setLayout(searchBar);
+    holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    page->insertWidget(0, holder);
+}
+
+template <size_t N>
+void SetUpStationPage(PagedTable& table, QHBoxLayout* searchBar, const char* const (&headers)[N])
+{
+    QStandardItemModel* model = table.Model();
+    for (int column = 0; column < static_cast<int>(N); ++column)
+        model->setHorizontalHeaderItem(column, new QStandardItem(Translate(headers[column])));
+    QVBoxLayout* page = table.PageLayout();
+    InsertSearchBar(page, searchBar);
+    page->setContentsMargins(0, 5, 0, 5);
+    page->setSpacing(5);
+}
+
+void SetDetailHeaders(QStandardItemModel* model)
+{
+    model->setHorizontalHeaderItem(0, new QStandardItem(Translate(QT_TRANSLATE_NOOP("DisplayWidget", "属性"))));
+    model->setHorizontalHeaderItem(1, new QStandardItem(Translate(QT_TRANSLATE_NOOP("DisplayWidget", "值"))));
+}
+
+// The labels in column 0; the value cells come with the first fill.
+template <size_t N>
+QStandardItemModel* NewDetailModel(QObject* owner, const DetailRow (&rows)[N])
+{
+    auto* model = new QStandardItemModel(static_cast<int>(N), 2, owner);
+    SetDetailHeaders(model);
+    for (int row = 0; row < static_cast<int>(N); ++row)
+        model->setItem(row, 0, new QStandardItem(Translate(rows[row].label)));
+    return model;
+}
+
+// Copies the cells of one table row into the detail panel's value column.
+template <size_t N>
+void FillDetailPanel(QStandardItemModel* detail, const QStandardItemModel* table, int row,
+                     const DetailRow (&rows)[N])
+{
+    const bool exists = detail->item(0, 1) != nullptr;
+    for (int i = 0; i < static_cast<int>(N); ++i) {
+        const QStandardItem* cell = table->item(row, rows[i].column);
+        const QString text = cell ? cell->text() : QString();
+        if (exists && detail->item(i, 1))
+            detail->item(i, 1)->setText(text);
+        else
+            detail->setItem(i, 1, new QStandardItem(text));
+    }
+}
+
+void ClearDetailPanel(QStandardItemModel* detail)
+{
+    for (int row = 0; row < detail->rowCount(); ++row) {
+        if (QStandardItem* value = detail->item(row, 1))
+            value->setText(QString());
+    }
+}
+
+QString CellText(const QStandardItemModel* model, int row, int column)
+{
+    const QStandardItem* item = model->item(row, column);
+    return item ? item->text() : QString();
+}
 
 QGridLayout* NewGridLayout(QWidget* owner)
 {
@@ -103,8 +297,8 @@ void DisplayWidget::InitWidget()
     m_RoverSelectedRow = -1;
     m_UpdSelectedRow = -1;
     m_PPPRASelectedRow = -1;
-    m_QueryUserTypeIndex = 0;
-    m_QueryUserAccount.clear();
+    m_QueryUserTypeIndex = m_UserTypeCombo->currentIndex();
+    m_QueryUserAccount = m_UserAccountEdit->text();
 }
 
 void DisplayWidget::CreateMainSplitter()
@@ -200,17 +394,6 @@ void DisplayWidget::CreatePageAndLogArea()
     NewGridLayout(m_PageAndLogWidget)->addWidget(m_PageLogSplitter);
 }
 
-QPushButton* DisplayWidget::AddQueryButton(PagedTable& table, QWidget* page)
-{
-    auto* searchBar = new QHBoxLayout();
-    searchBar->setContentsMargins(5, 5, 5, 0);
-    searchBar->addStretch(1);
-    auto* button = new QPushButton(tr("查询"), page);
-    searchBar->addWidget(button, 0, Qt::AlignRight);
-    table.PageLayout()->insertLayout(0, searchBar);
-    return button;
-}
-
 void DisplayWidget::CreatePages()
 {
     m_StationWidget = new QWidget(m_PageArea);
@@ -220,8 +403,7 @@ void DisplayWidget::CreatePages()
     m_PPPRAStationWidget = new QWidget(m_PageArea);
     m_PPPRAUserWidget = new QWidget(m_PageArea);
     CreateStationTabWidget();
-    m_UserTable = std::make_unique<PagedTable>(kUserTable, m_QueryWidget, this);
-    m_UserQueryBtn = AddQueryButton(*m_UserTable, m_QueryWidget);
+    CreateUserPage();
     m_UpdTable = std::make_unique<PagedTable>(kUpdTable, m_UPDServerWidget, this);
     m_PPPRAStationTable = std::make_unique<PagedTable>(kPPPRAStationTable, m_PPPRAStationWidget, this);
     m_PPPRAUserTable = std::make_unique<PagedTable>(kPPPRAUserTable, m_PPPRAUserWidget, this);
@@ -237,15 +419,95 @@ void DisplayWidget::CreateStationTabWidget()
 {
     m_StationTabWidget = new QTabWidget(m_StationWidget);
     m_StationTabWidget->setTabPosition(QTabWidget::South);
+    CreateBaseMoveStationTables();
+    NewGridLayout(m_StationWidget)->addWidget(m_StationTabWidget);
+}
+
+void DisplayWidget::CreateBaseMoveStationTables()
+{
     m_BasePage = new QWidget();
     m_RoverPage = new QWidget();
+
+    // Base page: mount-point search, the hidden online-state choice, the query button.
     m_BaseTable = std::make_unique<PagedTable>(kBaseTable, m_BasePage, this);
-    m_BaseQueryBtn = AddQueryButton(*m_BaseTable, m_BasePage);
+    m_BaseMountPointEdit = new QLineEdit(m_BasePage);
+    m_BaseMountPointEdit->setFixedWidth(150);
+    m_BaseStateLabel = new QLabel(tr("在线状态"), m_BasePage);
+    m_BaseStateCombo = NewStateCombo(m_BasePage);
+    m_BaseQueryBtn = new QPushButton(tr("查询"), m_BasePage);
+    auto* baseBar = NewSearchBar();
+    baseBar->addLayout(LabelledField(new QLabel(tr("挂载点"), m_BasePage), m_BaseMountPointEdit, 0, true), 0);
+    baseBar->addLayout(LabelledField(m_BaseStateLabel, m_BaseStateCombo, 15, true), 1);
+    baseBar->addWidget(m_BaseQueryBtn, 2, Qt::AlignRight);
+    SetUpStationPage(*m_BaseTable, baseBar, kBaseHeaders);
+    for (int column = 6; column <= 14; ++column)
+        m_BaseTable->View()->setColumnHidden(column, true);
+    m_BaseStateLabel->hide();
+    m_BaseStateCombo->hide();
+
+    // Rover page: mount-point and user-name search, the hidden online-state choice.
     m_RoverTable = std::make_unique<PagedTable>(kRoverTable, m_RoverPage, this);
-    m_RoverQueryBtn = AddQueryButton(*m_RoverTable, m_RoverPage);
+    m_RoverMountPointEdit = new QLineEdit(m_RoverPage);
+    m_RoverMountPointEdit->setFixedWidth(200);
+    m_RoverUserNameEdit = new QLineEdit(m_RoverPage);
+    m_RoverUserNameEdit->setFixedWidth(200);
+    m_RoverStateLabel = new QLabel(tr("在线状态"), m_RoverPage);
+    m_RoverStateCombo = NewStateCombo(m_RoverPage);
+    m_RoverQueryBtn = new QPushButton(tr("查询"), m_RoverPage);
+    auto* roverBar = NewSearchBar();
+    roverBar->addLayout(LabelledField(new QLabel(tr("挂载点"), m_RoverPage), m_RoverMountPointEdit, 0, false), 0);
+    roverBar->addLayout(LabelledField(new QLabel(tr("移动站用户名"), m_RoverPage), m_RoverUserNameEdit, 15, false), 1);
+    roverBar->addLayout(LabelledField(m_RoverStateLabel, m_RoverStateCombo, 15, false), 2);
+    roverBar->addWidget(m_RoverQueryBtn, 3, Qt::AlignRight);
+    SetUpStationPage(*m_RoverTable, roverBar, kRoverHeaders);
+    for (int column = 10; column <= 20; ++column)
+        m_RoverTable->View()->setColumnHidden(column, true);
+    m_RoverTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_RoverStateLabel->hide();
+    m_RoverStateCombo->hide();
+
     m_StationTabWidget->addTab(m_BasePage, tr("基站"));
     m_StationTabWidget->addTab(m_RoverPage, tr("移动站"));
-    NewGridLayout(m_StationWidget)->addWidget(m_StationTabWidget);
+}
+
+void DisplayWidget::CreateUserPage()
+{
+    m_UserTable = std::make_unique<PagedTable>(kUserTable, m_QueryWidget, this);
+    m_UserTypeLabel = new QLabel(tr("用户类型"), m_QueryWidget);
+    m_UserTypeCombo = new QComboBox(m_QueryWidget);
+    for (const char* type : kUserTypeTexts)
+        m_UserTypeCombo->addItem(tr(type));
+    m_UserAccountLabel = new QLabel(tr("账号"), m_QueryWidget);
+    m_UserAccountEdit = new QLineEdit(m_QueryWidget);
+    m_UserAccountEdit->setFixedWidth(200);
+    m_UserQueryBtn = new QPushButton(tr("查询"), m_QueryWidget);
+
+    auto* typeGroup = new QHBoxLayout();
+    typeGroup->setSpacing(8);
+    typeGroup->addWidget(m_UserTypeLabel, 0, Qt::AlignLeft);
+    typeGroup->addWidget(m_UserTypeCombo, 1, Qt::AlignLeft);
+    auto* accountGroup = new QHBoxLayout();
+    accountGroup->setSpacing(8);
+    accountGroup->setContentsMargins(20, 0, 0, 0);
+    accountGroup->addWidget(m_UserAccountLabel, 0, Qt::AlignLeft);
+    accountGroup->addWidget(m_UserAccountEdit, 1, Qt::AlignLeft);
+    auto* bar = NewSearchBar();
+    bar->addLayout(typeGroup, 0);
+    bar->addLayout(accountGroup, 1);
+    bar->addWidget(m_UserQueryBtn, 2, Qt::AlignRight);
+
+    QStandardItemModel* model = m_UserTable->Model();
+    for (int column = 0; column < model->columnCount(); ++column)
+        model->setHorizontalHeaderItem(column, new QStandardItem(tr(kUserHeaders[column])));
+    m_UserTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_UserTable->View()->setColumnHidden(kUserRoleColumn, true);
+    m_UserTable->View()->setColumnHidden(kUserIdColumn, true);
+    QVBoxLayout* page = m_UserTable->PageLayout();
+    InsertSearchBar(page, bar);
+    page->setContentsMargins(0, 5, 0, 0);
+    page->setSpacing(5);
+    // Every clearing, the fill's included, shows the columns of the chosen user type.
+    m_UserTable->SetAfterClear([this] { ShowUserColumns(); });
 }
 
 void DisplayWidget::CreateLogTabs()
@@ -290,21 +552,46 @@ void DisplayWidget::CreateDetailPanels()
     m_UserDetailHolder = new QWidget(m_DetailArea);
     m_UpdDetailHolder = new QWidget(m_DetailArea);
     m_PPPRADetailHolder = new QWidget(m_DetailArea);
-    m_BaseDetailTable = new QTableView(m_StationDetailHolder);
-    m_RoverDetailTable = new QTableView(m_StationDetailHolder);
-    QGridLayout* station = NewGridLayout(m_StationDetailHolder);
-    station->addWidget(m_BaseDetailTable, 0, 0);
-    station->addWidget(m_RoverDetailTable, 1, 0);
+    CreateStationDetailPanels();
+    CreateUserDetailPanel();
     m_UpdDetailTable = new QTableView(m_UpdDetailHolder);
     NewGridLayout(m_UpdDetailHolder)->addWidget(m_UpdDetailTable);
-    for (QTableView* view : {m_BaseDetailTable, m_RoverDetailTable, m_UpdDetailTable})
-        InitTableView(view);
-    m_UserDetailHolder->hide();
+    InitTableView(m_UpdDetailTable);
     QGridLayout* detail = NewGridLayout(m_DetailArea);
     for (QWidget* holder : {m_StationDetailHolder, m_UserDetailHolder, m_UpdDetailHolder,
                             m_PPPRADetailHolder}) {
         detail->addWidget(holder, 0, 0);
     }
+}
+
+void DisplayWidget::CreateStationDetailPanels()
+{
+    m_BaseDetailTable = new QTableView(m_StationDetailHolder);
+    m_RoverDetailTable = new QTableView(m_StationDetailHolder);
+    m_BaseDetailModel = NewDetailModel(this, kBaseDetailRows);
+    m_RoverDetailModel = NewDetailModel(this, kRoverDetailRows);
+    m_BaseDetailTable->setModel(m_BaseDetailModel);
+    m_RoverDetailTable->setModel(m_RoverDetailModel);
+    InitTableView(m_BaseDetailTable);
+    InitTableView(m_RoverDetailTable);
+    m_BaseDetailTable->setRowHidden(6, true);   // logout time
+    m_RoverDetailTable->setRowHidden(6, true);  // rover height
+    m_RoverDetailTable->setRowHidden(8, true);  // logout time
+    QGridLayout* station = NewGridLayout(m_StationDetailHolder);
+    station->addWidget(m_BaseDetailTable, 0, 0);
+    station->addWidget(m_RoverDetailTable, 1, 0);
+}
+
+void DisplayWidget::CreateUserDetailPanel()
+{
+    m_UserDetailTable = new QTableView(m_UserDetailHolder);
+    m_UserDetailModel = new QStandardItemModel(0, 2, this);
+    SetDetailHeaders(m_UserDetailModel);
+    m_UserDetailTable->setModel(m_UserDetailModel);
+    InitTableView(m_UserDetailTable);
+    NewGridLayout(m_UserDetailHolder)->addWidget(m_UserDetailTable);
+    m_UserDetailTable->hide();
+    m_UserDetailHolder->hide();
 }
 
 void DisplayWidget::InitContextMenus()
@@ -385,6 +672,12 @@ void DisplayWidget::InitObjectNames()
     m_BaseQueryBtn->setObjectName("BaseQueryBtn");
     m_RoverQueryBtn->setObjectName("RoverQueryBtn");
     m_UserQueryBtn->setObjectName("UserQueryBtn");
+    m_BaseMountPointEdit->setObjectName("BaseMountPointEdit");
+    m_RoverMountPointEdit->setObjectName("RoverMountPointEdit");
+    m_RoverUserNameEdit->setObjectName("RoverUserNameEdit");
+    m_UserTypeCombo->setObjectName("UserTypeCombo");
+    m_UserAccountEdit->setObjectName("UserAccountEdit");
+    m_UserDetailTable->setObjectName("UserDetailTable");
 }
 
 void DisplayWidget::InitConnections()
@@ -782,16 +1075,58 @@ void DisplayWidget::ClearUserTable()
     m_UserTable->Clear();
 }
 
+void DisplayWidget::ShowUserColumns()
+{
+    // Administrators have a role and no caster password; base and rover users the reverse.
+    const bool administrators = m_UserTypeCombo->currentIndex() == 2;
+    m_UserTable->View()->setColumnHidden(kUserRoleColumn, !administrators);
+    m_UserTable->View()->setColumnHidden(kUserPasswordColumn, administrators);
+}
+
 // ---- Fills ------------------------------------------------------------------------
 
 void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId)
 {
-    m_BaseTable->Fill(sessionId, BaseStationRows(*answer), answer->total_count());
+    // The answer belongs to the table of answers: everything is copied out during this call.
+    const TableRows rows = BaseStationRows(*answer);
+    m_BaseTable->Fill(sessionId, rows, answer->total_count());
+    const int first = m_BaseTable->RunningRow() - rows.size();
+    for (int i = 0; i < answer->base_station_info_size(); ++i) {
+        const StationInfoMsg::BaseStationInfo& base = answer->base_station_info(i);
+        const int at = m_LoginBaseStationNames.indexOf(QString::fromStdString(base.access_point()));
+        if (at >= 0) {
+            const StationInfoMsg::BLH& blh = base.base_station_blh();
+            m_MapWidget->DrawBaseStation(base.access_point().c_str(), blh.b(), blh.l(), blh.h(), 0);
+            m_LoginBaseStationNames.removeAt(at);
+        }
+        const int row = first + i;
+        if (static_cast<int>(base.id()) == m_BaseSelectedRow && row < m_BaseTable->Model()->rowCount()) {
+            SetAddBaseStationInfo(m_BaseTable->Model()->index(row, 0));
+            m_BaseDetailTable->viewport()->update();
+        }
+    }
 }
 
 void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
 {
-    m_RoverTable->Fill(sessionId, RoverStationRows(*answer), answer->total_count());
+    const TableRows rows = RoverStationRows(*answer);
+    m_RoverTable->Fill(sessionId, rows, answer->total_count());
+    const int first = m_RoverTable->RunningRow() - rows.size();
+    for (int i = 0; i < answer->rover_station_info_size(); ++i) {
+        const StationInfoMsg::RoverStationInfo& rover = answer->rover_station_info(i);
+        const StationInfoMsg::BLH& blh = rover.rover_station_blh();
+        const int at = m_LoginRoverStationNames.indexOf(QString::fromStdString(rover.rover_station_name()));
+        // A rover without a position yet stays queued for a later fill.
+        if (at >= 0 && (blh.b() != 0 || blh.l() != 0 || blh.h() != 0)) {
+            m_MapWidget->DrawMoveStation(rover.rover_station_name().c_str(), blh.b(), blh.l(), blh.h());
+            m_LoginRoverStationNames.removeAt(at);
+        }
+        const int row = first + i;
+        if (static_cast<int>(rover.id()) == m_RoverSelectedRow && row < m_RoverTable->Model()->rowCount()) {
+            SetAddMoveStationInfo(m_RoverTable->Model()->index(row, 0));
+            m_RoverDetailTable->viewport()->update();
+        }
+    }
 }
 
 void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
@@ -811,25 +1146,122 @@ void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer
 
 void DisplayWidget::SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
 {
-    m_UserTable->Fill(sessionId, UserRows(*page), page->total_count());
+    const TableRows rows = UserRows(*page);
+    m_UserTable->Fill(sessionId, rows, page->total_count());
+    const int first = m_UserTable->RunningRow() - rows.size();
+    for (int i = 0; i < page->user_info_size(); ++i)
+        StoreUserData(first + i, page->user_info(i));
 }
 
-void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo)
+void DisplayWidget::StoreUserData(int row, const UserOpMsg::UserInfo& user)
 {
+    QStandardItemModel* model = m_UserTable->Model();
+    const struct { int column; QVariant value; } data[] = {
+        {kUserRoleColumn, static_cast<int>(user.user_role())},
+        {kUserPasswordColumn, QString::fromStdString(user.user_password())},
+        {kUserExpiryColumn, QString::fromStdString(user.expiredate_time())},
+    };
+    for (const auto& entry : data) {
+        if (QStandardItem* item = model->item(row, entry.column))
+            item->setData(entry.value, kUserDataRole);
+    }
 }
 
-void DisplayWidget::RemoveUserRow(int)
+void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo info)
 {
+    QStandardItemModel* model = m_UserTable->Model();
+    const QStringList texts = UserRowTexts(info);
+    int row = 0;
+    if (FindRowByColumnValue(model, kUserIdColumn, static_cast<int>(info.id()), &row)) {
+        QList<QStandardItem*> items;
+        for (const QString& text : texts) {
+            auto* item = new QStandardItem(text);
+            item->setTextAlignment(Qt::AlignCenter);
+            items.append(item);
+        }
+        model->appendRow(items);
+        row = model->rowCount() - 1;
+    } else {
+        for (int column = 0; column < texts.size(); ++column) {
+            if (QStandardItem* item = model->item(row, column))
+                item->setText(texts[column]);
+            else
+                model->setItem(row, column, new QStandardItem(texts[column]));
+        }
+    }
+    StoreUserData(row, info);
 }
 
-bool DisplayWidget::GetDeleteUserInfo(UserOpMsg::UserOpRequest*)
+void DisplayWidget::RemoveUserRow(int userId)
 {
-    return false;
+    int row = 0;
+    if (!FindRowByColumnValue(m_UserTable->Model(), kUserIdColumn, userId, &row))
+        m_UserTable->Model()->removeRow(row);
 }
 
-bool DisplayWidget::GetModifyUserInfo(UserOpMsg::UserInfo*)
+bool DisplayWidget::FindRowByColumnValue(QStandardItemModel* model, int column, int value, int* row)
 {
-    return false;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QStandardItem* item = model->item(r, column);
+        if (item == nullptr)
+            break;
+        if (item->text().toInt(nullptr, 10) == value) {
+            *row = r;
+            return false;
+        }
+    }
+    *row = model->rowCount();
+    return true;
+}
+
+bool DisplayWidget::GetDeleteUserInfo(UserOpMsg::UserOpRequest* request)
+{
+    const QModelIndexList selected = m_UserTable->View()->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return false;
+    const QStandardItemModel* model = m_UserTable->Model();
+    const int row = selected.first().row();
+    UserOpMsg::UserInfo* user = request->add_user_info();
+    user->set_user_type(QueryUserType(m_UserTypeCombo->currentIndex()));
+    user->set_id(static_cast<uint32_t>(CellText(model, row, kUserIdColumn).toInt(nullptr, 10)));
+    user->set_user_name(CellText(model, row, kUserNameColumn).toStdString());
+    return true;
+}
+
+bool DisplayWidget::GetModifyUserInfo(UserOpMsg::UserInfo* info)
+{
+    const QModelIndexList selected = m_UserTable->View()->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) {
+        QMessageBox::information(this, tr("提示"), tr("请选择要修改的用户！！！"), QMessageBox::Ok);
+        return false;
+    }
+    if (selected.size() > kUserSelectionLimit) {
+        QMessageBox::information(this, tr("提示"), tr("您选择了多个用户， 请选择一个！！！"), QMessageBox::Ok);
+        return false;
+    }
+    const QStandardItemModel* model = m_UserTable->Model();
+    const int row = selected.first().row();
+    auto text = [&](int column) { return CellText(model, row, column).toStdString(); };
+    auto data = [&](int column) {
+        const QStandardItem* item = model->item(row, column);
+        return item ? item->data(kUserDataRole) : QVariant();
+    };
+    info->set_user_name(text(kUserNameColumn));
+    // The password, role and expiry come from beside the cells: the cells show a mask,
+    // a translated role and a placeholder for an account not yet activated.
+    info->set_user_password(data(kUserPasswordColumn).toString().toStdString());
+    info->set_register_time(text(3));
+    info->set_contact_person(text(4));
+    info->set_contact_phone(text(5));
+    info->set_mail(text(6));
+    info->set_qq(text(7));
+    info->set_company(text(8));
+    info->set_id(static_cast<uint32_t>(CellText(model, row, kUserIdColumn).toInt(nullptr, 10)));
+    info->set_expiredate_time(data(kUserExpiryColumn).toString().toStdString());
+    info->set_user_role(data(kUserRoleColumn).toInt() == UserOpMsg::USER_ROLE_SUPER ? UserOpMsg::USER_ROLE_SUPER
+                                                                                    : UserOpMsg::USER_ROLE_COMMON);
+    info->set_user_type(QueryUserType(m_UserTypeCombo->currentIndex()));
+    return true;
 }
 
 bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo*)
@@ -1033,22 +1465,69 @@ void DisplayWidget::ShowUpdStationOnMap()
 
 void DisplayWidget::SetBaseStationQuery()
 {
+    m_BaseTable->ResetPaging();
+    m_BaseQueryMountPoint = m_BaseMountPointEdit->text();
 }
 
 void DisplayWidget::SetMoveStationQuery()
 {
+    m_RoverTable->ResetPaging();
+    m_RoverQueryMountPoint = m_RoverMountPointEdit->text();
+    m_RoverQueryUserName = m_RoverUserNameEdit->text();
 }
 
 void DisplayWidget::ScanMoveStationByACName()
 {
+    std::string name;
+    if (!GetSelectedBaseStationName(name))
+        return;
+    m_RoverMountPointEdit->setText(QString::fromStdString(name));
+    m_RoverUserNameEdit->clear();
+    SetMoveStationQuery();
+    MoveStationBtnClickedSlot();
 }
 
-void DisplayWidget::SetAddBaseStationInfo(const QModelIndex&)
+bool DisplayWidget::GetSelectedBaseStationName(std::string& name)
 {
+    const QModelIndexList selected = m_BaseTable->View()->selectionModel()->selectedIndexes();
+    const char* problem = nullptr;
+    if (selected.isEmpty())
+        problem = QT_TR_NOOP("请选择一条记录!   ");
+    else if (selected.size() > kBaseSelectionLimit)
+        problem = QT_TR_NOOP("您选择了多条记录， 请选择一条!   ");
+    if (problem != nullptr) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), tr(problem), QMessageBox::Ok, this);
+        box.exec();
+        return false;
+    }
+    name = CellText(m_BaseTable->Model(), selected.first().row(), kBaseNameColumn).toStdString();
+    return true;
 }
 
-void DisplayWidget::SetAddMoveStationInfo(const QModelIndex&)
+void DisplayWidget::SetAddBaseStationInfo(const QModelIndex& index)
 {
+    const QString id = CellText(m_BaseTable->Model(), index.row(), kBaseIdColumn);
+    if (!id.isEmpty())
+        m_BaseSelectedRow = id.toInt(nullptr, 10);
+    FillDetailPanel(m_BaseDetailModel, m_BaseTable->Model(), index.row(), kBaseDetailRows);
+}
+
+void DisplayWidget::ClearBaseStationDetail()
+{
+    ClearDetailPanel(m_BaseDetailModel);
+}
+
+void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
+{
+    const QString id = CellText(m_RoverTable->Model(), index.row(), kRoverIdColumn);
+    if (!id.isEmpty())
+        m_RoverSelectedRow = id.toInt(nullptr, 10);
+    FillDetailPanel(m_RoverDetailModel, m_RoverTable->Model(), index.row(), kRoverDetailRows);
+}
+
+void DisplayWidget::ClearRoverStationDetail()
+{
+    ClearDetailPanel(m_RoverDetailModel);
 }
 
 void DisplayWidget::SetAddUpdStationInfo(const QModelIndex&)
@@ -1061,26 +1540,91 @@ void DisplayWidget::SetAddPPPRAStationInfo(const QModelIndex&)
 
 void DisplayWidget::SendQueryUserSignalSlot()
 {
+    const int index = m_UserTypeCombo->currentIndex();
+    const QString account = m_UserAccountEdit->text();
+    int start = 0;
+    if (index == m_QueryUserTypeIndex && account == m_QueryUserAccount) {
+        start = m_UserTable->CurrentPage() * KYV_STATION_PAGE_SIZE - KYV_STATION_PAGE_SIZE;
+    } else {
+        m_QueryUserTypeIndex = index;
+        m_QueryUserAccount = account;
+        ClearUserTable();
+        m_UserTable->CurrentPageLabel()->setText(QStringLiteral("1"));
+    }
+    UserOpMsg::PageOfUserInfoRequest request;
+    request.set_start_index(start);
+    request.set_page_count(KYV_STATION_PAGE_SIZE);
+    request.set_user_name(account.toStdString());
+    request.set_user_type(QueryUserType(index));
+    emit QueryPageUserSignal(request);
+}
+
+StationInfoMsg::BaseStationInfoRequest DisplayWidget::CurrentBaseRequest(bool* valid)
+{
+    StationInfoMsg::BaseStationInfoRequest request;
+    const QModelIndex current = m_BaseTable->View()->currentIndex();
+    *valid = current.isValid();
+    if (!*valid)
+        return request;
+    const QStandardItemModel* model = m_BaseTable->Model();
+    request.set_reserve_status(0);
+    StationInfoMsg::BaseStationInfo* base = request.add_base_station_info();
+    base->set_access_point(CellText(model, current.row(), kBaseNameColumn).toStdString());
+    base->set_id(static_cast<uint32_t>(CellText(model, current.row(), kBaseIdColumn).toInt(nullptr, 10)));
+    return request;
 }
 
 void DisplayWidget::SendStopBaseStationSlot()
 {
+    bool valid = false;
+    const StationInfoMsg::BaseStationInfoRequest request = CurrentBaseRequest(&valid);
+    if (!valid)
+        return;
+    emit StopBaseStationSignal(request);
+    emit GetPageOfBaseStationInfoSignal();
 }
 
 void DisplayWidget::SendRemoveBaseStationSlot()
 {
+    bool valid = false;
+    const StationInfoMsg::BaseStationInfoRequest request = CurrentBaseRequest(&valid);
+    if (!valid)
+        return;
+    emit RemoveBaseStationSignal(request);
+    emit GetPageOfBaseStationInfoSignal();
 }
 
 void DisplayWidget::SendAddToWhitelistSlot()
 {
+    std::string name;
+    if (!GetSelectedBaseStationName(name))
+        return;
+    emit SendAddToWhitelistSignal(QString::fromStdString(name));
+    emit GetPageOfBaseStationInfoSignal();
 }
 
 void DisplayWidget::SendAddToBlacklistSlot()
 {
+    std::string name;
+    if (!GetSelectedBaseStationName(name))
+        return;
+    emit SendAddToBlacklistSignal(QString::fromStdString(name));
+    emit GetPageOfBaseStationInfoSignal();
 }
 
 void DisplayWidget::SendStopRoverStationSlot()
 {
+    const QModelIndex current = m_RoverTable->View()->currentIndex();
+    if (!current.isValid())
+        return;
+    const QStandardItemModel* model = m_RoverTable->Model();
+    StationInfoMsg::RoverStationInfoRequest request;
+    request.set_reserve_status(0);
+    StationInfoMsg::RoverStationInfo* rover = request.add_rover_station_info();
+    rover->set_rover_station_name(CellText(model, current.row(), kRoverNameColumn).toStdString());
+    rover->set_access_point(CellText(model, current.row(), kRoverMountPointColumn).toStdString());
+    rover->set_id(static_cast<uint32_t>(CellText(model, current.row(), kRoverIdColumn).toInt(nullptr, 10)));
+    emit StopRoverStationSignal(request);
 }
 
 void DisplayWidget::EmitStopUpdClientConnectSlot()

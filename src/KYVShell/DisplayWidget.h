@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include <QList>
 #include <QModelIndex>
@@ -19,6 +20,8 @@
 class MapWidget;
 class PagedTable;
 class QAction;
+class QComboBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -76,6 +79,12 @@ public:
     bool GetDeleteUserInfo(UserOpMsg::UserOpRequest* request);
     bool GetModifyUserInfo(UserOpMsg::UserInfo* info);
     bool GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo* info);
+    bool GetSelectedBaseStationName(std::string& name);
+    // Row search of the user table: true when no row holds the value (the out row is then
+    // the row count).
+    bool FindRowByColumnValue(QStandardItemModel* model, int column, int value, int* row);
+    void ClearBaseStationDetail();
+    void ClearRoverStationDetail();
 
     QString FormatDuration(int seconds);
     QString FormatDataSize(double bytes);
@@ -181,6 +190,10 @@ private:
     void CreatePages();
     void CreateLogTabs();
     void CreateStationTabWidget();
+    void CreateBaseMoveStationTables();
+    void CreateStationDetailPanels();
+    void CreateUserPage();
+    void CreateUserDetailPanel();
     void InitLogTextEdit();
     void InitUpdLogTabWidget();
     void InitContextMenus();
@@ -191,7 +204,9 @@ private:
     void ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns);
     void ClearItems(QTableView* view, QStandardItemModel* model, int rows, int columns);
 
-    QPushButton* AddQueryButton(PagedTable& table, QWidget* page);
+    void StoreUserData(int row, const UserOpMsg::UserInfo& user);
+    void ShowUserColumns();
+    StationInfoMsg::BaseStationInfoRequest CurrentBaseRequest(bool* valid);
     void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
     void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);
@@ -241,11 +256,26 @@ private:
     QPushButton* m_BaseQueryBtn = nullptr;
     QPushButton* m_RoverQueryBtn = nullptr;
     QPushButton* m_UserQueryBtn = nullptr;
+    QLineEdit* m_BaseMountPointEdit = nullptr;
+    QLabel* m_BaseStateLabel = nullptr;
+    QComboBox* m_BaseStateCombo = nullptr;
+    QLineEdit* m_RoverMountPointEdit = nullptr;
+    QLineEdit* m_RoverUserNameEdit = nullptr;
+    QLabel* m_RoverStateLabel = nullptr;
+    QComboBox* m_RoverStateCombo = nullptr;
+    QLabel* m_UserTypeLabel = nullptr;
+    QComboBox* m_UserTypeCombo = nullptr;
+    QLabel* m_UserAccountLabel = nullptr;
+    QLineEdit* m_UserAccountEdit = nullptr;
 
     QWidget* m_StationDetailHolder = nullptr;
     QTableView* m_BaseDetailTable = nullptr;
     QTableView* m_RoverDetailTable = nullptr;
+    QStandardItemModel* m_BaseDetailModel = nullptr;
+    QStandardItemModel* m_RoverDetailModel = nullptr;
     QWidget* m_UserDetailHolder = nullptr;
+    QTableView* m_UserDetailTable = nullptr;
+    QStandardItemModel* m_UserDetailModel = nullptr;
     QWidget* m_UpdDetailHolder = nullptr;
     QTableView* m_UpdDetailTable = nullptr;
     QWidget* m_PPPRADetailHolder = nullptr;

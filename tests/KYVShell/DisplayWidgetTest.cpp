@@ -94,6 +94,7 @@ private slots:
     void navigation_data();
     void navigation();
     void operationSwitchesTouchOnlyTheirSixEntries();
+    void buildersSetHeadersHiddenColumnsAndDetailLabels();
     void adjustColumnWidths_data();
     void adjustColumnWidths();
     void menusListTheirEntriesInOrder();
@@ -382,16 +383,73 @@ void DisplayWidgetTest::operationSwitchesTouchOnlyTheirSixEntries()
     }
 }
 
+void DisplayWidgetTest::buildersSetHeadersHiddenColumnsAndDetailLabels()
+{
+    DisplayWidget display;
+    auto header = [&](const char* prefix, int column) {
+        return ViewOf(display, prefix)->model()->headerData(column, Qt::Horizontal).toString();
+    };
+    auto hidden = [&](const char* prefix) {
+        QList<int> columns;
+        QTableView* view = ViewOf(display, prefix);
+        for (int column = 0; column < view->model()->columnCount(); ++column) {
+            if (view->isColumnHidden(column))
+                columns.append(column);
+        }
+        return columns;
+    };
+    QCOMPARE(header("Base", 3), QString::fromUtf8("数据累计发送量"));
+    QCOMPARE(header("Base", 14), QString("ID"));
+    QCOMPARE(hidden("Base"), QList<int>({6, 7, 8, 9, 10, 11, 12, 13, 14}));
+    // The rover headers as the builder first sets them.
+    QCOMPARE(header("Rover", 4), QString::fromUtf8("数据量"));
+    QCOMPARE(header("Rover", 8), QString::fromUtf8("卫星数"));
+    QCOMPARE(header("Rover", 21), QString::fromUtf8("基站距离"));
+    QCOMPARE(header("Rover", 22), QString::fromUtf8("移动站速度"));
+    QCOMPARE(hidden("Rover"), QList<int>({10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
+    QCOMPARE(ViewOf(display, "Rover")->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+    QCOMPARE(header("User", 0), QString::fromUtf8("用户角色"));
+    QCOMPARE(header("User", 10), QString::fromUtf8("有效时间"));
+    QCOMPARE(hidden("User"), QList<int>({0, 9}));
+    QCOMPARE(ViewOf(display, "User")->model()->rowCount(), 18);
+
+    struct Panel { const char* name; int rows; QList<int> hiddenRows; int row; const char* label; };
+    const Panel panels[] = {
+        {"BaseDetailTable", 9, {6}, 0, "挂载点"},
+        {"BaseDetailTable", 9, {6}, 8, "端口"},
+        {"RoverDetailTable", 15, {6, 8}, 12, "GPS时间"},
+        {"RoverDetailTable", 15, {6, 8}, 14, "和基站距离"},
+    };
+    for (const Panel& panel : panels) {
+        auto* view = display.findChild<QTableView*>(panel.name);
+        QVERIFY(view);
+        const QAbstractItemModel* model = view->model();
+        QCOMPARE(model->rowCount(), panel.rows);
+        QCOMPARE(model->columnCount(), 2);
+        QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("属性"));
+        QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("值"));
+        QCOMPARE(model->index(panel.row, 0).data().toString(), QString::fromUtf8(panel.label));
+        // The value cells come with the first fill.
+        QVERIFY(!model->index(panel.row, 1).data().isValid());
+        for (int row = 0; row < panel.rows; ++row)
+            QCOMPARE(view->isRowHidden(row), panel.hiddenRows.contains(row));
+    }
+    auto* users = display.findChild<QTableView*>("UserDetailTable");
+    QVERIFY(users);
+    QCOMPARE(users->model()->rowCount(), 0);
+    QVERIFY(users->parentWidget()->isHidden());
+}
+
 void DisplayWidgetTest::adjustColumnWidths_data()
 {
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<int>("hidden");
     QTest::addColumn<int>("width");
-    // A right pane of 900 px: A = 700.
-    QTest::newRow("base stations, 9 hidden") << "Base" << 9 << 116;
-    QTest::newRow("base stations, none hidden") << "Base" << 0 << 46;
-    QTest::newRow("rovers share by 20, 11 hidden") << "Rover" << 11 << 77;
-    QTest::newRow("caster users share the whole pane") << "User" << 2 << 100;
+    // A right pane of 900 px: A = 700. The base, rover and user builders hide 9, 11 and 2
+    // columns themselves.
+    QTest::newRow("base stations as built, 9 hidden") << "Base" << 0 << 116;
+    QTest::newRow("rovers as built share by 20, 11 hidden") << "Rover" << 0 << 77;
+    QTest::newRow("caster users as built share the whole pane, 2 hidden") << "User" << 0 << 100;
     QTest::newRow("UPD clients, 12 hidden") << "Upd" << 12 << 77;
     QTest::newRow("PPP-RTK stations share by 14, 3 hidden") << "PPPRAStation" << 3 << 63;
     QTest::newRow("PPP-RTK users share the whole pane") << "PPPRAUser" << 0 << 180;

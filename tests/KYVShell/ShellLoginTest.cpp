@@ -44,92 +44,26 @@
 #include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
+#include "support/WindowFixture.h"
 
 using OrvaneTest::ConfigInode;
 using OrvaneTest::ConfigPath;
+using OrvaneTest::CountKind;
+using OrvaneTest::FramesOfKind;
+using OrvaneTest::kWaitMs;
+using OrvaneTest::LogCount;
+using OrvaneTest::LogText;
+using OrvaneTest::NextAddress;
 using OrvaneTest::PeerFrame;
+using OrvaneTest::ShortTimings;
+using OrvaneTest::WithoutRelogin;
+using OrvaneTest::WriteConfig;
 using OrvaneTest::TestPeer;
 
 namespace {
 
 const char kTimeoutText[] = "登录响应超时,登录失败！";
 const char kReloginText[] = "与服务断开连接，尝试登录...";
-
-// Short timings: a relogin after 400 ms of silence, a login times out after
-// about 21 ticks of 25 ms, a page refresh every 100 ms, a logout poll of 1 s.
-KYVShellTimings ShortTimings()
-{
-    KYVShellTimings timings;
-    timings.heartbeatSilenceMs = 400;
-    timings.watchdogWaitMs = 20;
-    timings.watchdogPauseMs = 5;
-    timings.loginTimeoutTicks = 20;
-    timings.refreshIntervalMs = 100;
-    timings.answerPollRounds = 100;
-    timings.answerPollIntervalMs = 10;
-    return timings;
-}
-
-// For the tests that push frames or count logins: a relogin would replace the
-// connection (and send one more login) at a moment the test does not choose,
-// so no heartbeat silence is long enough to ask for one.
-KYVShellTimings WithoutRelogin(KYVShellTimings timings)
-{
-    timings.heartbeatSilenceMs = 3600 * 1000;
-    return timings;
-}
-
-// Long enough for the watchdog to time a login out and to ask again.
-constexpr int kWaitMs = 8000;
-
-void WriteConfig(const std::string& address, bool autoLogin, const char* user = "admin",
-                 const char* password = "secret", const char* language = "chinese")
-{
-    QJsonObject config;
-    config.insert("port", 8097);
-    config.insert("login_ip", QString::fromStdString(address));
-    config.insert("language", language);
-    config.insert("pppra_port", 8098);
-    config.insert("pppra_ip", "127.0.0.1");
-    config.insert("username", user);
-    config.insert("password", password);
-    config.insert("longitude", 121.5);
-    config.insert("latitude", 31.25);
-    config.insert("auto_login", autoLogin);
-    QJsonObject root;
-    root.insert("shell_config", config);
-    QFile file(ConfigPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(root).toJson());
-    file.close();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-}
-
-std::vector<PeerFrame> FramesOfKind(const TestPeer& peer, int kind)
-{
-    std::vector<PeerFrame> result;
-    for (const PeerFrame& frame : peer.Frames()) {
-        if (frame.kind == kind)
-            result.push_back(frame);
-    }
-    return result;
-}
-
-int CountKind(const TestPeer& peer, int kind)
-{
-    return static_cast<int>(FramesOfKind(peer, kind).size());
-}
-
-QString LogText(KYVShell* window)
-{
-    auto* pane = window->findChild<QTextEdit*>("LogTextEdit");
-    return pane ? pane->toPlainText() : QString();
-}
-
-int LogCount(KYVShell* window, const char* text)
-{
-    return LogText(window).count(QString::fromUtf8(text));
-}
 
 bool LoggedInShown(KYVShell* window)
 {
@@ -169,14 +103,6 @@ LoginMsg::LoginRequest ParseLogin(const PeerFrame& frame)
 // Passwords are compared with QVERIFY2 and this message, never with QCOMPARE,
 // so that no password reaches the test's output.
 const char kOtherPassword[] = "the login carried another password (not printed)";
-
-// A fresh loopback address for every peer, so no client of an earlier case
-// reaches the next one.
-std::string NextAddress()
-{
-    static int index = 10;
-    return TestPeer::LoopbackAddress(++index);
-}
 
 // A keyring of the test's own: one answer for every look-up, and the
 // user and server it was asked about.
@@ -962,6 +888,12 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
         {"heartbeat", 2011, status(1), {"heartbeat"}},
         {"status 0 is no heartbeat", 2011, status(0), {}},
     };
+
+    // Registration, modification and deletion answers ask for the user page again; its
+    // answer here carries a status that nothing reports, so only the case's own effects show.
+    UserOpMsg::PageOfUserInfoResponse unreported;
+    unreported.set_ack_status(99);
+    m_Peer->SetAnswer(15, unreported);
 
     m_Probe.reset(new GuiThreadProbe(m_Window));
     GuiThreadProbe& probe = *m_Probe;

@@ -1,8 +1,12 @@
 #include "StationRows.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <QCoreApplication>
+
+#include "Geodesy.h"
 
 namespace {
 
@@ -13,16 +17,67 @@ QString Translate(const char* text)
 
 } // namespace
 
-// Each entry makes one row; its cells stay empty.
 TableRows BaseStationRows(const StationInfoMsg::BaseStationInfoResponse& answer)
 {
-    return TableRows(answer.base_station_info_size());
+    TableRows rows;
+    rows.reserve(answer.base_station_info_size());
+    for (const StationInfoMsg::BaseStationInfo& base : answer.base_station_info()) {
+        const StationInfoMsg::BLH& blh = base.base_station_blh();
+        rows.append({
+            QString::fromStdString(base.access_point()),
+            QString::fromStdString(base.diff_format()),
+            RateText(static_cast<int>(base.recv_speed())),
+            DataSizeText(static_cast<double>(base.cumulative_data())),
+            OnlineStatusText(static_cast<int>(base.online_status())),
+            DurationText(static_cast<int>(base.cumulative_time())),
+            DegreeText(blh.b()),
+            DegreeText(blh.l()),
+            HeightText(blh.h()),
+            QString::number(static_cast<int>(base.rover_station_num())),
+            QString::fromStdString(base.online_time()),
+            QString::fromStdString(base.offline_time()),
+            QString::fromStdString(base.ip()),
+            QString::number(static_cast<int>(base.port())),
+            QString::number(static_cast<int>(base.id())),
+        });
+    }
+    return rows;
 }
 
-// Each entry makes one row; its cells stay empty.
 TableRows RoverStationRows(const StationInfoMsg::RoverStationInfoResponse& answer)
 {
-    return TableRows(answer.rover_station_info_size());
+    TableRows rows;
+    rows.reserve(answer.rover_station_info_size());
+    for (const StationInfoMsg::RoverStationInfo& rover : answer.rover_station_info()) {
+        const StationInfoMsg::BLH& base = rover.base_station_blh();
+        const StationInfoMsg::BLH& own = rover.rover_station_blh();
+        rows.append({
+            QString::fromStdString(rover.rover_station_name()),
+            QString::fromStdString(rover.access_point()),
+            QString::fromStdString(rover.station_name()),
+            RateText(static_cast<int>(rover.send_speed())),
+            DataSizeText(static_cast<double>(rover.cumulative_data())),
+            QString::fromStdString(rover.online_time()),
+            DurationText(static_cast<int>(rover.cumulative_time())),
+            SolutionStatusText(rover.gps_status()),
+            QString::number(rover.used_sat_num()),
+            QString::number(rover.diff_time(), 'g', 6),
+            DegreeText(base.b()),
+            DegreeText(base.l()),
+            HeightText(base.h()),
+            DegreeText(own.b()),
+            DegreeText(own.l()),
+            HeightText(own.h()),
+            QString::fromStdString(rover.offline_time()),
+            QString::fromStdString(rover.ip()),
+            QString::number(static_cast<int>(rover.port())),
+            QString::number(static_cast<int>(rover.id())),
+            GpsTimeText(rover.gps_time()),
+            DistanceText(base.b(), base.l(), own.b(), own.l()),
+            SpeedText(rover.speed()),
+        });
+    }
+    return rows;
 }
 
 // Each entry makes one row; its cells stay empty.
@@ -43,10 +98,83 @@ TableRows PPPRAUserRows(const PPPRAInfoMsg::PPPRAUserInfoResponse& answer)
     return TableRows(answer.user_info_size());
 }
 
-// Each entry makes one row; its cells stay empty.
 TableRows UserRows(const UserOpMsg::PageOfUserInfoResponse& answer)
 {
-    return TableRows(answer.user_info_size());
+    TableRows rows;
+    rows.reserve(answer.user_info_size());
+    for (const UserOpMsg::UserInfo& user : answer.user_info())
+        rows.append(UserRowTexts(user));
+    return rows;
+}
+
+QStringList UserRowTexts(const UserOpMsg::UserInfo& user)
+{
+    const QString role = user.user_role() == UserOpMsg::USER_ROLE_SUPER
+        ? Translate(QT_TRANSLATE_NOOP("DisplayWidget", "超级用户"))
+        : Translate(QT_TRANSLATE_NOOP("DisplayWidget", "普通用户"));
+    const QString expiry = user.expiredate_time().empty()
+        ? Translate(QT_TRANSLATE_NOOP("DisplayWidget", "未激活"))
+        : QString::fromStdString(user.expiredate_time());
+    return {
+        role,
+        QString::fromStdString(user.user_name()),
+        PasswordMask(user.user_password()),
+        QString::fromStdString(user.register_time()),
+        QString::fromStdString(user.contact_person()),
+        QString::fromStdString(user.contact_phone()),
+        QString::fromStdString(user.mail()),
+        QString::fromStdString(user.qq()),
+        QString::fromStdString(user.company()),
+        QString::number(static_cast<int>(user.id())),
+        expiry,
+    };
+}
+
+QString PasswordMask(const std::string& password)
+{
+    return password.empty() ? QString() : QStringLiteral("******");
+}
+
+QString DegreeText(double degrees)
+{
+    char text[32];
+    FormatDegreeToDms(degrees, text, sizeof(text));
+    return QString::fromUtf8(text);
+}
+
+QString HeightText(double metres)
+{
+    // Qt's formatting sizes the text itself: a height of any magnitude is written whole.
+    return QString::asprintf("%0.6lf", metres);
+}
+
+QString GpsTimeText(const StationInfoMsg::GpsTime& time)
+{
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(time.year())
+        .arg(time.month())
+        .arg(time.day())
+        .arg(time.hour())
+        .arg(time.minute())
+        .arg(QString::number(time.second(), 'g', 6));
+}
+
+QString DistanceText(double baseB, double baseL, double roverB, double roverL)
+{
+    const double toRadians = 0.01745329252;
+    const double bb = baseB * toRadians;
+    const double lb = baseL * toRadians;
+    const double br = roverB * toRadians;
+    const double lr = roverL * toRadians;
+    // Rounding can put equal positions a hair above 1, where acos has no value.
+    const double cosine = std::sin(bb) * std::sin(br) + std::cos(bb) * std::cos(br) * std::cos(lb - lr);
+    const double metres = std::acos(std::max(-1.0, std::min(1.0, cosine))) * 6378137.0;
+    return QString::number(metres / 1000, 'f', 1) + QStringLiteral(" Km");
+}
+
+QString SpeedText(double metresPerSecond)
+{
+    return QString::number(metresPerSecond * 3.6, 'f', 1) + QStringLiteral(" km/h");
 }
 
 QString DurationText(int seconds)

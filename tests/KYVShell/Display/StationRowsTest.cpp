@@ -7,6 +7,18 @@
 
 namespace {
 
+// One entry built by a test row, serialised so that it travels through QtTest's data.
+template <typename Entry, typename Build>
+QByteArray EntryBytes(Build build)
+{
+    Entry entry;
+    build(entry);
+    const std::string bytes = entry.SerializeAsString();
+    return QByteArray(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+const char kBigHeight[] = "1000000000000000019884624838656.000000";
+
 // Translates just the seconds pattern, as the English file does.
 class SecondsTranslator : public QTranslator
 {
@@ -39,6 +51,12 @@ private slots:
     void onlineStatus_data();
     void onlineStatus();
     void rowFunctionsMakeOneRowPerEntry();
+    void baseCells_data();
+    void baseCells();
+    void roverCells_data();
+    void roverCells();
+    void userCells_data();
+    void userCells();
 };
 
 void StationRowsTest::duration_data()
@@ -168,6 +186,145 @@ void StationRowsTest::rowFunctionsMakeOneRowPerEntry()
     UserOpMsg::PageOfUserInfoResponse accounts;
     accounts.add_user_info();
     QCOMPARE(UserRows(accounts).size(), 1);
+}
+
+using Base = StationInfoMsg::BaseStationInfo;
+using Rover = StationInfoMsg::RoverStationInfo;
+using User = UserOpMsg::UserInfo;
+
+void StationRowsTest::baseCells_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("mount point as received") << EntryBytes<Base>([](Base& b) { b.set_access_point("挂载点01"); })
+                                             << 0 << QString("挂载点01");
+    QTest::newRow("rate") << EntryBytes<Base>([](Base& b) { b.set_recv_speed(1234); }) << 2 << QString("1234B/S");
+    QTest::newRow("rate of 2^31 + 5 prints negative")
+        << EntryBytes<Base>([](Base& b) { b.set_recv_speed(2147483653u); }) << 2 << QString("-2147483643B/S");
+    QTest::newRow("1536 bytes") << EntryBytes<Base>([](Base& b) { b.set_cumulative_data(1536); }) << 3
+                                << QString("1.500KB");
+    QTest::newRow("500 bytes") << EntryBytes<Base>([](Base& b) { b.set_cumulative_data(500); }) << 3
+                               << QString("500B");
+    QTest::newRow("state 1 online") << EntryBytes<Base>([](Base& b) { b.set_online_status(1); }) << 4
+                                    << QString("在线");
+    QTest::newRow("state 3 offline like 0") << EntryBytes<Base>([](Base& b) { b.set_online_status(3); }) << 4
+                                            << QString("下线");
+    QTest::newRow("time online") << EntryBytes<Base>([](Base& b) { b.set_cumulative_time(61); }) << 5
+                                 << QString("1分1秒");
+    QTest::newRow("latitude -0.5")
+        << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_b(-0.5); }) << 6
+        << QString::fromUtf8("-0\xC2\xB0" "30'0.000000\"");
+    QTest::newRow("longitude 121.123456")
+        << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_l(121.123456); }) << 7
+        << QString::fromUtf8("121\xC2\xB0" "07'24.441600\"");
+    QTest::newRow("height six decimals")
+        << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_h(15.25); }) << 8 << QString("15.250000");
+    QTest::newRow("height of 1e30 intact")
+        << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_h(1e30); }) << 8 << QString(kBigHeight);
+    QTest::newRow("height of -1e30 intact")
+        << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_h(-1e30); }) << 8
+        << QString("-") + kBigHeight;
+    QTest::newRow("rover count") << EntryBytes<Base>([](Base& b) { b.set_rover_station_num(7); }) << 9 << QString("7");
+    QTest::newRow("port") << EntryBytes<Base>([](Base& b) { b.set_port(2101); }) << 13 << QString("2101");
+    QTest::newRow("id") << EntryBytes<Base>([](Base& b) { b.set_id(42); }) << 14 << QString("42");
+}
+
+void StationRowsTest::baseCells()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(int, column);
+    StationInfoMsg::BaseStationInfoResponse answer;
+    QVERIFY(answer.add_base_station_info()->ParseFromArray(entry.constData(), entry.size()));
+    const TableRows rows = BaseStationRows(answer);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].size(), 15);
+    QTEST(rows[0][column], "text");
+}
+
+void StationRowsTest::roverCells_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("user name") << EntryBytes<Rover>([](Rover& r) { r.set_rover_station_name("r1"); }) << 0
+                               << QString("r1");
+    QTest::newRow("base name") << EntryBytes<Rover>([](Rover& r) { r.set_station_name("JD01"); }) << 2
+                               << QString("JD01");
+    QTest::newRow("fixed solution") << EntryBytes<Rover>([](Rover& r) { r.set_gps_status(4); }) << 7
+                                    << QString("固定解");
+    QTest::newRow("state 3 unknown") << EntryBytes<Rover>([](Rover& r) { r.set_gps_status(3); }) << 7
+                                     << QString("未知状态");
+    QTest::newRow("satellites") << EntryBytes<Rover>([](Rover& r) { r.set_used_sat_num(12); }) << 8 << QString("12");
+    QTest::newRow("delay, 6 digits") << EntryBytes<Rover>([](Rover& r) { r.set_diff_time(1.2345678); }) << 9
+                                     << QString("1.23457");
+    QTest::newRow("rover height of 1e30 intact")
+        << EntryBytes<Rover>([](Rover& r) { r.mutable_rover_station_blh()->set_h(1e30); }) << 15 << QString(kBigHeight);
+    QTest::newRow("base height of 1e30 intact")
+        << EntryBytes<Rover>([](Rover& r) { r.mutable_base_station_blh()->set_h(1e30); }) << 12 << QString(kBigHeight);
+    QTest::newRow("id") << EntryBytes<Rover>([](Rover& r) { r.set_id(9); }) << 19 << QString("9");
+    QTest::newRow("GPS time without leading zeros") << EntryBytes<Rover>([](Rover& r) {
+        StationInfoMsg::GpsTime* t = r.mutable_gps_time();
+        t->set_year(2018); t->set_month(3); t->set_day(5); t->set_hour(8); t->set_minute(7); t->set_second(12.5);
+    }) << 20 << QString("2018-3-5 8:7:12.5");
+    QTest::newRow("positions not set: 0.0 Km") << EntryBytes<Rover>([](Rover&) {}) << 21 << QString("0.0 Km");
+    QTest::newRow("(30, 120) to (30, 121): 96.4 Km") << EntryBytes<Rover>([](Rover& r) {
+        r.mutable_base_station_blh()->set_b(30); r.mutable_base_station_blh()->set_l(120);
+        r.mutable_rover_station_blh()->set_b(30); r.mutable_rover_station_blh()->set_l(121);
+    }) << 21 << QString("96.4 Km");
+    // Unclamped, the cosine comes out as 1.0000000000000002 here and the text as "nan Km".
+    QTest::newRow("equal positions at 31.8: 0.0 Km") << EntryBytes<Rover>([](Rover& r) {
+        r.mutable_base_station_blh()->set_b(31.8); r.mutable_base_station_blh()->set_l(121.5);
+        r.mutable_rover_station_blh()->set_b(31.8); r.mutable_rover_station_blh()->set_l(121.5);
+    }) << 21 << QString("0.0 Km");
+    QTest::newRow("received distance is not shown") << EntryBytes<Rover>([](Rover& r) { r.set_distance(5000); })
+                                                    << 21 << QString("0.0 Km");
+    QTest::newRow("10 m/s") << EntryBytes<Rover>([](Rover& r) { r.set_speed(10); }) << 22 << QString("36.0 km/h");
+    QTest::newRow("standing") << EntryBytes<Rover>([](Rover&) {}) << 22 << QString("0.0 km/h");
+}
+
+void StationRowsTest::roverCells()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(int, column);
+    StationInfoMsg::RoverStationInfoResponse answer;
+    QVERIFY(answer.add_rover_station_info()->ParseFromArray(entry.constData(), entry.size()));
+    const TableRows rows = RoverStationRows(answer);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].size(), 23);
+    QTEST(rows[0][column], "text");
+}
+
+void StationRowsTest::userCells_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("super user") << EntryBytes<User>([](User& u) { u.set_user_role(UserOpMsg::USER_ROLE_SUPER); })
+                                << 0 << QString("超级用户");
+    QTest::newRow("common user") << EntryBytes<User>([](User&) {}) << 0 << QString("普通用户");
+    QTest::newRow("password masked") << EntryBytes<User>([](User& u) { u.set_user_password("pw-1"); }) << 2
+                                     << QString("******");
+    QTest::newRow("no password, no mask") << EntryBytes<User>([](User&) {}) << 2 << QString();
+    QTest::newRow("registered") << EntryBytes<User>([](User& u) { u.set_register_time("2024/03/05 14:07:09"); })
+                                << 3 << QString("2024/03/05 14:07:09");
+    QTest::newRow("company") << EntryBytes<User>([](User& u) { u.set_company("测绘院"); }) << 8 << QString("测绘院");
+    QTest::newRow("id") << EntryBytes<User>([](User& u) { u.set_id(77); }) << 9 << QString("77");
+    QTest::newRow("not activated") << EntryBytes<User>([](User&) {}) << 10 << QString("未激活");
+    QTest::newRow("expiry as received") << EntryBytes<User>([](User& u) { u.set_expiredate_time("2025/6/30 00:00:00"); })
+                                        << 10 << QString("2025/6/30 00:00:00");
+}
+
+void StationRowsTest::userCells()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(int, column);
+    UserOpMsg::PageOfUserInfoResponse answer;
+    QVERIFY(answer.add_user_info()->ParseFromArray(entry.constData(), entry.size()));
+    const TableRows rows = UserRows(answer);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].size(), 11);
+    QTEST(rows[0][column], "text");
 }
 
 QTEST_GUILESS_MAIN(StationRowsTest)

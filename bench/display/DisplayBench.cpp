@@ -1,0 +1,204 @@
+// The station display's one-second refresh, on the offscreen platform:
+//   BM_BaseStationFill / BM_RoverStationFill: one 18-row page answer, decoded once,
+//     written into the display under a new session id (clear, texts, paging bar,
+//     detail panel of the selected station), as every refresh does.
+//   BM_BaseStationRows / BM_RoverStationRows: the row texts alone.
+// Counters: heap allocations and bytes per fill (malloc, calloc and realloc, which
+// operator new and Qt's containers go through).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include <QApplication>
+#include <QTableView>
+
+#include "DisplayWidget.h"
+#include "StationRows.h"
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* pointer, size_t size);
+
+namespace {
+
+std::atomic<bool> g_Counting{false};
+std::atomic<long> g_Allocations{0};
+std::atomic<long> g_Bytes{0};
+
+void Count(size_t size)
+{
+    if (g_Counting.load(std::memory_order_relaxed)) {
+        g_Allocations.fetch_add(1, std::memory_order_relaxed);
+        g_Bytes.fetch_add(static_cast<long>(size), std::memory_order_relaxed);
+    }
+}
+
+} // namespace
+
+extern "C" void* malloc(size_t size)
+{
+    Count(size);
+    return __libc_malloc(size);
+}
+
+extern "C" void* calloc(size_t count, size_t size)
+{
+    Count(count * size);
+    return __libc_calloc(count, size);
+}
+
+extern "C" void* realloc(void* pointer, size_t size)
+{
+    Count(size);
+    return __libc_realloc(pointer, size);
+}
+
+namespace {
+
+template <typename Message>
+Message Decoded(const Message& built)
+{
+    Message message;
+    message.ParseFromString(built.SerializeAsString());
+    return message;
+}
+
+StationInfoMsg::BaseStationInfoResponse BasePage()
+{
+    StationInfoMsg::BaseStationInfoResponse page;
+    for (int i = 0; i < 18; ++i) {
+        StationInfoMsg::BaseStationInfo* base = page.add_base_station_info();
+        base->set_id(static_cast<uint32_t>(i + 1));
+        base->set_access_point("SHJD" + std::to_string(i));
+        base->set_diff_format("RTCM3.2");
+        base->set_recv_speed(1200 + static_cast<uint32_t>(i));
+        base->set_cumulative_data(1536ull * 1024 * (i + 1));
+        base->set_online_status(1);
+        base->set_cumulative_time(90061 + i);
+        base->mutable_base_station_blh()->set_b(31.2304 + 0.01 * i);
+        base->mutable_base_station_blh()->set_l(121.4737 + 0.01 * i);
+        base->mutable_base_station_blh()->set_h(12.5);
+        base->set_rover_station_num(3);
+        base->set_online_time("2024-03-05 08:00:00");
+        base->set_offline_time("2024-03-05 20:00:00");
+        base->set_ip("192.168.10.20");
+        base->set_port(2101);
+    }
+    page.set_total_count(37);
+    return Decoded(page);
+}
+
+StationInfoMsg::RoverStationInfoResponse RoverPage()
+{
+    StationInfoMsg::RoverStationInfoResponse page;
+    for (int i = 0; i < 18; ++i) {
+        StationInfoMsg::RoverStationInfo* rover = page.add_rover_station_info();
+        rover->set_id(static_cast<uint32_t>(i + 1));
+        rover->set_rover_station_name("rover" + std::to_string(i));
+        rover->set_access_point("SHJD01");
+        rover->set_station_name("SHJD01");
+        rover->set_send_speed(300);
+        rover->set_cumulative_data(204800);
+        rover->set_online_time("2024-03-05 09:00:00");
+        rover->set_cumulative_time(3661);
+        rover->set_gps_status(4);
+        rover->set_used_sat_num(21);
+        rover->set_diff_time(1.5);
+        rover->mutable_base_station_blh()->set_b(30);
+        rover->mutable_base_station_blh()->set_l(120);
+        rover->mutable_base_station_blh()->set_h(12.5);
+        rover->mutable_rover_station_blh()->set_b(30.01 * (1 + 0.001 * i));
+        rover->mutable_rover_station_blh()->set_l(121);
+        rover->mutable_rover_station_blh()->set_h(10.25);
+        rover->set_ip("10.0.0.8");
+        rover->set_port(40000);
+        StationInfoMsg::GpsTime* time = rover->mutable_gps_time();
+        time->set_year(2018);
+        time->set_month(3);
+        time->set_day(5);
+        time->set_hour(8);
+        time->set_minute(7);
+        time->set_second(12.5);
+        rover->set_speed(10);
+    }
+    page.set_total_count(37);
+    return Decoded(page);
+}
+
+void Report(benchmark::State& state, long allocations, long bytes)
+{
+    const double fills = static_cast<double>(state.iterations());
+    state.counters["allocs/fill"] = static_cast<double>(allocations) / fills;
+    state.counters["bytes/fill"] = static_cast<double>(bytes) / fills;
+}
+
+// Runs body once per iteration with the allocation counter on.
+template <typename Body>
+void Measure(benchmark::State& state, Body body)
+{
+    g_Allocations = 0;
+    g_Bytes = 0;
+    g_Counting = true;
+    for (auto _ : state)
+        body();
+    g_Counting = false;
+    Report(state, g_Allocations.load(), g_Bytes.load());
+}
+
+DisplayWidget& Display()
+{
+    static DisplayWidget display;
+    return display;
+}
+
+void BM_BaseStationFill(benchmark::State& state)
+{
+    StationInfoMsg::BaseStationInfoResponse page = BasePage();
+    DisplayWidget& display = Display();
+    int session = 1;
+    display.SetBaseStationInfo(&page, session++);
+    // A selected station: its detail panel is refilled by every fill.
+    const QTableView* view = display.findChild<QTableView*>("BaseTableView");
+    display.SetAddBaseStationInfo(view->model()->index(5, 0));
+    Measure(state, [&] { display.SetBaseStationInfo(&page, session++); });
+}
+BENCHMARK(BM_BaseStationFill);
+
+void BM_RoverStationFill(benchmark::State& state)
+{
+    StationInfoMsg::RoverStationInfoResponse page = RoverPage();
+    DisplayWidget& display = Display();
+    int session = 1;
+    display.SetRoverStationInfo(&page, session++);
+    const QTableView* view = display.findChild<QTableView*>("RoverTableView");
+    display.SetAddMoveStationInfo(view->model()->index(5, 0));
+    Measure(state, [&] { display.SetRoverStationInfo(&page, session++); });
+}
+BENCHMARK(BM_RoverStationFill);
+
+void BM_BaseStationRows(benchmark::State& state)
+{
+    const StationInfoMsg::BaseStationInfoResponse page = BasePage();
+    Measure(state, [&] { benchmark::DoNotOptimize(BaseStationRows(page)); });
+}
+BENCHMARK(BM_BaseStationRows);
+
+void BM_RoverStationRows(benchmark::State& state)
+{
+    const StationInfoMsg::RoverStationInfoResponse page = RoverPage();
+    Measure(state, [&] { benchmark::DoNotOptimize(RoverStationRows(page)); });
+}
+BENCHMARK(BM_RoverStationRows);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

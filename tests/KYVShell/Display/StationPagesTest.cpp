@@ -1,0 +1,624 @@
+// The base-station, rover and caster user pages against the test peer over loopback:
+// the window logs in, the peer answers the page requests from its fixtures, and the
+// test reads the tables and the requests the peer recorded.
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTranslator>
+
+#include <memory>
+#include <vector>
+
+#include "DisplayWidget.h"
+#include "KYVShell.h"
+#include "StationInfoMsg.pb.h"
+#include "UserOpMsg.pb.h"
+#include "support/MessageBoxRecorder.h"
+#include "support/TestPeer.h"
+#include "support/WindowFixture.h"
+
+using OrvaneTest::PeerFrame;
+using OrvaneTest::TestPeer;
+
+namespace {
+
+const char kBigHeight[] = "1000000000000000019884624838656.000000";
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+StationInfoMsg::BaseStationInfo Base(int id, const char* name)
+{
+    StationInfoMsg::BaseStationInfo base;
+    base.set_id(static_cast<uint32_t>(id));
+    base.set_access_point(name);
+    base.set_online_status(1);
+    return base;
+}
+
+StationInfoMsg::RoverStationInfo Rover(int id, const char* name, const char* mountPoint)
+{
+    StationInfoMsg::RoverStationInfo rover;
+    rover.set_id(static_cast<uint32_t>(id));
+    rover.set_rover_station_name(name);
+    rover.set_access_point(mountPoint);
+    return rover;
+}
+
+// Accounts 1 .. count, each with a password, a super user every third one.
+std::vector<UserOpMsg::UserInfo> Users(int count, int firstId = 1)
+{
+    std::vector<UserOpMsg::UserInfo> users;
+    for (int i = 0; i < count; ++i) {
+        UserOpMsg::UserInfo user;
+        user.set_id(static_cast<uint32_t>(firstId + i));
+        user.set_user_name("user" + std::to_string(firstId + i));
+        user.set_user_password("pw" + std::to_string(firstId + i));
+        user.set_register_time("2024/03/05 14:07:09");
+        user.set_expiredate_time(i % 2 == 0 ? "2030/1/1 00:00:00" : "");
+        user.set_user_role(i % 3 == 0 ? UserOpMsg::USER_ROLE_SUPER : UserOpMsg::USER_ROLE_COMMON);
+        users.push_back(user);
+    }
+    return users;
+}
+
+// Translates just the role text, as an English file would.
+class RoleTranslator : public QTranslator
+{
+public:
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override
+    {
+        if (QByteArray(context) == "DisplayWidget" && U(source) == U("超级用户"))
+            return QStringLiteral("Super User");
+        return QString();
+    }
+};
+
+template <typename Message>
+Message Parse(const PeerFrame& frame)
+{
+    Message message;
+    message.ParseFromString(frame.payload);
+    return message;
+}
+
+} // namespace
+
+class StationPagesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void basePageFillsAndPages();
+    void roverPageFills();
+    void detailFollowsTheClickedStation();
+    void baseCommandsReachThePeer_data();
+    void baseCommandsReachThePeer();
+    void listCommandsSendListsThenAPage_data();
+    void listCommandsSendListsThenAPage();
+    void selectionCheckBoxes();
+    void browseRoversOpensRoverTab();
+    void stopRoverReachesThePeer();
+    void userQueryStartAndColumns();
+    void userPageRowsAndSingleAnswers();
+    void userHandOverKeepsRolePasswordAndExpiry();
+    void userDeleteTakesTypeFromSelector();
+
+private:
+    void StartWindow();
+    QLabel* Label(const char* name) const { return m_Window->findChild<QLabel*>(name); }
+    QPushButton* Button(const char* name) const { return m_Window->findChild<QPushButton*>(name); }
+    QTableView* View(const char* name) const { return m_Window->findChild<QTableView*>(name); }
+    QStandardItemModel* Model(const char* name) const
+    {
+        return qobject_cast<QStandardItemModel*>(View(name)->model());
+    }
+    QString Cell(const char* view, int row, int column) const
+    {
+        const QStandardItem* item = Model(view)->item(row, column);
+        return item ? item->text() : QString();
+    }
+    // Index of the next frame of that kind at or after from, -1 when none.
+    static int FindKind(const std::vector<PeerFrame>& frames, int kind, size_t from = 0);
+    bool HasUserQuery(int start) const;
+    void SelectRow(const char* view, int row);
+    void QueryUsers(int typeIndex, const QString& account);
+
+    std::unique_ptr<TestPeer> m_Peer;
+    KYVShell* m_Window = nullptr;
+    DisplayWidget* m_Display = nullptr;
+};
+
+void StationPagesTest::initTestCase()
+{
+    KYVShell::SetStartupPauseMs(0);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void StationPagesTest::init()
+{
+    KYVShell::SetTimings(OrvaneTest::WithoutRelogin(OrvaneTest::ShortTimings()));
+    m_Peer.reset(new TestPeer());
+    m_Peer->SetLoginAnswer(20, 1);
+}
+
+void StationPagesTest::cleanup()
+{
+    delete m_Window;
+    m_Window = nullptr;
+    m_Display = nullptr;
+    m_Peer.reset();
+    QFile::remove(OrvaneTest::ConfigPath());
+}
+
+void StationPagesTest::StartWindow()
+{
+    const std::string address = OrvaneTest::NextAddress();
+    QVERIFY(m_Peer->Start(address, 8097));
+    OrvaneTest::WriteConfig(address, true);
+    m_Window = new KYVShell();
+    m_Display = m_Window->findChild<DisplayWidget*>();
+    QVERIFY(m_Display);
+    QTRY_VERIFY_WITH_TIMEOUT(m_Window->GetLoginState() == LOGIN_STATE_ONLINE, OrvaneTest::kWaitMs);
+}
+
+int StationPagesTest::FindKind(const std::vector<PeerFrame>& frames, int kind, size_t from)
+{
+    for (size_t i = from; i < frames.size(); ++i) {
+        if (frames[i].kind == kind)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool StationPagesTest::HasUserQuery(int start) const
+{
+    for (const PeerFrame& frame : OrvaneTest::FramesOfKind(*m_Peer, 15)) {
+        if (Parse<UserOpMsg::PageOfUserInfoRequest>(frame).start_index() == start)
+            return true;
+    }
+    return false;
+}
+
+void StationPagesTest::SelectRow(const char* view, int row)
+{
+    QTableView* table = View(view);
+    table->setCurrentIndex(table->model()->index(row, 0));
+    table->selectRow(row);
+}
+
+void StationPagesTest::QueryUsers(int typeIndex, const QString& account)
+{
+    m_Window->findChild<QComboBox*>("UserTypeCombo")->setCurrentIndex(typeIndex);
+    m_Window->findChild<QLineEdit*>("UserAccountEdit")->setText(account);
+    Button("UserQueryBtn")->click();
+}
+
+void StationPagesTest::basePageFillsAndPages()
+{
+    std::vector<StationInfoMsg::BaseStationInfo> bases;
+    StationInfoMsg::BaseStationInfo south = Base(1, "JD01");
+    south.mutable_base_station_blh()->set_b(-0.5);
+    south.mutable_base_station_blh()->set_h(1e30);
+    south.set_cumulative_data(1536);
+    south.set_online_status(3);
+    bases.push_back(south);
+    for (int i = 2; i <= 37; ++i)
+        bases.push_back(Base(i, ("B" + std::to_string(i)).c_str()));
+    m_Peer->SetPageFixture(4, bases, 37);
+    StartWindow();
+
+    QTRY_COMPARE_WITH_TIMEOUT(Label("BasePageCountLabel")->text(), QString("3"), OrvaneTest::kWaitMs);
+    QCOMPARE(Label("BaseTotalLabel")->text(), QString("37"));
+    QTableView* view = View("BaseTableView");
+    QCOMPARE(Cell("BaseTableView", 0, 0), QString("JD01"));
+    QCOMPARE(Cell("BaseTableView", 0, 3), QString("1.500KB"));
+    QCOMPARE(Cell("BaseTableView", 0, 4), U("下线"));
+    QCOMPARE(Cell("BaseTableView", 0, 6), U("-0\xC2\xB0" "30'0.000000\""));
+    QCOMPARE(Cell("BaseTableView", 0, 8), QString(kBigHeight));
+    QCOMPARE(Cell("BaseTableView", 17, 0), QString("B18"));
+    for (int row = 0; row < 18; ++row)
+        QVERIFY(!view->isRowHidden(row));
+    QVERIFY(!Button("BasePrevBtn")->isEnabled());
+    QVERIFY(Button("BaseNextBtn")->isEnabled());
+
+    // Next moves the label; the next refresh asks for the second page.
+    m_Peer->ClearFrames();
+    Button("BaseNextBtn")->click();
+    QCOMPARE(Label("BaseCurrentPageLabel")->text(), QString("2"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const PeerFrame& frame : OrvaneTest::FramesOfKind(*m_Peer, 4)) {
+                if (Parse<StationInfoMsg::PageOfBaseStationInfoRequest>(frame).start_index() == 18)
+                    return true;
+            }
+            return false;
+        }(),
+        OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 0, 0), QString("B19"), OrvaneTest::kWaitMs);
+
+    // The third page holds one station: the other rows are hidden again.
+    Button("BaseNextBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 0, 0), QString("B37"), OrvaneTest::kWaitMs);
+    QTRY_VERIFY(view->isRowHidden(1));
+    QVERIFY(!view->isRowHidden(0));
+}
+
+void StationPagesTest::roverPageFills()
+{
+    StationInfoMsg::RoverStationInfo moving = Rover(5, "r1", "JD01");
+    StationInfoMsg::GpsTime* time = moving.mutable_gps_time();
+    time->set_year(2018);
+    time->set_month(3);
+    time->set_day(5);
+    time->set_hour(8);
+    time->set_minute(7);
+    time->set_second(12.5);
+    moving.mutable_base_station_blh()->set_b(30);
+    moving.mutable_base_station_blh()->set_l(120);
+    moving.mutable_rover_station_blh()->set_b(30);
+    moving.mutable_rover_station_blh()->set_l(121);
+    moving.set_speed(10);
+    StationInfoMsg::RoverStationInfo still = Rover(6, "r2", "JD01");
+    for (StationInfoMsg::BLH* blh : {still.mutable_base_station_blh(), still.mutable_rover_station_blh()}) {
+        blh->set_b(31.8);
+        blh->set_l(121.5);
+    }
+    m_Peer->SetPageFixture(6, std::vector<StationInfoMsg::RoverStationInfo>{moving, still});
+    StartWindow();
+
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 0, 0), QString("r1"), OrvaneTest::kWaitMs);
+    QCOMPARE(Label("RoverTotalLabel")->text(), QString("2"));
+    QCOMPARE(Cell("RoverTableView", 0, 20), QString("2018-3-5 8:7:12.5"));
+    QCOMPARE(Cell("RoverTableView", 0, 21), QString("96.4 Km"));
+    QCOMPARE(Cell("RoverTableView", 0, 22), QString("36.0 km/h"));
+    QCOMPARE(Cell("RoverTableView", 1, 21), QString("0.0 Km"));
+    QCOMPARE(Cell("RoverTableView", 1, 22), QString("0.0 km/h"));
+    QVERIFY(!View("RoverTableView")->isRowHidden(1));
+    QVERIFY(View("RoverTableView")->isRowHidden(2));
+}
+
+void StationPagesTest::detailFollowsTheClickedStation()
+{
+    std::vector<StationInfoMsg::BaseStationInfo> bases = {Base(1, "JD01"), Base(2, "JD02")};
+    bases[1].mutable_base_station_blh()->set_h(10.5);
+    bases[1].set_port(2101);
+    m_Peer->SetPageFixture(4, bases);
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
+
+    QTableView* view = View("BaseTableView");
+    const QModelIndex second = view->model()->index(1, 0);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(second).center());
+    QCOMPARE(Cell("BaseDetailTable", 0, 1), QString("JD02"));
+    QCOMPARE(Cell("BaseDetailTable", 3, 1), QString("10.500000"));
+    QCOMPARE(Cell("BaseDetailTable", 8, 1), QString("2101"));
+    const QStandardItem* firstCell = Model("BaseTableView")->item(0, 0);
+
+    // The station moves to the top of the page and changes: the panel follows it,
+    // and the refresh re-texts the same items.
+    bases[1].mutable_base_station_blh()->set_h(20.25);
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{bases[1], bases[0]});
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseDetailTable", 3, 1), QString("20.250000"), OrvaneTest::kWaitMs);
+    QCOMPARE(Cell("BaseTableView", 0, 0), QString("JD02"));
+    QCOMPARE(Model("BaseTableView")->item(0, 0), firstCell);
+
+    // Off the page, the panel keeps the last values.
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{bases[0]});
+    QTRY_VERIFY_WITH_TIMEOUT(view->isRowHidden(1), OrvaneTest::kWaitMs);
+    QCOMPARE(Cell("BaseDetailTable", 0, 1), QString("JD02"));
+}
+
+void StationPagesTest::baseCommandsReachThePeer_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("stop base") << "SendStopBaseStationSlot" << 7;
+    QTest::newRow("remove base") << "SendRemoveBaseStationSlot" << 8;
+}
+
+void StationPagesTest::baseCommandsReachThePeer()
+{
+    QFETCH(QString, slot);
+    QFETCH(int, kind);
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{Base(1, "JD01"), Base(42, "站点2")});
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), U("站点2"), OrvaneTest::kWaitMs);
+
+    // Without a current row nothing is sent.
+    m_Peer->ClearFrames();
+    QVERIFY(QMetaObject::invokeMethod(m_Display, slot.toLatin1().constData()));
+    SelectRow("BaseTableView", 1);
+    QVERIFY(QMetaObject::invokeMethod(m_Display, slot.toLatin1().constData()));
+    QVERIFY(m_Peer->WaitForKind(kind, OrvaneTest::kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(FindKind(m_Peer->Frames(), 4, FindKind(m_Peer->Frames(), kind)) >= 0,
+                             OrvaneTest::kWaitMs);
+    const std::vector<PeerFrame> frames = m_Peer->Frames();
+    QCOMPARE(OrvaneTest::CountKind(*m_Peer, kind), 1);
+    const int at = FindKind(frames, kind);
+    StationInfoMsg::BaseStationInfoRequest expected;
+    expected.set_reserve_status(0);
+    expected.add_base_station_info()->set_access_point(u8"站点2");
+    expected.mutable_base_station_info(0)->set_id(42);
+    QVERIFY(frames[at].payload == expected.SerializeAsString());
+    // The base page is asked for at once, before any other request.
+    QVERIFY(at + 1 < static_cast<int>(frames.size()));
+    QCOMPARE(frames[at + 1].kind, 4);
+}
+
+void StationPagesTest::listCommandsSendListsThenAPage_data()
+{
+    QTest::addColumn<QString>("slot");
+    QTest::newRow("white list") << "SendAddToWhitelistSlot";
+    QTest::newRow("black list") << "SendAddToBlacklistSlot";
+}
+
+void StationPagesTest::listCommandsSendListsThenAPage()
+{
+    QFETCH(QString, slot);
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{Base(1, "JD01")});
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 0, 0), QString("JD01"), OrvaneTest::kWaitMs);
+    SelectRow("BaseTableView", 0);
+    m_Peer->ClearFrames();
+    QVERIFY(QMetaObject::invokeMethod(m_Display, slot.toLatin1().constData()));
+    QVERIFY(m_Peer->WaitForKind(0, OrvaneTest::kWaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(FindKind(m_Peer->Frames(), 4, FindKind(m_Peer->Frames(), 0)) >= 0,
+                             OrvaneTest::kWaitMs);
+    const std::vector<PeerFrame> frames = m_Peer->Frames();
+    int last = FindKind(frames, 0);
+    while (FindKind(frames, 0, last + 1) >= 0)
+        last = FindKind(frames, 0, last + 1);
+    QVERIFY(last + 1 < static_cast<int>(frames.size()));
+    QCOMPARE(frames[last + 1].kind, 4);
+}
+
+void StationPagesTest::selectionCheckBoxes()
+{
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{Base(1, "JD01"), Base(2, "JD02")});
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
+    QTableView* view = View("BaseTableView");
+    MessageBoxRecorder boxes;
+    std::string name = "unchanged";
+
+    view->clearSelection();
+    QVERIFY(!m_Display->GetSelectedBaseStationName(name));
+    // Two rows through the selection model, past what the view lets a click select.
+    view->selectionModel()->select(view->model()->index(0, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    view->selectionModel()->select(view->model()->index(1, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(!m_Display->GetSelectedBaseStationName(name));
+    QCOMPARE(name, std::string("unchanged"));
+    QCOMPARE(boxes.Boxes().size(), 2);
+    QCOMPARE(boxes.Boxes()[0].text, U("请选择一条记录!   "));
+    QCOMPARE(boxes.Boxes()[1].text, U("您选择了多条记录， 请选择一条!   "));
+    for (const MessageBoxRecorder::Box& box : boxes.Boxes()) {
+        QCOMPARE(box.title, QString());
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+    }
+
+    // A failed check sends no list message.
+    view->clearSelection();
+    m_Peer->ClearFrames();
+    m_Display->SendAddToBlacklistSlot();
+    QCOMPARE(boxes.Boxes().size(), 3);
+    SelectRow("BaseTableView", 1);
+    QVERIFY(m_Display->GetSelectedBaseStationName(name));
+    QCOMPARE(name, std::string("JD02"));
+    QCOMPARE(OrvaneTest::CountKind(*m_Peer, 0), 0);
+}
+
+void StationPagesTest::browseRoversOpensRoverTab()
+{
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{Base(1, "JD01")});
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 0, 0), QString("JD01"), OrvaneTest::kWaitMs);
+    m_Window->findChild<QLineEdit*>("RoverUserNameEdit")->setText("someone");
+    Label("RoverCurrentPageLabel")->setText("2");
+    SelectRow("BaseTableView", 0);
+    m_Peer->ClearFrames();
+    m_Display->ScanMoveStationByACName();
+
+    QCOMPARE(m_Window->findChild<QTabWidget*>("StationTabWidget")->currentIndex(), 1);
+    QCOMPARE(m_Window->findChild<QLineEdit*>("RoverMountPointEdit")->text(), QString("JD01"));
+    QCOMPARE(m_Window->findChild<QLineEdit*>("RoverUserNameEdit")->text(), QString());
+    QCOMPARE(Label("RoverCurrentPageLabel")->text(), QString("1"));
+    // The request comes with the next refresh, on this thread: wait without blocking it.
+    QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::CountKind(*m_Peer, 6) > 0, OrvaneTest::kWaitMs);
+    const auto request = Parse<StationInfoMsg::PageOfRoverStationInfoRequest>(OrvaneTest::FramesOfKind(*m_Peer, 6)[0]);
+    QCOMPARE(request.base_name(), std::string("JD01"));
+    QCOMPARE(request.rover_name(), std::string());
+    QCOMPARE(request.start_index(), 0);
+}
+
+void StationPagesTest::stopRoverReachesThePeer()
+{
+    m_Peer->SetPageFixture(6, std::vector<StationInfoMsg::RoverStationInfo>{Rover(7, "r1", "JD01")});
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 0, 0), QString("r1"), OrvaneTest::kWaitMs);
+    SelectRow("RoverTableView", 0);
+    m_Peer->ClearFrames();
+    m_Display->SendStopRoverStationSlot();
+    PeerFrame frame;
+    QVERIFY(m_Peer->WaitForKind(9, OrvaneTest::kWaitMs, &frame));
+    StationInfoMsg::RoverStationInfoRequest expected;
+    expected.set_reserve_status(0);
+    StationInfoMsg::RoverStationInfo* rover = expected.add_rover_station_info();
+    rover->set_rover_station_name("r1");
+    rover->set_access_point("JD01");
+    rover->set_id(7);
+    QVERIFY(frame.payload == expected.SerializeAsString());
+}
+
+void StationPagesTest::userQueryStartAndColumns()
+{
+    m_Peer->SetPageFixture(15, Users(40));
+    StartWindow();
+    QTableView* view = View("UserTableView");
+
+    // The first query (the filter as built) asks for page 1 and fills 18 rows.
+    // The table holds 18 empty rows as built: the answer's texts show that it came.
+    QueryUsers(0, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(HasUserQuery(0), OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("UserTableView", 0, 1), QString("user1"), OrvaneTest::kWaitMs);
+    QCOMPARE(Model("UserTableView")->rowCount(), 18);
+    QCOMPARE(Label("UserPageCountLabel")->text(), QString("3"));
+    QVERIFY(view->isColumnHidden(0));
+    QVERIFY(!view->isColumnHidden(2));
+    QVERIFY(view->isColumnHidden(9));
+    QCOMPARE(Cell("UserTableView", 0, 2), QString("******"));
+
+    // Next twice: pages 2 and 3; the unchanged filter then asks for page 3 again.
+    Button("UserNextBtn")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(HasUserQuery(18), OrvaneTest::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Button("UserNextBtn")->isEnabled(), OrvaneTest::kWaitMs);
+    Button("UserNextBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 4, OrvaneTest::kWaitMs);
+    m_Peer->ClearFrames();
+    QueryUsers(0, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(HasUserQuery(36), OrvaneTest::kWaitMs);
+
+    // A changed filter clears at once, goes back to page 1 and asks from 0.
+    m_Peer->ClearFrames();
+    QueryUsers(2, QString("user"));
+    QCOMPARE(Label("UserCurrentPageLabel")->text(), QString("1"));
+    QCOMPARE(Model("UserTableView")->rowCount(), 0);
+    QVERIFY(!view->isColumnHidden(0));
+    QVERIFY(view->isColumnHidden(2));
+    PeerFrame frame;
+    QVERIFY(m_Peer->WaitForKind(15, OrvaneTest::kWaitMs, &frame));
+    const auto request = Parse<UserOpMsg::PageOfUserInfoRequest>(frame);
+    QCOMPARE(request.start_index(), 0);
+    QCOMPARE(request.page_count(), 18);
+    QCOMPARE(request.user_name(), std::string("user"));
+    QCOMPARE(static_cast<int>(request.user_type()), static_cast<int>(UserOpMsg::USER_TYPE_ADMINISTRATOR));
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 18, OrvaneTest::kWaitMs);
+    QCOMPARE(Cell("UserTableView", 0, 0), U("超级用户"));
+    QCOMPARE(Cell("UserTableView", 1, 0), U("普通用户"));
+}
+
+void StationPagesTest::userPageRowsAndSingleAnswers()
+{
+    m_Peer->SetPageFixture(15, Users(5));
+    StartWindow();
+    QueryUsers(0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 5, OrvaneTest::kWaitMs);
+    QCOMPARE(Cell("UserTableView", 1, 10), U("未激活"));
+
+    // A new session id with 18 entries leaves exactly 18 rows.
+    m_Peer->SetPageFixture(15, Users(18, 100));
+    QueryUsers(0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 18, OrvaneTest::kWaitMs);
+    QCOMPARE(Cell("UserTableView", 0, 1), QString("user100"));
+    QCOMPARE(Cell("UserTableView", 17, 1), QString("user117"));
+
+    // From now on the page answers fail, so only the single answers change the table.
+    UserOpMsg::PageOfUserInfoResponse failed;
+    failed.set_ack_status(41);
+    m_Peer->SetAnswer(15, failed);
+
+    // Answer 1012: an id in the table is updated in place, a new one appended, centred.
+    UserOpMsg::UserOpResponse single;
+    single.set_ack_status(20);
+    UserOpMsg::UserInfo changed = Users(1, 105)[0];
+    changed.set_company("changed");
+    *single.add_user_info() = changed;
+    *single.add_user_info() = Users(1, 500)[0];
+    const QStandardItem* before = Model("UserTableView")->item(5, 8);
+    QVERIFY(m_Peer->PushFrame(1012, 77, single));
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 19, OrvaneTest::kWaitMs);
+    QCOMPARE(Cell("UserTableView", 5, 8), QString("changed"));
+    QCOMPARE(Model("UserTableView")->item(5, 8), before);
+    QCOMPARE(Cell("UserTableView", 18, 1), QString("user500"));
+    QCOMPARE(Model("UserTableView")->item(18, 1)->textAlignment(), Qt::Alignment(Qt::AlignCenter));
+
+    // Answer 1014 names an id: its row goes; an unknown id removes nothing.
+    UserOpMsg::UserOpResponse deleted;
+    deleted.set_ack_status(20);
+    deleted.add_user_info()->set_id(105);
+    deleted.add_user_info()->set_id(9999);
+    QVERIFY(m_Peer->PushFrame(1014, 78, deleted));
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 18, OrvaneTest::kWaitMs);
+    QCOMPARE(Cell("UserTableView", 5, 1), QString("user106"));
+    int row = -1;
+    QVERIFY(m_Display->FindRowByColumnValue(Model("UserTableView"), 9, 105, &row));
+    QCOMPARE(row, 18);
+}
+
+void StationPagesTest::userHandOverKeepsRolePasswordAndExpiry()
+{
+    m_Peer->SetPageFixture(15, Users(3));
+    StartWindow();
+    MessageBoxRecorder boxes;
+    UserOpMsg::UserInfo info;
+    QVERIFY(!m_Display->GetModifyUserInfo(&info));
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes()[0].title, U("提示"));
+    QCOMPARE(boxes.Boxes()[0].text, U("请选择要修改的用户！！！"));
+
+    QueryUsers(2, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 3, OrvaneTest::kWaitMs);
+
+    // Row 0: a super user, filled in Chinese; the interface then switches.
+    RoleTranslator english;
+    QVERIFY(QCoreApplication::installTranslator(&english));
+    SelectRow("UserTableView", 0);
+    QVERIFY(m_Display->GetModifyUserInfo(&info));
+    QCoreApplication::removeTranslator(&english);
+    QCOMPARE(Cell("UserTableView", 0, 0), U("超级用户"));
+    QCOMPARE(static_cast<int>(info.user_role()), static_cast<int>(UserOpMsg::USER_ROLE_SUPER));
+    QCOMPARE(info.id(), 1u);
+    QCOMPARE(info.user_name(), std::string("user1"));
+    QCOMPARE(info.expiredate_time(), std::string("2030/1/1 00:00:00"));
+    QCOMPARE(info.register_time(), std::string("2024/03/05 14:07:09"));
+    QCOMPARE(static_cast<int>(info.user_type()), static_cast<int>(UserOpMsg::USER_TYPE_ADMINISTRATOR));
+    QVERIFY2(info.user_password() == "pw1", "the password handed on is not the account's (not printed)");
+
+    // Row 1: not activated and common; the cell shows the placeholder, the dialog gets nothing.
+    info.Clear();
+    SelectRow("UserTableView", 1);
+    QVERIFY(m_Display->GetModifyUserInfo(&info));
+    QCOMPARE(Cell("UserTableView", 1, 10), U("未激活"));
+    QCOMPARE(info.expiredate_time(), std::string());
+    QCOMPARE(static_cast<int>(info.user_role()), static_cast<int>(UserOpMsg::USER_ROLE_COMMON));
+    QCOMPARE(Cell("UserTableView", 1, 2), QString("******"));
+    QVERIFY2(info.user_password() == "pw2", "the password handed on is not the account's (not printed)");
+    QCOMPARE(boxes.Boxes().size(), 1);
+}
+
+void StationPagesTest::userDeleteTakesTypeFromSelector()
+{
+    m_Peer->SetPageFixture(15, Users(2));
+    StartWindow();
+    UserOpMsg::UserOpRequest request;
+    QVERIFY(!m_Display->GetDeleteUserInfo(&request));
+    QueryUsers(0, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 2, OrvaneTest::kWaitMs);
+    SelectRow("UserTableView", 1);
+    m_Window->findChild<QComboBox*>("UserTypeCombo")->setCurrentIndex(1);
+    QVERIFY(m_Display->GetDeleteUserInfo(&request));
+    QCOMPARE(request.user_info_size(), 1);
+    UserOpMsg::UserInfo expected;
+    expected.set_user_type(UserOpMsg::USER_TYPE_ROVER_STATION);
+    expected.set_id(2);
+    expected.set_user_name("user2");
+    QVERIFY(request.user_info(0).SerializeAsString() == expected.SerializeAsString());
+}
+
+QTEST_MAIN(StationPagesTest)
+#include "StationPagesTest.moc"

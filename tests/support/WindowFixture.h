@@ -1,0 +1,108 @@
+#pragma once
+
+// What the tests that run the main window against the test peer share: short
+// timings, the configuration file beside the test program, fresh loopback
+// addresses, the frames the peer recorded and the text of the log pane.
+
+#include <QtTest>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QString>
+#include <QTextEdit>
+
+#include <string>
+#include <vector>
+
+#include "KYVShell.h"
+#include "support/ConfigFile.h"
+#include "support/TestPeer.h"
+
+namespace OrvaneTest {
+
+// Short timings: a relogin after 400 ms of silence, a login times out after
+// about 21 ticks of 25 ms, a page refresh every 100 ms, a logout poll of 1 s.
+inline KYVShellTimings ShortTimings()
+{
+    KYVShellTimings timings;
+    timings.heartbeatSilenceMs = 400;
+    timings.watchdogWaitMs = 20;
+    timings.watchdogPauseMs = 5;
+    timings.loginTimeoutTicks = 20;
+    timings.refreshIntervalMs = 100;
+    timings.answerPollRounds = 100;
+    timings.answerPollIntervalMs = 10;
+    return timings;
+}
+
+// For the tests that push frames or count logins: a relogin would replace the
+// connection (and send one more login) at a moment the test does not choose,
+// so no heartbeat silence is long enough to ask for one.
+inline KYVShellTimings WithoutRelogin(KYVShellTimings timings)
+{
+    timings.heartbeatSilenceMs = 3600 * 1000;
+    return timings;
+}
+
+// Long enough for the watchdog to time a login out and to ask again.
+constexpr int kWaitMs = 8000;
+
+inline void WriteConfig(const std::string& address, bool autoLogin, const char* user = "admin",
+                        const char* password = "secret", const char* language = "chinese")
+{
+    QJsonObject config;
+    config.insert("port", 8097);
+    config.insert("login_ip", QString::fromStdString(address));
+    config.insert("language", language);
+    config.insert("pppra_port", 8098);
+    config.insert("pppra_ip", "127.0.0.1");
+    config.insert("username", user);
+    config.insert("password", password);
+    config.insert("longitude", 121.5);
+    config.insert("latitude", 31.25);
+    config.insert("auto_login", autoLogin);
+    QJsonObject root;
+    root.insert("shell_config", config);
+    QFile file(ConfigPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(root).toJson());
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+}
+
+inline std::vector<PeerFrame> FramesOfKind(const TestPeer& peer, int kind)
+{
+    std::vector<PeerFrame> result;
+    for (const PeerFrame& frame : peer.Frames()) {
+        if (frame.kind == kind)
+            result.push_back(frame);
+    }
+    return result;
+}
+
+inline int CountKind(const TestPeer& peer, int kind)
+{
+    return static_cast<int>(FramesOfKind(peer, kind).size());
+}
+
+inline QString LogText(KYVShell* window)
+{
+    auto* pane = window->findChild<QTextEdit*>("LogTextEdit");
+    return pane ? pane->toPlainText() : QString();
+}
+
+inline int LogCount(KYVShell* window, const char* text)
+{
+    return LogText(window).count(QString::fromUtf8(text));
+}
+
+// A fresh loopback address for every peer, so no client of an earlier case
+// reaches the next one.
+inline std::string NextAddress()
+{
+    static int index = 10;
+    return TestPeer::LoopbackAddress(++index);
+}
+
+}  // namespace OrvaneTest
