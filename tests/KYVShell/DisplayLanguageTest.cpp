@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QComboBox>
+#include <QTableView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -48,6 +50,21 @@ QStringList Sample(DisplayWidget& display)
     for (const char* prefix : {"Base", "Rover", "User", "Upd", "PPPRAStation"}) {
         for (const QAction* action : display.findChild<KYVQTableView*>(QString(prefix) + "TableView")->actions())
             texts.append(action->text());
+    }
+    for (const QComboBox* combo : display.findChildren<QComboBox*>()) {
+        for (int i = 0; i < combo->count(); ++i)
+            texts.append(combo->itemText(i));
+    }
+    for (const char* name : {"BaseTableView", "RoverTableView", "UserTableView"}) {
+        const QAbstractItemModel* model = display.findChild<QTableView*>(name)->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts.append(model->headerData(column, Qt::Horizontal).toString());
+    }
+    for (const char* name : {"BaseDetailTable", "RoverDetailTable"}) {
+        const QAbstractItemModel* model = display.findChild<QTableView*>(name)->model();
+        texts << model->headerData(0, Qt::Horizontal).toString() << model->headerData(1, Qt::Horizontal).toString();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.append(model->index(row, 0).data().toString());
     }
     texts.append(RoverSpeedHeader(display));
     return texts;
@@ -102,6 +119,7 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument_data()
     QTest::addColumn<QStringList>("baseEntries");
     QTest::addColumn<QStringList>("pppraEntries");
     QTest::addColumn<QString>("column22");
+    QTest::addColumn<QStringList>("pageTexts");
 
     const QStringList zhNav = {"基站", "用户", "地图", "UPD服务", "PPP-RTK站点", "PPP-RTK用户"};
     const QStringList enNav = {"Base", "User", "Map", "UPDServer", "PPP-RTK Station", "PPP-RTK User"};
@@ -112,20 +130,24 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument_data()
     const QStringList zhPPPRA = {"添加站点", "删除站点", "停止站点", "连接站点", "连接所有站点"};
     const QStringList enPPPRA = {"Add", "Delete", "Stop ", "Connect", "Connect all"};
     const QString speed = QString::fromUtf8("移动站速度");
+    // Base state choices, rover header columns 4 and 8, rover detail header and row 14.
+    const QStringList zhPage = {"在线", "下线", "在线和下线", "数据接收量", "使用卫星数", "属性", "值", "距离基站位置"};
+    const QStringList enPage = {"Online", "Offline", "All", "Data received", "Satellites used", "Attribute", "Value",
+                                "Distance to base"};
 
     QTest::newRow("no translator, chinese") << false << "chinese" << zhNav << zhTabs << "上一页" << "总页数:"
-                                            << zhBase << zhPPPRA << speed;
+                                            << zhBase << zhPPPRA << speed << zhPage;
     QTest::newRow("no translator, english") << false << "english" << zhNav << zhTabs << "上一页" << "总页数:"
-                                            << zhBase << zhPPPRA << "Rover Speed";
+                                            << zhBase << zhPPPRA << "Rover Speed" << zhPage;
     QTest::newRow("translator, english") << true << "english" << enNav << enTabs << "Prev" << "Total pages:"
-                                         << enBase << enPPPRA << "Rover Speed";
+                                         << enBase << enPPPRA << "Rover Speed" << enPage;
     // The start-up call when English is configured: the speed header is the translation of "移动站速度".
     QTest::newRow("translator, chinese") << true << "chinese" << enNav << enTabs << "Prev" << "Total pages:"
-                                         << enBase << enPPPRA << "Rover Speed";
+                                         << enBase << enPPPRA << "Rover Speed" << enPage;
     QTest::newRow("translator, empty") << true << "" << enNav << enTabs << "Prev" << "Total pages:" << enBase
-                                       << enPPPRA << "Rover Speed";
+                                       << enPPPRA << "Rover Speed" << enPage;
     QTest::newRow("translator, other text") << true << "Chinese" << enNav << enTabs << "Prev" << "Total pages:"
-                                            << enBase << enPPPRA << "Rover Speed";
+                                            << enBase << enPPPRA << "Rover Speed" << enPage;
 }
 
 void DisplayLanguageTest::textsFollowTranslatorAndArgument()
@@ -161,6 +183,14 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument()
         pppraEntries.append(action->text());
     QTEST(pppraEntries, "pppraEntries");
     QTEST(RoverSpeedHeader(display), "column22");
+    const QComboBox* states = display.findChild<QLabel*>("BaseTotalLabel")->parentWidget()->findChild<QComboBox*>();
+    const QAbstractItemModel* rover = display.findChild<QTableView*>("RoverTableView")->model();
+    const QAbstractItemModel* detail = display.findChild<QTableView*>("RoverDetailTable")->model();
+    QTEST(QStringList({states->itemText(0), states->itemText(1), states->itemText(2),
+                       rover->headerData(4, Qt::Horizontal).toString(), rover->headerData(8, Qt::Horizontal).toString(),
+                       detail->headerData(0, Qt::Horizontal).toString(), detail->headerData(1, Qt::Horizontal).toString(),
+                       detail->index(14, 0).data().toString()}),
+          "pageTexts");
     // The UPD client entry "修改站点" keeps the text it was built with (before the translator came).
     const QList<QAction*> upd = display.findChild<KYVQTableView*>("UpdTableView")->actions();
     QCOMPARE(upd.at(1)->text(), QString::fromUtf8("修改站点"));
