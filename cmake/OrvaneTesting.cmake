@@ -13,6 +13,11 @@ function(orvane_add_gtest name)
   endif()
 endfunction()
 
+# What a GUI test needs for the web engine that the display's map pages start:
+# the software scene graph (as root the renderer aborts without it) and no
+# sandbox (the engine refuses to start as root with it).
+set(ORVANE_WEBENGINE_TEST_ENV "QT_QUICK_BACKEND=software;QTWEBENGINE_DISABLE_SANDBOX=1")
+
 # orvane_add_qtest(NAME SOURCES ... LIBS ... [LABELS ...] [ENV ...])
 # A QtTest program, run headless on the offscreen platform.
 function(orvane_add_qtest name)
@@ -22,8 +27,8 @@ function(orvane_add_qtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} Qt5::Test Threads::Threads)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
-  # LSAN_OPTIONS: Qt's platform plugins keep their screens until exit; the
-  # sanitizer build must not count those as leaks of ours.
+  # LSAN_OPTIONS: Qt's platform plugins and the web engine keep their objects
+  # until exit; the sanitizer build must not count those as leaks of ours.
   set_tests_properties(${name} PROPERTIES LABELS "qt;${T_LABELS}" TIMEOUT 300
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/qt_platform.lsan.supp;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ORVANE_WEBENGINE_TEST_ENV};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/qt_platform.lsan.supp;${T_ENV}")
 endfunction()

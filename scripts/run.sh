@@ -77,6 +77,11 @@ fi
 
 echo "== Orvane from $SCRATCH (log files stay there)"
 cd "$SCRATCH"
+if [ "$(id -u)" -eq 0 ]; then
+  # The map pages' web engine refuses its sandbox as root and its renderer
+  # needs the software scene graph there.
+  export QTWEBENGINE_DISABLE_SANDBOX=1 QT_QUICK_BACKEND=software
+fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   ./Orvane
 else

@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
   qtbase5-dev qtbase5-dev-tools qttools5-dev qttools5-dev-tools qtwebengine5-dev
+  libjs-leaflet
   libqt5svg5-dev
   libcjson-dev libsqlite3-dev libsecret-1-dev
   xvfb xauth

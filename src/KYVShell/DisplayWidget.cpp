@@ -23,6 +23,7 @@
 
 #include "KYVQTableView.h"
 #include "Log.h"
+#include "MapStations.h"
 #include "MapWidget.h"
 #include "PagedTable.h"
 #include "StationRows.h"
@@ -1475,10 +1476,17 @@ void DisplayWidget::DeviceLoginLogoutSlot(QString strName, int stationType, int 
 
 void DisplayWidget::MapBtnClickedSlot()
 {
+    ShowPage(m_MapWidget, nullptr, nullptr);
+    m_MapWidget->ClearStations();
+    ShowMapSite();
+    MarkEntry(m_MapBtn);
 }
 
-void DisplayWidget::MapMenuTriggeredSlot(KYV_MAP_TYPE)
+void DisplayWidget::MapMenuTriggeredSlot(KYV_MAP_TYPE type)
 {
+    // Reloads (web) or clears (painted) the chosen map even when it is current.
+    ShowPage(m_MapWidget, nullptr, nullptr);
+    m_MapWidget->SetMapType(type);
 }
 
 void DisplayWidget::SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE showType)
@@ -1490,30 +1498,47 @@ void DisplayWidget::MapSetParGetSlot(double longitude, double latitude)
 {
     m_MapLongitude = longitude;
     m_MapLatitude = latitude;
+    m_MapWidget->SetMapCenter(longitude, latitude);
 }
 
 void DisplayWidget::ShowMapSite()
 {
+    if (m_MapSiteShowType == KYV_MAP_SHOW_SITE_PPPRA)
+        ShowPPPRAStationOnMap();
+    else if (m_MapSiteShowType == KYV_MAP_SHOW_SITE_UPD)
+        ShowUpdStationOnMap();
+    else
+        ShowBaseStationOnMap();
 }
 
 void DisplayWidget::ShowBaseStationOnMap()
 {
+    DrawMapStations(*m_MapWidget, BaseStationsForMap(*m_BaseTable->Model()));
 }
 
 void DisplayWidget::ShowRoverStationOnMap()
 {
+    DrawMapStations(*m_MapWidget, RoverStationsForMap(*m_RoverTable->Model()));
 }
 
 void DisplayWidget::ShowRealInfoOnWindow()
 {
+    ShowRoverStationOnMap();
 }
 
 void DisplayWidget::ShowPPPRAStationOnMap()
 {
+    DrawMapStations(*m_MapWidget, PPPRAStationsForMap(*m_PPPRAStationTable->Model()));
 }
 
 void DisplayWidget::ShowUpdStationOnMap()
 {
+    DrawMapStations(*m_MapWidget, UpdStationsForMap(*m_UpdTable->Model()));
+}
+
+double DisplayWidget::ParseDegreeMinuteSecond(QString text)
+{
+    return ::ParseDegreeMinuteSecond(text);
 }
 
 // ---- Page actions -----------------------------------------------------------------------

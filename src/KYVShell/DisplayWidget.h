@@ -89,6 +89,7 @@ public:
     QString FormatDuration(int seconds);
     QString FormatDataSize(double bytes);
     QString GetSolutionStatusText(int state);
+    double ParseDegreeMinuteSecond(QString text);
 
     void SetSplitterRatio(QSplitter* splitter, int a, int b, int total);
     void SetButtonIcon(QPushButton* button, QString path);

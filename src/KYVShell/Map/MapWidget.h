@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "KYVDefines.h"
@@ -42,7 +43,15 @@ private:
     void InitLayout();
     void ConnectMapViews();
 
-    KYV_MAP_TYPE m_MapType = KYV_MAP_TYPE_BAIDU;
+    // The three views, children of this widget through its layout. Each exists
+    // once per process: a second map widget made while this one lives takes
+    // them over, and a view it destroys is null here.
+    QPointer<QWidget> m_BaiduView;
+    QPointer<QWidget> m_GoogleView;
+    QPointer<QWidget> m_SiteMap;
+    // A KYV_MAP_TYPE as given to SetMapType; other values draw on no view.
+    int m_MapType = KYV_MAP_TYPE_BAIDU;
     double m_Longitude = 0.0;
     double m_Latitude = 0.0;
+    bool m_CenterSet = false;  // until the first centre, each page keeps its own
 };

@@ -1,0 +1,39 @@
+#pragma once
+// Where the two web map views meet the web engine: making a view, loading its
+// page and running a script in it. The client uses the web engine; a test puts
+// in a backend of its own: a sink that keeps the scripts, or plain stand-in
+// widgets so that building the display starts no engine.
+
+#include <QString>
+#include <QUrl>
+
+#include "KYVDefines.h"
+#include "MapServiceConfig.h"
+
+class QWebEngineView;
+class QWidget;
+
+class WebMapBackend
+{
+public:
+    virtual ~WebMapBackend() = default;
+    // A new view without parent for map type KYV_MAP_TYPE_BAIDU or KYV_MAP_TYPE_GOOGLE.
+    virtual QWidget* CreateView(KYV_MAP_TYPE type) = 0;
+    virtual void LoadPage(QWidget* view, const QUrl& url) = 0;
+    // Hands the script to the page and returns at once; no result comes back.
+    virtual void RunScript(QWidget* view, const QString& script) = 0;
+};
+
+// The web engine's backend.
+WebMapBackend& WebEngineMapBackend();
+// The backend in use: the web engine's unless a test set another.
+WebMapBackend& CurrentWebMapBackend();
+// backend is borrowed until it is replaced; null goes back to the web engine.
+void SetWebMapBackend(WebMapBackend* backend);
+
+// The steps both views share, through the backend in use; a null view does nothing.
+void RunMapScript(QWidget* view, const QString& script);
+void LoadMapPageInto(QWidget* view, const QUrl& url);
+// Reads the view's service from "KYVMapConfig.json" and puts it into every
+// document of the view's page before the page's own scripts run.
+void InstallMapServiceConfig(QWebEngineView* view, MapService service);

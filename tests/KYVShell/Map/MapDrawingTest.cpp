@@ -1,0 +1,295 @@
+// Who draws on the map and when, through the display: page loads, the map
+// button and menu, the display timer, offline notices and the walks of each
+// station set. The web views are stand-ins whose scripts a sink keeps; the
+// painted map is the real one.
+#include <QtTest>
+
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include "BaiduMapView.h"
+#include "DisplayWidget.h"
+#include "GoogleMapView.h"
+#include "KYVDefines.h"
+#include "MapWidget.h"
+#include "SiteWidget.h"
+#include "StationRows.h"
+#include "WebMapBackend.h"
+
+class StandInMapView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StandInMapView(KYV_MAP_TYPE type)
+        : type(type)
+    {
+    }
+    const KYV_MAP_TYPE type;
+
+signals:
+    void loadFinished(bool ok);
+};
+
+// Keeps every load and script as "baidu: text" or "google: text".
+class SinkBackend : public WebMapBackend
+{
+public:
+    QWidget* CreateView(KYV_MAP_TYPE type) override { return new StandInMapView(type); }
+    void LoadPage(QWidget* view, const QUrl& url) override { Keep(view, "load " + url.fileName()); }
+    void RunScript(QWidget* view, const QString& script) override { Keep(view, script); }
+
+    QStringList TakeCalls() { return std::exchange(calls, QStringList()); }
+    QStringList calls;
+
+private:
+    void Keep(QWidget* view, const QString& text)
+    {
+        const auto* standIn = qobject_cast<StandInMapView*>(view);
+        calls << QString(standIn && standIn->type == KYV_MAP_TYPE_GOOGLE ? "google: " : "baidu: ") + text;
+    }
+};
+
+namespace {
+
+const char kBaseDraw[] = "draw_base_station(\"JD01\",31.21000000,121.50000000,15.20000000,0,20000)";
+
+QStandardItemModel* ModelOf(DisplayWidget& display, const QString& prefix)
+{
+    auto* view = display.findChild<QTableView*>(prefix + "TableView");
+    return view ? qobject_cast<QStandardItemModel*>(view->model()) : nullptr;
+}
+
+void SetCells(QStandardItemModel* model, int row, const QMap<int, QString>& cells)
+{
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it)
+        model->item(row, it.key())->setText(it.value());
+}
+
+void LoadFinished(KYV_MAP_TYPE type)
+{
+    emit static_cast<StandInMapView*>(type == KYV_MAP_TYPE_GOOGLE ? GoogleMapGetWidget() : BaiduMapGetWidget())
+        ->loadFinished(true);
+}
+
+} // namespace
+
+class MapDrawingTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void loadDrawsAndCentres();
+    void mapButtonClearsAndDraws();
+    void menuReloadsWebMaps();
+    void paintedMapIsDrawnAtOnce();
+    void displayTimerDrawsRovers();
+    void offlineNoticesDelete_data();
+    void offlineNoticesDelete();
+    void stationSets_data();
+    void stationSets();
+    void secondDisplayGetsItsOwnViews();
+
+private:
+    QMap<QString, SitePosition> SiteBases() const
+    {
+        return static_cast<SiteWidget*>(SiteMapGetWidget())->m_BaseStations;
+    }
+    QMap<QString, SitePosition> SiteRovers() const
+    {
+        return static_cast<SiteWidget*>(SiteMapGetWidget())->m_MoveStations;
+    }
+
+    SinkBackend m_Sink;
+    std::unique_ptr<DisplayWidget> m_Display;
+};
+
+void MapDrawingTest::initTestCase()
+{
+    SetWebMapBackend(&m_Sink);
+}
+
+void MapDrawingTest::cleanupTestCase()
+{
+    SetWebMapBackend(nullptr);
+}
+
+void MapDrawingTest::init()
+{
+    m_Display = std::make_unique<DisplayWidget>();
+    SetCells(ModelOf(*m_Display, "Base"), 0,
+             {{0, "JD01"}, {4, OnlineStatusText(1)}, {6, "31°12'36.000000\""}, {7, "121°30'0.000000\""}, {8, "15.2"}});
+    SetCells(ModelOf(*m_Display, "Rover"), 0,
+             {{0, "R1"}, {13, "31°0'0.000000\""}, {14, "121°0'0.000000\""}, {15, "4"}});
+}
+
+void MapDrawingTest::cleanup()
+{
+    m_Display.reset();
+    m_Sink.calls.clear();
+}
+
+void MapDrawingTest::loadDrawsAndCentres()
+{
+    // Construction loads the Baidu page and draws nothing until it has loaded.
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: load baiduMap.html"}));
+    // A centre never set is not applied.
+    LoadFinished(KYV_MAP_TYPE_BAIDU);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({QString("baidu: ") + kBaseDraw}));
+
+    m_Display->MapSetParGetSlot(121.4, 31.2);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: set_map_center(31.20000000,121.40000000)"}));
+    // A failed load is drawn on all the same.
+    emit static_cast<StandInMapView*>(BaiduMapGetWidget())->loadFinished(false);
+    QCOMPARE(m_Sink.TakeCalls(),
+             QStringList({"baidu: set_map_center(31.20000000,121.40000000)", QString("baidu: ") + kBaseDraw}));
+}
+
+void MapDrawingTest::mapButtonClearsAndDraws()
+{
+    m_Sink.TakeCalls();
+    auto* mapWidget = m_Display->findChild<MapWidget*>();
+    QVERIFY(!mapWidget->isVisibleTo(m_Display.get()));
+    for (int round = 0; round < 2; ++round) {
+        m_Display->MapBtnClickedSlot();
+        QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: clear_stations()", QString("baidu: ") + kBaseDraw}));
+        QVERIFY(mapWidget->isVisibleTo(m_Display.get()));
+        QVERIFY(!m_Display->findChild<QWidget*>("StationWidget")->isVisibleTo(m_Display.get()));
+        QVERIFY(!m_Display->findChild<QWidget*>("RLBottomWidget")->isVisibleTo(m_Display.get()));
+        QVERIFY(m_Display->findChild<QPushButton*>("MapBtn")->isCheckable());
+        QVERIFY(!m_Display->findChild<QPushButton*>("BaseStationBtn")->isCheckable());
+    }
+}
+
+void MapDrawingTest::menuReloadsWebMaps()
+{
+    m_Display->MapSetParGetSlot(119.5, 32.5);
+    m_Sink.TakeCalls();
+    for (int round = 0; round < 2; ++round) {
+        m_Display->MapMenuTriggeredSlot(KYV_MAP_TYPE_GOOGLE);
+        QCOMPARE(m_Sink.TakeCalls(), QStringList({"google: load googleMap.html"}));
+        QVERIFY(GoogleMapGetWidget()->isVisibleTo(m_Display.get()));
+        QVERIFY(!BaiduMapGetWidget()->isVisibleTo(m_Display.get()));
+        LoadFinished(KYV_MAP_TYPE_GOOGLE);
+        QCOMPARE(m_Sink.TakeCalls(),
+                 QStringList({"google: set_map_center(32.50000000,119.50000000)",
+                              "google: draw_base_station(\"JD01\",31.21000000,121.50000000,15.20000000,0,0.20,20000)"}));
+    }
+    m_Display->ShowRealInfoOnWindow();
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({"google: draw_move_station(31.00000000,121.00000000,\"R1\",0)"}));
+    // The menu leaves the navigation marks alone.
+    QVERIFY(m_Display->findChild<QPushButton*>("BaseStationBtn")->isCheckable());
+}
+
+void MapDrawingTest::paintedMapIsDrawnAtOnce()
+{
+    SiteMapDrawBaseStation("OLD", 1, 2, 3);
+    m_Sink.TakeCalls();
+    m_Display->MapMenuTriggeredSlot(KYV_MAP_TYPE_SITE);
+    // Cleared, then drawn before the slot returns; no web map is touched.
+    QCOMPARE(SiteBases().keys(), QStringList({"JD01"}));
+    QCOMPARE(SiteBases().value("JD01").latitude, 31.21);
+    QCOMPARE(SiteBases().value("JD01").longitude, 121.5);
+    QVERIFY(SiteMapGetWidget()->isVisibleTo(m_Display.get()));
+    m_Display->ShowRealInfoOnWindow();
+    QCOMPARE(SiteRovers().keys(), QStringList({"R1"}));
+    m_Display->DeviceLoginLogoutSlot("R1", 1, 1);
+    QVERIFY(SiteRovers().isEmpty());
+    // A centre set now is kept for the next web map.
+    m_Display->MapSetParGetSlot(121.4, 31.2);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList());
+    m_Display->MapMenuTriggeredSlot(KYV_MAP_TYPE_BAIDU);
+    LoadFinished(KYV_MAP_TYPE_BAIDU);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: load baiduMap.html", "baidu: set_map_center(31.20000000,121.40000000)",
+                                              QString("baidu: ") + kBaseDraw}));
+}
+
+void MapDrawingTest::displayTimerDrawsRovers()
+{
+    m_Sink.TakeCalls();
+    const QString roverDraw = "baidu: draw_move_station(\"R1\",31.00000000,121.00000000,4.00000000,0)";
+    // Whatever page is shown and whether logged in or not, once a second.
+    QTRY_VERIFY_WITH_TIMEOUT(m_Sink.calls.contains(roverDraw), 3000);
+    QCOMPARE(m_Sink.TakeCalls().first(), roverDraw);
+}
+
+void MapDrawingTest::offlineNoticesDelete_data()
+{
+    QTest::addColumn<int>("stationType");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("base offline") << 0 << 1 << QStringList({"baidu: delete_base_station(\"南京 01\")"});
+    QTest::newRow("rover offline") << 1 << 1 << QStringList({"baidu: delete_move_station(\"南京 01\")"});
+    QTest::newRow("base online: queued, nothing drawn") << 0 << 0 << QStringList();
+    QTest::newRow("other station type") << 2 << 1 << QStringList();
+    QTest::newRow("other status") << 0 << 2 << QStringList();
+}
+
+void MapDrawingTest::offlineNoticesDelete()
+{
+    QFETCH(int, stationType);
+    QFETCH(int, status);
+    QFETCH(QStringList, calls);
+    m_Sink.TakeCalls();
+    m_Display->DeviceLoginLogoutSlot(QString::fromUtf8("南京 01"), stationType, status);
+    QCOMPARE(m_Sink.TakeCalls(), calls);
+}
+
+void MapDrawingTest::stationSets_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("caster: online base rows, status 0") << 0 << QStringList({QString("baidu: ") + kBaseDraw});
+    QTest::newRow("PPP-RTK: state decides the status")
+        << 1 << QStringList({"baidu: draw_base_station(\"P1\",31.25000000,121.50000000,3.50000000,4,20000)",
+                             "baidu: draw_base_station(\"P2\",31.25000000,121.50000000,3.50000000,2,20000)"});
+    QTest::newRow("UPD: online rows, status 4")
+        << 2 << QStringList({"baidu: draw_base_station(\"U2\",30.00000000,120.00000000,9.00000000,4,20000)"});
+    QTest::newRow("any other set: caster") << 3 << QStringList({QString("baidu: ") + kBaseDraw});
+}
+
+void MapDrawingTest::stationSets()
+{
+    QFETCH(int, set);
+    QFETCH(QStringList, calls);
+
+    QStandardItemModel* pppra = ModelOf(*m_Display, "PPPRAStation");
+    SetCells(pppra, 0, {{1, "P1"}, {4, "固定"}, {21, "121.5"}, {22, "31.25"}, {23, "3.5"}});
+    SetCells(pppra, 1, {{1, "P2"}, {4, "断开"}, {21, "121.5"}, {22, "31.25"}, {23, "3.5"}});
+    QStandardItemModel* upd = ModelOf(*m_Display, "Upd");
+    SetCells(upd, 0, {{1, "U1"}, {8, "0"}, {10, "31"}, {11, "121"}, {12, "1"}});
+    SetCells(upd, 1, {{1, "U2"}, {8, "1"}, {10, "30"}, {11, "120"}, {12, "9"}});
+
+    m_Display->SetMapSiteShowTypeSlot(static_cast<KYV_MAP_SHOW_SITE_TYPE>(set));
+    m_Sink.TakeCalls();
+    LoadFinished(KYV_MAP_TYPE_BAIDU);
+    QCOMPARE(m_Sink.TakeCalls(), calls);
+    m_Display->MapBtnClickedSlot();
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: clear_stations()"}) + calls);
+}
+
+void MapDrawingTest::secondDisplayGetsItsOwnViews()
+{
+    QPointer<QWidget> baidu = BaiduMapGetWidget();
+    QPointer<QWidget> site = SiteMapGetWidget();
+    m_Display.reset();
+    QVERIFY(baidu.isNull() && site.isNull());
+    QVERIFY(!BaiduMapGetWidget() && !GoogleMapGetWidget() && !SiteMapGetWidget());
+    BaiduMapDrawBaseStation("A", 1, 2, 3, 0);  // no view: nothing
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: load baiduMap.html"}));
+
+    m_Display = std::make_unique<DisplayWidget>();
+    QVERIFY(BaiduMapGetWidget() && GoogleMapGetWidget() && SiteMapGetWidget());
+    QCOMPARE(BaiduMapGetWidget()->parentWidget(), m_Display->findChild<MapWidget*>());
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: load baiduMap.html"}));
+}
+
+QTEST_MAIN(MapDrawingTest)
+#include "MapDrawingTest.moc"
