@@ -978,6 +978,8 @@ void DisplayWidget::SwitchLanguage(QString language)
         for (int i = 0; i < entries.size(); ++i)
             entries[i]->setText(entryTexts[i]);
     }
+
+    m_MapWidget->RetranslateUi();
 }
 
 // ---- Formatting -----------------------------------------------------------------
