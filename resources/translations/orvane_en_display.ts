@@ -4,26 +4,6 @@
 <context>
     <name>DisplayWidget</name>
     <message>
-        <source>移动站速度</source>
-        <translation>Rover Speed</translation>
-    </message>
-    <message>
-        <source>用户</source>
-        <translation>User</translation>
-    </message>
-    <message>
-        <source>PPP-RTK站点</source>
-        <translation>PPP-RTK Station</translation>
-    </message>
-    <message>
-        <source>PPP-RTK用户</source>
-        <translation>PPP-RTK User</translation>
-    </message>
-    <message>
-        <source>挂载点</source>
-        <translation>Mount point</translation>
-    </message>
-    <message>
         <source>在线状态</source>
         <translation>States</translation>
     </message>
@@ -82,18 +62,6 @@
     <message>
         <source>用户数</source>
         <translation>User number</translation>
-    </message>
-    <message>
-        <source>距离基站位置</source>
-        <translation>Distance to base</translation>
-    </message>
-    <message>
-        <source>数据接收量</source>
-        <translation>Data received</translation>
-    </message>
-    <message>
-        <source>使用卫星数</source>
-        <translation>Satellites used</translation>
     </message>
     <message>
         <source>发送数据速度</source>

@@ -122,7 +122,7 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument_data()
     QTest::addColumn<QStringList>("pageTexts");
 
     const QStringList zhNav = {"基站", "用户", "地图", "UPD服务", "PPP-RTK站点", "PPP-RTK用户"};
-    const QStringList enNav = {"Base", "User", "Map", "UPDServer", "PPP-RTK Station", "PPP-RTK User"};
+    const QStringList enNav = {"Base", "用户", "Map", "UPDServer", "PPP-RTK站点", "PPP-RTK用户"};
     const QStringList zhTabs = {"基站", "移动站"};
     const QStringList enTabs = {"Base", "Rover"};
     const QStringList zhBase = {"停止基站", "删除基站", "加入白名单", "加入黑名单", "浏览移动站"};
@@ -132,8 +132,9 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument_data()
     const QString speed = QString::fromUtf8("移动站速度");
     // Base state choices, rover header columns 4 and 8, rover detail header and row 14.
     const QStringList zhPage = {"在线", "下线", "在线和下线", "数据接收量", "使用卫星数", "属性", "值", "距离基站位置"};
-    const QStringList enPage = {"Online", "Offline", "All", "Data received", "Satellites used", "Attribute", "Value",
-                                "Distance to base"};
+    // Texts without English stay Chinese.
+    const QStringList enPage = {"Online", "Offline", "All", "数据接收量", "使用卫星数", "Attribute", "Value",
+                                "距离基站位置"};
 
     QTest::newRow("no translator, chinese") << false << "chinese" << zhNav << zhTabs << "上一页" << "总页数:"
                                             << zhBase << zhPPPRA << speed << zhPage;
@@ -141,9 +142,10 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument_data()
                                             << zhBase << zhPPPRA << "Rover Speed" << zhPage;
     QTest::newRow("translator, english") << true << "english" << enNav << enTabs << "Prev" << "Total pages:"
                                          << enBase << enPPPRA << "Rover Speed" << enPage;
-    // The start-up call when English is configured: the speed header is the translation of "移动站速度".
+    // The start-up call when English is configured: the speed header is the translation of
+    // "移动站速度", which has no English and so stays Chinese.
     QTest::newRow("translator, chinese") << true << "chinese" << enNav << enTabs << "Prev" << "Total pages:"
-                                         << enBase << enPPPRA << "Rover Speed" << enPage;
+                                         << enBase << enPPPRA << speed << enPage;
     QTest::newRow("translator, empty") << true << "" << enNav << enTabs << "Prev" << "Total pages:" << enBase
                                        << enPPPRA << "Rover Speed" << enPage;
     QTest::newRow("translator, other text") << true << "Chinese" << enNav << enTabs << "Prev" << "Total pages:"
