@@ -3,6 +3,9 @@
 //     written into the display under a new session id (clear, texts, paging bar,
 //     detail panel of the selected station), as every refresh does.
 //   BM_BaseStationRows / BM_RoverStationRows: the row texts alone.
+//   BM_UpdClientFill: one 50-row UPD client page (the geodetic conversion of every row
+//     included), the same way.
+//   BM_XYZToBLH: one point; BM_XYZToBLHNonConverging: a point stopped by the round cap.
 // Counters: heap allocations and bytes per fill (malloc, calloc and realloc, which
 // operator new and Qt's containers go through).
 #include <benchmark/benchmark.h>
@@ -15,6 +18,7 @@
 #include <QTableView>
 
 #include "DisplayWidget.h"
+#include "Geodesy.h"
 #include "StationRows.h"
 
 extern "C" void* __libc_malloc(size_t size);
@@ -191,6 +195,71 @@ void BM_RoverStationRows(benchmark::State& state)
     Measure(state, [&] { benchmark::DoNotOptimize(RoverStationRows(page)); });
 }
 BENCHMARK(BM_RoverStationRows);
+
+UpdClientInfoMsg::ClientInfoResponse UpdPage()
+{
+    UpdClientInfoMsg::ClientInfoResponse page;
+    for (int i = 0; i < 50; ++i) {
+        UpdClientInfoMsg::ClientInfo* client = page.add_client_info();
+        client->set_client_id(i + 1);
+        client->set_client_name("UPD" + std::to_string(i));
+        client->set_data_type("RTCM3");
+        client->set_client_login_protocol(UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL_TCP);
+        client->set_client_ip("10.0.0." + std::to_string(i));
+        client->set_client_port(2101);
+        client->set_source_list("SRC" + std::to_string(i));
+        client->set_client_accept(1000 + i);
+        client->set_is_online(i % 2 == 0);
+        client->set_user_name("user" + std::to_string(i));
+        client->set_user_pwd("pw");
+        client->set_antenna_name("TRM59800.00");
+        // Stations around Shanghai, a few kilometres apart, as earth-centred X, Y, Z.
+        client->mutable_client_blh()->set_b(-2853445.340 + 1000.0 * i);
+        client->mutable_client_blh()->set_l(4667464.957 - 700.0 * i);
+        client->mutable_client_blh()->set_h(3268291.049 + 300.0 * i);
+        client->mutable_client_vblh()->set_b(0.01 * i);
+        client->mutable_client_vblh()->set_l(-0.02 * i);
+        client->mutable_client_vblh()->set_h(0.5 * i);
+        client->mutable_client_dneu()->set_n(0.001 * i);
+        client->mutable_client_dneu()->set_e(0.002 * i);
+        client->mutable_client_dneu()->set_u(0.003 * i);
+    }
+    page.set_total_count(50);
+    return Decoded(page);
+}
+
+void BM_UpdClientFill(benchmark::State& state)
+{
+    UpdClientInfoMsg::ClientInfoResponse page = UpdPage();
+    DisplayWidget& display = Display();
+    int session = 1;
+    display.SetUpdClientInfo(&page, session++);
+    const QTableView* view = display.findChild<QTableView*>("UpdTableView");
+    display.SetAddUpdStationInfo(view->model()->index(5, 0));
+    Measure(state, [&] { display.SetUpdClientInfo(&page, session++); });
+}
+BENCHMARK(BM_UpdClientFill);
+
+void BM_XYZToBLH(benchmark::State& state)
+{
+    const EcefPosition points[] = {
+        {-2853445.340, 4667464.957, 3268291.049},
+        {-2175000.0, -4380000.0, 4080000.0},
+        {4000000.0, -500000.0, -4900000.0},
+        {3816209.60, 3737108.55, 3485109.57},
+    };
+    size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(XYZToBLH(points[i++ % 4]));
+}
+BENCHMARK(BM_XYZToBLH);
+
+void BM_XYZToBLHNonConverging(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(XYZToBLH(EcefPosition(30000, 1, 30000)));
+}
+BENCHMARK(BM_XYZToBLHNonConverging);
 
 } // namespace
 

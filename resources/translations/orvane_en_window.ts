@@ -266,13 +266,6 @@
     </message>
 </context>
 <context>
-    <name>CasterConfigDialog</name>
-    <message>
-        <source>配置服务</source>
-        <translation>Configurate service</translation>
-    </message>
-</context>
-<context>
     <name>UserRegisterDialog</name>
     <message>
         <source>注册用户</source>
@@ -291,6 +284,13 @@
     <message>
         <source>删除用户</source>
         <translation>Delete user</translation>
+    </message>
+</context>
+<context>
+    <name>CasterConfigDialog</name>
+    <message>
+        <source>配置服务</source>
+        <translation>Configurate service</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "DisplayWidget.h"
 
+#include <tuple>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,12 +15,15 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "KYVQTableView.h"
@@ -33,6 +38,8 @@ namespace {
 
 constexpr int kLogMaxBlocks = 100;
 constexpr int kLogTrimBlocks = 80;
+constexpr int kLogRepaintHoldMs = 200;
+constexpr char kRepaintHeld[] = "orvaneRepaintHeld";
 constexpr int kDisplayTimerMs = 1000;
 constexpr int kBaseStateColumn = 4;
 constexpr int kRoverSpeedColumn = 22;
@@ -435,9 +442,9 @@ void DisplayWidget::CreatePages()
     m_PPPRAUserWidget = new QWidget(m_PageArea);
     CreateStationTabWidget();
     CreateUserPage();
-    m_UpdTable = std::make_unique<PagedTable>(kUpdTable, m_UPDServerWidget, this);
-    m_PPPRAStationTable = std::make_unique<PagedTable>(kPPPRAStationTable, m_PPPRAStationWidget, this);
-    m_PPPRAUserTable = std::make_unique<PagedTable>(kPPPRAUserTable, m_PPPRAUserWidget, this);
+    CreateUpdClientPage();
+    CreatePPPRAStationPage();
+    CreatePPPRAUserPage();
     QGridLayout* pages = NewGridLayout(m_PageArea);
     int row = 0;
     for (QWidget* page : {m_StationWidget, m_QueryWidget, static_cast<QWidget*>(m_MapWidget), m_UPDServerWidget,
@@ -559,8 +566,7 @@ void DisplayWidget::CreateLogTabs()
 void DisplayWidget::InitLogTextEdit()
 {
     m_LogTextEdit = new QTextEdit(m_LogPane);
-    m_LogTextEdit->setReadOnly(true);
-    m_LogTextEdit->setAcceptRichText(false);
+    InitLogPane(m_LogTextEdit);
     NewGridLayout(m_LogPane)->addWidget(m_LogTextEdit);
 }
 
@@ -570,10 +576,8 @@ void DisplayWidget::InitUpdLogTabWidget()
     auto* updTab = new QWidget();
     m_SystemLogTextEdit = new QTextEdit(systemTab);
     m_UpdLogTextEdit = new QTextEdit(updTab);
-    for (QTextEdit* edit : {m_SystemLogTextEdit, m_UpdLogTextEdit}) {
-        edit->setReadOnly(true);
-        edit->setAcceptRichText(false);
-    }
+    for (QTextEdit* edit : {m_SystemLogTextEdit, m_UpdLogTextEdit})
+        InitLogPane(edit);
     NewGridLayout(systemTab)->addWidget(m_SystemLogTextEdit);
     NewGridLayout(updTab)->addWidget(m_UpdLogTextEdit);
     m_UPDLBTabWidget->addTab(systemTab, tr("系统Log"));
@@ -588,9 +592,8 @@ void DisplayWidget::CreateDetailPanels()
     m_PPPRADetailHolder = new QWidget(m_DetailArea);
     CreateStationDetailPanels();
     CreateUserDetailPanel();
-    m_UpdDetailTable = new QTableView(m_UpdDetailHolder);
-    NewGridLayout(m_UpdDetailHolder)->addWidget(m_UpdDetailTable);
-    InitTableView(m_UpdDetailTable);
+    CreateUpdClientDetailPanel();
+    CreatePPPRAStationDetailPanel();
     QGridLayout* detail = NewGridLayout(m_DetailArea);
     for (QWidget* holder : {m_StationDetailHolder, m_UserDetailHolder, m_UpdDetailHolder,
                             m_PPPRADetailHolder}) {
@@ -703,6 +706,11 @@ void DisplayWidget::InitObjectNames()
     m_RoverDetailTable->setObjectName("RoverDetailTable");
     m_UpdDetailTable->setObjectName("UpdDetailTable");
     m_PPPRADetailHolder->setObjectName("PPPRADetailHolder");
+    m_PPPRADetailTable->setObjectName("PPPRADetailTable");
+    m_PPPRAStationNameEdit->setObjectName("PPPRAStationNameEdit");
+    m_PPPRAUserStationEdit->setObjectName("PPPRAUserStationEdit");
+    m_PPPRAUserNameEdit->setObjectName("PPPRAUserNameEdit");
+    m_PPPRAUserQueryBtn->setObjectName("PPPRAUserQueryBtn");
     m_BaseQueryBtn->setObjectName("BaseQueryBtn");
     m_RoverQueryBtn->setObjectName("RoverQueryBtn");
     m_UserQueryBtn->setObjectName("UserQueryBtn");
@@ -790,14 +798,24 @@ void DisplayWidget::InitTableView(QTableView* view)
 
 // ---- Log panes ----------------------------------------------------------------
 
+void DisplayWidget::InitLogPane(QTextEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setAcceptRichText(false);
+    // Nobody edits a log pane: an undo history would only keep every inserted and
+    // trimmed line alive.
+    edit->setUndoRedoEnabled(false);
+}
+
 void DisplayWidget::TrimTextEdit(QTextEdit* edit)
 {
-    if (edit->document()->blockCount() <= kLogMaxBlocks)
+    QTextDocument* document = edit->document();
+    if (document->blockCount() <= kLogMaxBlocks)
         return;
     // Remove the oldest lines from the bottom up, keeping the empty last block.
-    edit->moveCursor(QTextCursor::End);
-    edit->moveCursor(QTextCursor::PreviousBlock);
-    QTextCursor cursor = edit->textCursor();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::PreviousBlock);
     for (int i = 0; i < kLogTrimBlocks; ++i) {
         cursor.select(QTextCursor::BlockUnderCursor);
         cursor.removeSelectedText();
@@ -806,24 +824,50 @@ void DisplayWidget::TrimTextEdit(QTextEdit* edit)
 
 void DisplayWidget::InsertAtTop(QTextEdit* edit, const QString& text)
 {
-    edit->moveCursor(QTextCursor::Start);
-    edit->textCursor().insertText(text);
+    // Trim and insert as one edit, so the document is laid out once per message
+    // rather than once per removed line, and without moving the pane's own cursor
+    // (which would lay out the document again to make the cursor visible).
+    QTextCursor cursor(edit->document());
+    cursor.beginEditBlock();
+    TrimTextEdit(edit);
+    cursor.movePosition(QTextCursor::Start);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    // The newest line stays in view.
+    edit->verticalScrollBar()->setValue(0);
+    HoldRepaints(edit);
+}
+
+void DisplayWidget::HoldRepaints(QTextEdit* edit)
+{
+    // Painting a shown pane costs several times the insert: after a repaint the
+    // pane's viewport is held for a moment and repainted once for every message
+    // that came in meanwhile. A hidden pane paints nothing until it is shown.
+    if (!edit->isVisible())
+        return;
+    QWidget* viewport = edit->viewport();
+    if (viewport->property(kRepaintHeld).toBool()) {
+        viewport->setUpdatesEnabled(false);
+        return;
+    }
+    viewport->setProperty(kRepaintHeld, true);
+    QTimer::singleShot(kLogRepaintHoldMs, viewport, [viewport] {
+        viewport->setProperty(kRepaintHeld, false);
+        viewport->setUpdatesEnabled(true);
+    });
 }
 
 void DisplayWidget::AddTextEditInfo(QString str)
 {
-    TrimTextEdit(m_LogTextEdit);
     // The text is data, never a format.
     Log_Info("%s", str.toUtf8().constData());
     const QString line = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + ": " + str + "\n";
     InsertAtTop(m_LogTextEdit, line);
-    TrimTextEdit(m_SystemLogTextEdit);
     InsertAtTop(m_SystemLogTextEdit, line);
 }
 
 void DisplayWidget::AddUpdTextEditInfo(QString str)
 {
-    TrimTextEdit(m_UpdLogTextEdit);
     InsertAtTop(m_UpdLogTextEdit, str);
 }
 
@@ -1187,16 +1231,6 @@ void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse
     }
 }
 
-void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
-{
-    m_UpdTable->Fill(sessionId, UpdClientRows(*answer), answer->total_count());
-}
-
-void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
-{
-    m_PPPRAStationTable->Fill(sessionId, PPPRAStationRows(*answer), answer->total_count());
-}
-
 void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId)
 {
     m_PPPRAUserTable->Fill(sessionId, PPPRAUserRows(*answer), answer->total_count());
@@ -1320,11 +1354,6 @@ bool DisplayWidget::GetModifyUserInfo(UserOpMsg::UserInfo* info)
                                                                                     : UserOpMsg::USER_ROLE_COMMON);
     info->set_user_type(QueryUserType(m_UserTypeCombo->currentIndex()));
     return true;
-}
-
-bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo*)
-{
-    return false;
 }
 
 // ---- Navigation -------------------------------------------------------------------
@@ -1612,14 +1641,6 @@ void DisplayWidget::ClearRoverStationDetail()
     ClearDetailPanel(m_RoverDetailModel);
 }
 
-void DisplayWidget::SetAddUpdStationInfo(const QModelIndex&)
-{
-}
-
-void DisplayWidget::SetAddPPPRAStationInfo(const QModelIndex&)
-{
-}
-
 void DisplayWidget::SendQueryUserSignalSlot()
 {
     const int index = m_UserTypeCombo->currentIndex();
@@ -1709,34 +1730,323 @@ void DisplayWidget::SendStopRoverStationSlot()
     emit StopRoverStationSignal(request);
 }
 
-void DisplayWidget::EmitStopUpdClientConnectSlot()
+// ---- UPD client, PPP-RTK station and PPP-RTK user pages -------------------------------------
+
+namespace {
+
+// Full-precision value of a UPD number cell (columns 10 to 18) beside its six-digit text.
+constexpr int kFullValueRole = Qt::UserRole + 1;
+constexpr int kUpdNumberColumns = static_cast<int>(std::tuple_size<UpdClientNumbers>::value);
+
+const char* const kUpdHeaders[UPD_COLUMNS] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "数据模式"), QT_TRANSLATE_NOOP("DisplayWidget", "登录类型"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "ip"),       QT_TRANSLATE_NOOP("DisplayWidget", "端口号"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "源列表"),   QT_TRANSLATE_NOOP("DisplayWidget", "接受速度"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "是否在线"), QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 B"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 L"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 H"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 VB"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 VL"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 VH"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DN"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 DE"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DU"),  QT_TRANSLATE_NOOP("DisplayWidget", "密码"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "天线名称"),
+};
+// The detail panel shows table columns 9 to 18, labelled with their headers.
+const DetailRow kUpdDetailRows[] = {
+    {kUpdHeaders[9], 9},   {kUpdHeaders[10], 10}, {kUpdHeaders[11], 11}, {kUpdHeaders[12], 12},
+    {kUpdHeaders[13], 13}, {kUpdHeaders[14], 14}, {kUpdHeaders[15], 15}, {kUpdHeaders[16], 16},
+    {kUpdHeaders[17], 17}, {kUpdHeaders[18], 18},
+};
+
+const char* const kPPPRAStationHeaders[PPPRA_COLUMNS] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "IP:Port"),  QT_TRANSLATE_NOOP("DisplayWidget", "GPS Time"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "状态"),     QT_TRANSLATE_NOOP("DisplayWidget", "SSR延迟"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "UPD延迟"),  QT_TRANSLATE_NOOP("DisplayWidget", "固定率"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "Ratio"),    QT_TRANSLATE_NOOP("DisplayWidget", "固定/使用卫星数"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "固定+未固定卫星"), QT_TRANSLATE_NOOP("DisplayWidget", "PDOP"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "dN"),       QT_TRANSLATE_NOOP("DisplayWidget", "dE"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "dU"),       QT_TRANSLATE_NOOP("DisplayWidget", "X"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "Y"),        QT_TRANSLATE_NOOP("DisplayWidget", "Z"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "mX"),       QT_TRANSLATE_NOOP("DisplayWidget", "mY"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "mZ"),       QT_TRANSLATE_NOOP("DisplayWidget", "经度"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "纬度"),     QT_TRANSLATE_NOOP("DisplayWidget", "高度"),
+};
+// Rows 0 to 2 show the position columns; "用户数" is never filled.
+const DetailRow kPPPRADetailRows[] = {
+    {QT_TRANSLATE_NOOP("DisplayWidget", "经度"), PPPRA_COL_LONGITUDE},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "纬度"), PPPRA_COL_LATITUDE},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "高度"), PPPRA_COL_HEIGHT},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "用户数"), -1},
+};
+const DetailRow kPPPRADetailValueRows[] = {kPPPRADetailRows[0], kPPPRADetailRows[1], kPPPRADetailRows[2]};
+
+const char* const kPPPRAUserHeaders[] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "用户名"), QT_TRANSLATE_NOOP("DisplayWidget", "IP"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "端口号"), QT_TRANSLATE_NOOP("DisplayWidget", "在线时长"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点名"),
+};
+
+// A search row: label and field 8 px apart, the field stretching.
+QHBoxLayout* NewSearchGroup(QLabel* label, QLineEdit* edit)
 {
+    auto* group = new QHBoxLayout();
+    group->setSpacing(8);
+    group->addWidget(label, 0);
+    group->addWidget(edit, 1);
+    group->setAlignment(Qt::AlignLeft);
+    return group;
+}
+
+} // namespace
+
+void DisplayWidget::CreateUpdClientPage()
+{
+    m_UpdTable = std::make_unique<PagedTable>(kUpdTable, m_UPDServerWidget, this);
+    for (int column = 0; column < UPD_COLUMNS; ++column)
+        m_UpdTable->Model()->setHorizontalHeaderItem(column, new QStandardItem(Translate(kUpdHeaders[column])));
+    for (int column = UPD_COL_USER_NAME; column < UPD_COLUMNS; ++column)
+        m_UpdTable->View()->setColumnHidden(column, true);
+    // An emptied row gives no number back to the modify dialog either.
+    QStandardItemModel* model = m_UpdTable->Model();
+    m_UpdTable->SetAfterClear([model] {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int k = 0; k < kUpdNumberColumns; ++k) {
+                if (QStandardItem* item = model->item(row, UPD_COL_B + k))
+                    item->setData(QVariant(), kFullValueRole);
+            }
+        }
+    });
+    m_UpdTable->PageLayout()->setContentsMargins(0, 0, 0, 5);
+    m_UpdTable->PageLayout()->setSpacing(5);
+}
+
+void DisplayWidget::CreateUpdClientDetailPanel()
+{
+    m_UpdDetailTable = new QTableView(m_UpdDetailHolder);
+    m_UpdDetailModel = NewDetailModel(this, kUpdDetailRows);
+    m_UpdDetailTable->setModel(m_UpdDetailModel);
+    InitTableView(m_UpdDetailTable);
+    NewGridLayout(m_UpdDetailHolder)->addWidget(m_UpdDetailTable);
+}
+
+void DisplayWidget::CreatePPPRAStationPage()
+{
+    m_PPPRAStationNameLabel = new QLabel(tr("站点名称"), m_PPPRAStationWidget);
+    m_PPPRAStationNameEdit = new QLineEdit(m_PPPRAStationWidget);
+    m_PPPRAStationTable = std::make_unique<PagedTable>(kPPPRAStationTable, m_PPPRAStationWidget, this);
+    for (const DetailRow& row : kPPPRADetailValueRows)
+        m_PPPRAStationTable->View()->setColumnHidden(row.column, true);
+    QHBoxLayout* search = NewSearchGroup(m_PPPRAStationNameLabel, m_PPPRAStationNameEdit);
+    search->setContentsMargins(5, 5, 5, 0);
+    SetUpStationPage(*m_PPPRAStationTable, search, kPPPRAStationHeaders);
+}
+
+void DisplayWidget::CreatePPPRAStationDetailPanel()
+{
+    m_PPPRADetailTable = new QTableView(m_PPPRADetailHolder);
+    m_PPPRADetailModel = NewDetailModel(this, kPPPRADetailRows);
+    m_PPPRADetailTable->setModel(m_PPPRADetailModel);
+    InitTableView(m_PPPRADetailTable);
+    NewGridLayout(m_PPPRADetailHolder)->addWidget(m_PPPRADetailTable);
+}
+
+void DisplayWidget::CreatePPPRAUserPage()
+{
+    m_PPPRAUserStationLabel = new QLabel(tr("站点名称"), m_PPPRAUserWidget);
+    m_PPPRAUserStationEdit = new QLineEdit(m_PPPRAUserWidget);
+    m_PPPRAUserNameLabel = new QLabel(tr("PPP-RTK用户"), m_PPPRAUserWidget);
+    m_PPPRAUserNameEdit = new QLineEdit(m_PPPRAUserWidget);
+    m_PPPRAUserQueryBtn = std::make_unique<QPushButton>(tr("查询"));
+    m_PPPRAUserTable = std::make_unique<PagedTable>(kPPPRAUserTable, m_PPPRAUserWidget, this);
+    auto* search = new QHBoxLayout();
+    search->setContentsMargins(5, 5, 5, 0);
+    search->addLayout(NewSearchGroup(m_PPPRAUserStationLabel, m_PPPRAUserStationEdit), 0);
+    search->addLayout(NewSearchGroup(m_PPPRAUserNameLabel, m_PPPRAUserNameEdit), 1);
+    SetUpStationPage(*m_PPPRAUserTable, search, kPPPRAUserHeaders);
+}
+
+void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
+{
+    QVector<UpdClientNumbers> numbers;
+    const TableRows rows = UpdClientRows(*answer, &numbers);
+    m_UpdTable->Fill(sessionId, rows, answer->total_count());
+    QStandardItemModel* model = m_UpdTable->Model();
+    const int first = m_UpdTable->RunningRow() - rows.size();
+    for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
+        const int row = first + i;
+        for (int k = 0; k < kUpdNumberColumns; ++k)
+            model->item(row, UPD_COL_B + k)->setData(numbers[i][k], kFullValueRole);
+        if (answer->client_info(i).client_id() == m_UpdSelectedRow) {
+            SetAddUpdStationInfo(model->index(row, UPD_COL_ID));
+            m_UpdDetailTable->viewport()->update();
+        }
+    }
+}
+
+void DisplayWidget::SetAddUpdStationInfo(const QModelIndex& index)
+{
+    const QStandardItemModel* model = m_UpdTable->Model();
+    const int row = index.row();
+    const QString id = CellText(model, row, UPD_COL_ID);
+    if (!id.isEmpty())
+        m_UpdSelectedRow = id.toInt(nullptr, 10);
+    FillDetailPanel(m_UpdDetailModel, model, row, kUpdDetailRows);
+}
+
+bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo* info)
+{
+    const QModelIndexList selected = m_UpdTable->View()->selectionModel()->selectedIndexes();
+    if (selected.isEmpty()) {
+        QMessageBox::information(this, tr("提示"), tr("请选择要修改的用户！！！"), QMessageBox::Ok, QMessageBox::NoButton);
+        return false;
+    }
+    if (selected.size() > UPD_COLUMNS) {
+        QMessageBox::information(this, tr("提示"), tr("您选择了多个用户， 请选择一个！！！"), QMessageBox::Ok,
+                                 QMessageBox::NoButton);
+        return false;
+    }
+    const QStandardItemModel* model = m_UpdTable->Model();
+    const int row = selected.first().row();
+    auto text = [model, row](int column) { return CellText(model, row, column); };
+    // The cells show six digits; the items keep the received values, which go on unchanged.
+    auto number = [model, row, &text](int k) {
+        const QVariant value = model->index(row, UPD_COL_B + k).data(kFullValueRole);
+        return value.isValid() ? value.toDouble() : text(UPD_COL_B + k).toDouble();
+    };
+    info->set_client_id(text(UPD_COL_ID).toInt());
+    info->set_client_name(text(UPD_COL_NAME).toStdString());
+    info->set_antenna_name(text(UPD_COL_ANTENNA).toStdString());
+    info->set_client_login_protocol(
+        static_cast<UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL>(UpdLoginProtocolFromText(text(UPD_COL_LOGIN_PROTOCOL))));
+    info->set_data_type(text(UPD_COL_DATA_TYPE).toStdString());
+    info->set_client_ip(text(UPD_COL_IP).toStdString());
+    info->set_client_port(text(UPD_COL_PORT).toInt());
+    info->set_user_name(text(UPD_COL_USER_NAME).toStdString());
+    info->set_user_pwd(text(UPD_COL_PASSWORD).toStdString());
+    info->set_source_list(text(UPD_COL_SOURCE_LIST).toStdString());
+    UpdClientInfoMsg::BLH* blh = info->mutable_client_blh();
+    blh->set_b(number(0));
+    blh->set_l(number(1));
+    blh->set_h(number(2));
+    UpdClientInfoMsg::BLH* vblh = info->mutable_client_vblh();
+    vblh->set_b(number(3));
+    vblh->set_l(number(4));
+    vblh->set_h(number(5));
+    UpdClientInfoMsg::DNEU* dneu = info->mutable_client_dneu();
+    dneu->set_n(number(6));
+    dneu->set_e(number(7));
+    dneu->set_u(number(8));
+    return true;
+}
+
+bool DisplayWidget::CurrentUpdClientRequest(UpdClientInfoMsg::ClientInfoRequest* request)
+{
+    const QModelIndex index = m_UpdTable->View()->currentIndex();
+    if (!index.isValid())
+        return false;
+    // An emptied row gives id 0 and an empty name.
+    UpdClientInfoMsg::ClientInfo* client = request->add_client_info();
+    client->set_client_id(CellText(m_UpdTable->Model(), index.row(), UPD_COL_ID).toInt());
+    client->set_client_name(CellText(m_UpdTable->Model(), index.row(), UPD_COL_NAME).toStdString());
+    return true;
 }
 
 void DisplayWidget::EmitConnectUpdClientSlot()
 {
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (CurrentUpdClientRequest(&request))
+        emit ConnectUpdClientSignal(request);
 }
 
 void DisplayWidget::EmitConnectOneUpdClientSlot()
 {
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (CurrentUpdClientRequest(&request))
+        emit ConnectOneUpdClientSignal(request);
+}
+
+void DisplayWidget::EmitStopUpdClientConnectSlot()
+{
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (CurrentUpdClientRequest(&request))
+        emit StopUpdClientConnectSignal(request);
 }
 
 void DisplayWidget::EmitDeleteUpdClientInfoSlot()
 {
+    if (!m_UpdTable->View()->currentIndex().isValid())
+        return;
+    // Title and text stay as they are in every language.
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(this, QStringLiteral("question"), QString::fromUtf8("确定删除此用户 ! ! !"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    // The row is read once answered: the refresh may have re-texted it meanwhile.
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (answer == QMessageBox::Yes && CurrentUpdClientRequest(&request))
+        emit DeleteUpdClientInfoSignal(request);
+}
+
+void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
+{
+    const TableRows rows = PPPRAStationRows(*answer);
+    m_PPPRAStationTable->Fill(sessionId, rows, answer->total_count());
+    const QStandardItemModel* model = m_PPPRAStationTable->Model();
+    const int first = m_PPPRAStationTable->RunningRow() - rows.size();
+    for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
+        if (answer->client_info(i).station_id() == m_PPPRASelectedRow) {
+            SetAddPPPRAStationInfo(model->index(first + i, PPPRA_COL_ID));
+            m_PPPRADetailTable->viewport()->update();
+        }
+    }
+}
+
+void DisplayWidget::SetAddPPPRAStationInfo(const QModelIndex& index)
+{
+    const QStandardItemModel* model = m_PPPRAStationTable->Model();
+    const int row = index.row();
+    const QString id = CellText(model, row, PPPRA_COL_ID);
+    if (!id.isEmpty())
+        m_PPPRASelectedRow = id.toInt(nullptr, 10);
+    FillDetailPanel(m_PPPRADetailModel, model, row, kPPPRADetailValueRows);
+}
+
+bool DisplayWidget::CurrentPPPRAStationRequest(PPPRAInfoMsg::PPPRAStationRequest* request)
+{
+    const QModelIndex index = m_PPPRAStationTable->View()->currentIndex();
+    if (!index.isValid())
+        return false;
+    PPPRAInfoMsg::PPPRAStationInfo* station = request->add_client_info();
+    station->set_station_id(CellText(m_PPPRAStationTable->Model(), index.row(), PPPRA_COL_ID).toInt(nullptr, 10));
+    station->set_station_name(CellText(m_PPPRAStationTable->Model(), index.row(), PPPRA_COL_NAME).toStdString());
+    return true;
 }
 
 void DisplayWidget::PPPRAConnectAllStationActionSlot()
 {
+    // One entry with every field at its default: the service connects them all.
+    PPPRAInfoMsg::PPPRAStationRequest request;
+    request.add_client_info();
+    emit PPPRAConnectAllStationSignal(request);
 }
 
 void DisplayWidget::PPPRAConnectOneStationActionSlot()
 {
+    PPPRAInfoMsg::PPPRAStationRequest request;
+    if (CurrentPPPRAStationRequest(&request))
+        emit PPPRAConnectOneStationSignal(request);
 }
 
 void DisplayWidget::PPPRAStopOneStationActionSlot()
 {
+    PPPRAInfoMsg::PPPRAStationRequest request;
+    if (CurrentPPPRAStationRequest(&request))
+        emit PPPRAStopOneStationSignal(request);
 }
 
 void DisplayWidget::PPPRADeleteOneStationActionSlot()
 {
+    PPPRAInfoMsg::PPPRAStationRequest request;
+    if (CurrentPPPRAStationRequest(&request))
+        emit PPPRADeleteOneStationSignal(request);
 }

@@ -195,6 +195,11 @@ private:
     void CreateStationDetailPanels();
     void CreateUserPage();
     void CreateUserDetailPanel();
+    void CreateUpdClientPage();
+    void CreateUpdClientDetailPanel();
+    void CreatePPPRAStationPage();
+    void CreatePPPRAStationDetailPanel();
+    void CreatePPPRAUserPage();
     void InitLogTextEdit();
     void InitUpdLogTabWidget();
     void InitContextMenus();
@@ -208,11 +213,17 @@ private:
     void StoreUserData(int row, const UserOpMsg::UserInfo& user);
     void ShowUserColumns();
     StationInfoMsg::BaseStationInfoRequest CurrentBaseRequest(bool* valid);
+    // A request naming the current row's station; false without a current row.
+    bool CurrentUpdClientRequest(UpdClientInfoMsg::ClientInfoRequest* request);
+    bool CurrentPPPRAStationRequest(PPPRAInfoMsg::PPPRAStationRequest* request);
     void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
     void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);
+    static void InitLogPane(QTextEdit* edit);
     static void TrimTextEdit(QTextEdit* edit);
+    // Trims the pane, then puts text on its first line.
     static void InsertAtTop(QTextEdit* edit, const QString& text);
+    static void HoldRepaints(QTextEdit* edit);
 
     // Navigation column and its six entries.
     QWidget* m_LeftDisplayWidget = nullptr;
@@ -282,7 +293,20 @@ private:
     QStandardItemModel* m_UserDetailModel = nullptr;
     QWidget* m_UpdDetailHolder = nullptr;
     QTableView* m_UpdDetailTable = nullptr;
+    QStandardItemModel* m_UpdDetailModel = nullptr;
     QWidget* m_PPPRADetailHolder = nullptr;
+    QTableView* m_PPPRADetailTable = nullptr;
+    QStandardItemModel* m_PPPRADetailModel = nullptr;
+
+    // Search rows of the PPP-RTK pages; nothing reads their fields. The user page's query
+    // button is never placed or shown; without a parent it is ours to delete.
+    QLabel* m_PPPRAStationNameLabel = nullptr;
+    QLineEdit* m_PPPRAStationNameEdit = nullptr;
+    QLabel* m_PPPRAUserStationLabel = nullptr;
+    QLineEdit* m_PPPRAUserStationEdit = nullptr;
+    QLabel* m_PPPRAUserNameLabel = nullptr;
+    QLineEdit* m_PPPRAUserNameEdit = nullptr;
+    std::unique_ptr<QPushButton> m_PPPRAUserQueryBtn;
 
     // Log area: the plain pane, or the system/computation tabs on the UPD page.
     QWidget* m_RLBottomWidget = nullptr;

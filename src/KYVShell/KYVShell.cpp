@@ -1377,8 +1377,7 @@ void KYVShell::SetKYVShellVersionSlot()
 
 void KYVShell::UpdateBWListSuccessSlot()
 {
-    QMessageBox box(QMessageBox::Information, Tr("更新黑白名单"), Tr("更新黑白名单成功"), QMessageBox::Ok, this);
-    box.exec();
+    ShowListsUpdatedBox(this);
 }
 
 namespace {

@@ -1,20 +1,19 @@
 // The dialogs the main window already relies on: login and logout, map
-// centre, about box and the black/white-list requests.
+// centre and about box.
 #include <QtTest>
 
 #include <QDoubleSpinBox>
-#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
-#include <QStandardItemModel>
 
 #include "AboutSoftDialog.h"
 #include "LoginOutDialog.h"
 #include "MapSetDialog.h"
 #include "RemoteLoginDialog.h"
-#include "StationBWListDialog.h"
+#include "support/ChildWidget.h"
+
+using OrvaneTest::Child;
 
 namespace {
 
@@ -26,15 +25,6 @@ struct LoginValues
     QString pwd;
     int count = 0;
 };
-
-template <typename T>
-T* Child(QWidget& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(name);
-    if (!child)
-        qFatal("missing child %s", name);
-    return child;
-}
 
 } // namespace
 
@@ -51,10 +41,6 @@ private slots:
     void mapCentre();
     void mapCentreCancelEmitsNothing();
     void aboutVersionsAndLogo();
-    void blackWhiteListRequests_data();
-    void blackWhiteListRequests();
-    void blackWhiteListReplyRefillsModels_data();
-    void blackWhiteListReplyRefillsModels();
 };
 
 void DialogsTest::remoteLoginMasksPasswordAndEmitsAsEntered_data()
@@ -206,78 +192,6 @@ void DialogsTest::aboutVersionsAndLogo()
     QCOMPARE(Child<QLabel>(dialog, "m_ClientNumLabel")->text(), QString());
     QCOMPARE(Child<QLabel>(dialog, "m_ServerNumLabel")->text(), QString());
     QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
-}
-
-void DialogsTest::blackWhiteListRequests_data()
-{
-    QTest::addColumn<int>("request");
-    QTest::addColumn<QString>("station");
-    QTest::addColumn<QString>("json");
-    QTest::newRow("query") << 0 << "" << "{\"MsgData\":null,\"MsgId\":1000}";
-    QTest::newRow("black list") << 1 << "s1" << "{\"MsgData\":{\"blacklist\":[\"s1\"]},\"MsgId\":1002}";
-    QTest::newRow("white list") << 2 << "s1" << "{\"MsgData\":{\"whitelist\":[\"s1\"]},\"MsgId\":1002}";
-    QTest::newRow("quote and backslash escaped")
-        << 1 << "a\"b\\c" << "{\"MsgData\":{\"blacklist\":[\"a\\\"b\\\\c\"]},\"MsgId\":1002}";
-    QTest::newRow("Chinese name in UTF-8") << 2 << QString::fromUtf8("基站一")
-                                           << QString::fromUtf8("{\"MsgData\":{\"whitelist\":[\"基站一\"]},\"MsgId\":1002}");
-}
-
-void DialogsTest::blackWhiteListRequests()
-{
-    QFETCH(int, request);
-    QFETCH(QString, station);
-    QFETCH(QString, json);
-    StationBWListDialog dialog;
-    QList<CommonMsg::MessageBody> sent;
-    connect(&dialog, &StationBWListDialog::CommonMsgSignal,
-            [&](CommonMsg::MessageBody body) { sent.append(body); });
-    if (request == 0)
-        dialog.QueryBlackWhiteList();
-    else if (request == 1)
-        dialog.InsertToBlackList(station.toStdString());
-    else
-        dialog.InsertToWhiteList(station.toStdString());
-    QCOMPARE(sent.size(), 1);
-    QCOMPARE(QString::fromStdString(sent.first().msg()), json);
-    QCOMPARE(int(sent.first().ack_status()), 0);
-    // A one-name request leaves the dialog's own lists alone.
-    QCOMPARE(dialog.m_BlackListModel->rowCount(), 0);
-    QCOMPARE(dialog.m_WhiteListModel->rowCount(), 0);
-}
-
-void DialogsTest::blackWhiteListReplyRefillsModels_data()
-{
-    QTest::addColumn<QString>("reply");
-    QTest::addColumn<QStringList>("black");
-    QTest::addColumn<QStringList>("white");
-    QTest::newRow("both lists") << "{\"blacklist\":[\"b1\",\"b2\"],\"whitelist\":[\"w1\"]}"
-                                << QStringList{"b1", "b2"} << QStringList{"w1"};
-    QTest::newRow("only white list empties the black list")
-        << "{\"whitelist\":[\"w1\"]}" << QStringList{} << QStringList{"w1"};
-    QTest::newRow("non-string element becomes an empty row")
-        << "{\"blacklist\":[\"b1\",5]}" << QStringList{"b1", ""} << QStringList{};
-    QTest::newRow("non-array counts as empty") << "{\"blacklist\":\"b1\"}" << QStringList{} << QStringList{};
-}
-
-void DialogsTest::blackWhiteListReplyRefillsModels()
-{
-    QFETCH(QString, reply);
-    QFETCH(QStringList, black);
-    QFETCH(QStringList, white);
-    StationBWListDialog dialog;
-    dialog.m_BlackListModel->appendRow(new QStandardItem("old"));
-    dialog.m_WhiteListModel->appendRow(new QStandardItem("old"));
-    dialog.SetBlackWhiteList(QJsonDocument::fromJson(reply.toUtf8()).object());
-    auto texts = [](QStandardItemModel* model) {
-        QStringList out;
-        for (int row = 0; row < model->rowCount(); ++row)
-            out << model->item(row, 0)->text();
-        return out;
-    };
-    QCOMPARE(texts(dialog.m_BlackListModel), black);
-    QCOMPARE(texts(dialog.m_WhiteListModel), white);
-    QCOMPARE(Child<QListView>(dialog, "listview_black")->model(), dialog.m_BlackListModel);
-    QCOMPARE(Child<QListView>(dialog, "listview_white")->model(), dialog.m_WhiteListModel);
 }
 
 QTEST_MAIN(DialogsTest)

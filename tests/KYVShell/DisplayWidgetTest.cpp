@@ -86,6 +86,7 @@ private slots:
     void messageTextIsNeverAFormat();
     void messageWithItsOwnLineBreakTakesTwoLines();
     void updPaneTakesTextUnchanged();
+    void longRunKeepsPaneTextsAndNoUndoHistory();
     void currentPageReaders_data();
     void currentPageReaders();
     void loginSwitchesOperations();
@@ -179,6 +180,44 @@ void DisplayWidgetTest::updPaneTakesTextUnchanged()
     QCOMPARE(upd->toPlainText(), QString("ba"));
     // The plain pane is not touched.
     QCOMPARE(display.findChild<QTextEdit*>("LogTextEdit")->toPlainText(), QString());
+}
+
+// A pane's text as the trimming rule gives it: each entry goes on top; before
+// it, a text of more than 100 lines loses the 80 above its last (empty) line.
+static void ModelInsert(QString& text, const QString& entry)
+{
+    QStringList lines = text.split('\n');
+    if (lines.size() > 100)
+        lines.erase(lines.end() - 81, lines.end() - 1);
+    text = entry + lines.join('\n');
+}
+
+void DisplayWidgetTest::longRunKeepsPaneTextsAndNoUndoHistory()
+{
+    DisplayWidget display;
+    auto* plain = display.findChild<QTextEdit*>("LogTextEdit");
+    auto* system = display.findChild<QTextEdit*>("SystemLogTextEdit");
+    auto* upd = display.findChild<QTextEdit*>("UpdLogTextEdit");
+    QString plainModel;
+    QString updModel;
+    // Two-line messages and computation entries without a line break shift
+    // where the trimming falls.
+    for (int i = 1; i <= 10000; ++i) {
+        const QString message = i % 7 == 0 ? QString("m%1\nmore").arg(i) : QString("m%1").arg(i);
+        display.AddTextEditInfo(message);
+        ModelInsert(plainModel, "T: " + message + "\n");
+        const QString entry = i % 3 == 0 ? QString("u%1").arg(i) : QString("u%1\n").arg(i);
+        display.AddUpdTextEditInfo(entry);
+        ModelInsert(updModel, entry);
+    }
+    const QRegularExpression stamp("(^|\n)\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: ");
+    for (QTextEdit* pane : {plain, system})
+        QCOMPARE(pane->toPlainText().replace(stamp, "\\1T: "), plainModel);
+    QCOMPARE(upd->toPlainText(), updModel);
+    for (QTextEdit* pane : {plain, system, upd}) {
+        QVERIFY(!pane->document()->isUndoAvailable());
+        QCOMPARE(pane->document()->availableUndoSteps(), 0);
+    }
 }
 
 void DisplayWidgetTest::currentPageReaders_data()

@@ -776,7 +776,11 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
     StartWindow(true);
     m_Recorder.reset(new SignalRecorder(m_Window));
     SignalRecorder& recorder = *m_Recorder;
+    // The save verdicts (1017) open the caster configuration dialog's hint box.
+    MessageBoxRecorder boxes;
     QTRY_VERIFY_WITH_TIMEOUT(recorder.m_Events.contains(U("log:获取服务配置信息成功")), kWaitMs);
+    // The register and modify answers end in the dialogs' result boxes.
+    MessageBoxRecorder boxes;
 
     using SI = StationInfoMsg::BaseStationInfoResponse;
     using RI = StationInfoMsg::RoverStationInfoResponse;

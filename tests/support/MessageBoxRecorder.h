@@ -2,7 +2,7 @@
 
 // Records and answers the modal message boxes a test provokes. A timer on the
 // GUI thread keeps firing inside the box's own event loop, finds the active
-// QMessageBox, writes down its title, text and icon, and clicks the chosen
+// QMessageBox, writes down its title, text, icon and parent, and clicks the chosen
 // button (or rejects the box when it has no such button).
 
 #include <QAbstractButton>
@@ -20,6 +20,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon;
+        QWidget* parent;  // null for a box of its own
     };
 
     explicit MessageBoxRecorder(QMessageBox::StandardButton answer = QMessageBox::Ok)
@@ -40,7 +41,7 @@ private:
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        m_Boxes.append({box->windowTitle(), box->text(), box->icon()});
+        m_Boxes.append({box->windowTitle(), box->text(), box->icon(), box->parentWidget()});
         if (QAbstractButton* button = box->button(m_Answer))
             button->click();
         else

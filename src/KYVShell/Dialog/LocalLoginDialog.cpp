@@ -8,6 +8,7 @@ LocalLoginDialog::LocalLoginDialog(QWidget* parent)
 {
     ui->setupUi(this);
     setModal(true);
+    setWindowTitle(tr("本地登录"));
     setFixedSize(size());
 }
 
@@ -16,4 +17,5 @@ LocalLoginDialog::~LocalLoginDialog() = default;
 void LocalLoginDialog::SwitchLanguage()
 {
     ui->retranslateUi(this);
+    setWindowTitle(tr("本地登录"));
 }

@@ -7,7 +7,8 @@
 
 namespace Ui { class LocalLoginDialog; }
 
-// Local login; built at start-up, never shown in this build.
+// A local login form (user name and password) whose buttons do nothing;
+// built at start-up, never shown in this build.
 class LocalLoginDialog : public QDialog
 {
     Q_OBJECT

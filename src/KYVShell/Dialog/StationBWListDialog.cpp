@@ -2,10 +2,18 @@
 
 #include "ui_StationBWListDialog.h"
 
+#include <QCoreApplication>
+#include <QItemSelectionModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QListView>
+#include <QMessageBox>
 #include <QStandardItemModel>
+
+#include <algorithm>
+
+#include "KYVFrameCodec.h"
 
 namespace {
 
@@ -30,7 +38,46 @@ QJsonObject InsertRequest(const char* list, const std::string& station)
     return request;
 }
 
+QJsonArray Names(const QStandardItemModel* model)
+{
+    QJsonArray names;
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->item(row, 0)->text());
+    return names;
+}
+
+// Moves the rows selected in the view to the end of the other list, in their order.
+void MoveSelectedRows(QListView* view, QStandardItemModel* from, QStandardItemModel* to)
+{
+    QList<int> rows;
+    for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList texts;
+    for (int row : rows)
+        texts << from->item(row, 0)->text();
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        from->removeRow(*row);
+    for (const QString& text : texts)
+        to->appendRow(new QStandardItem(text));
+}
+
+CommonMsg::MessageBody JsonBody(const QJsonObject& request)
+{
+    // QJsonDocument writes the keys of each object in ascending order, which
+    // is the order the server expects ("MsgData" before "MsgId").
+    CommonMsg::MessageBody body;
+    body.set_msg(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
+    return body;
+}
+
 } // namespace
+
+void ShowListsUpdatedBox(QWidget* parent)
+{
+    QMessageBox::information(parent, QCoreApplication::translate("QObject", "更新黑白名单"),
+                             QCoreApplication::translate("QObject", "更新黑白名单成功"), QMessageBox::Ok);
+}
 
 StationBWListDialog::StationBWListDialog(QWidget* parent)
     : QDialog(parent)
@@ -52,12 +99,7 @@ StationBWListDialog::~StationBWListDialog() = default;
 
 void StationBWListDialog::SendJsonRequest(const QJsonObject& request)
 {
-    // QJsonDocument writes the keys of each object in ascending order, which
-    // is the order the server expects ("MsgData" before "MsgId").
-    const QByteArray text = QJsonDocument(request).toJson(QJsonDocument::Compact);
-    CommonMsg::MessageBody body;
-    body.set_msg(text.toStdString());
-    emit CommonMsgSignal(body);
+    emit CommonMsgSignal(JsonBody(request));
 }
 
 void StationBWListDialog::QueryBlackWhiteList()
@@ -92,22 +134,39 @@ void StationBWListDialog::SwitchLanguage(QString)
 
 void StationBWListDialog::update_blackwhile_list()
 {
-    // Does nothing yet: sends no list.
+    QJsonObject data;
+    data.insert("blacklist", Names(m_BlackListModel));
+    data.insert("whitelist", Names(m_WhiteListModel));
+    QJsonObject request;
+    request.insert("MsgId", 1001);
+    request.insert("MsgData", data);
+    const CommonMsg::MessageBody body = JsonBody(request);
+    // A request travels in one frame; the sender refuses a larger one without
+    // telling anybody, so the edits stay here instead of being reported done.
+    if (body.ByteSizeLong() > KYV_FRAME_MAX_PAYLOAD) {
+        QMessageBox::warning(this, tr("错误"), tr("黑白名单过长，无法发送"), QMessageBox::Ok);
+        return;
+    }
+    emit CommonMsgSignal(body);
+    // The answer to the update is not looked at.
+    ShowListsUpdatedBox(this);
+    hide();
 }
 
 void StationBWListDialog::on_cancel_click()
 {
-    // Does nothing yet.
+    // Moves and edits stay in the lists until the next list answer.
+    hide();
 }
 
 void StationBWListDialog::onWhiteToBlack()
 {
-    // Does nothing yet.
+    MoveSelectedRows(ui->listview_white, m_WhiteListModel, m_BlackListModel);
 }
 
 void StationBWListDialog::onBlackToWhite()
 {
-    // Does nothing yet.
+    MoveSelectedRows(ui->listview_black, m_BlackListModel, m_WhiteListModel);
 }
 
 void StationBWListDialog::InsertToBlackList(std::string station)

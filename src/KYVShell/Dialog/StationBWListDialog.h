@@ -11,8 +11,12 @@
 #include "CommonMsg.pb.h"
 
 class QStandardItemModel;
+class QWidget;
 
 namespace Ui { class StationBWListDialog; }
+
+// The box that confirms an update of both lists.
+void ShowListsUpdatedBox(QWidget* parent);
 
 // The caster's black and white lists of base stations. Every request leaves
 // as JSON text inside a CommonMsg::MessageBody through CommonMsgSignal.

@@ -8,7 +8,10 @@ UserDeleteDialog::UserDeleteDialog(QWidget* parent)
 {
     ui->setupUi(this);
     setModal(true);
+    setWindowTitle(tr("删除用户"));
     setFixedSize(size());
+    connect(ui->m_DelUserYesBtn, SIGNAL(clicked()), this, SLOT(accept()));
+    connect(ui->m_DelUserNoBtn, SIGNAL(clicked()), this, SLOT(reject()));
 }
 
 UserDeleteDialog::~UserDeleteDialog() = default;
@@ -16,4 +19,5 @@ UserDeleteDialog::~UserDeleteDialog() = default;
 void UserDeleteDialog::SwitchLanguage(QString)
 {
     ui->retranslateUi(this);
+    setWindowTitle(tr("删除用户"));
 }

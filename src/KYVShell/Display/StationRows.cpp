@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -78,24 +79,6 @@ TableRows RoverStationRows(const StationInfoMsg::RoverStationInfoResponse& answe
         });
     }
     return rows;
-}
-
-// Each entry makes one row; its cells stay empty.
-TableRows UpdClientRows(const UpdClientInfoMsg::ClientInfoResponse& answer)
-{
-    return TableRows(answer.client_info_size());
-}
-
-// Each entry makes one row; its cells stay empty.
-TableRows PPPRAStationRows(const PPPRAInfoMsg::PPPRAStationInfoResponse& answer)
-{
-    return TableRows(answer.client_info_size());
-}
-
-// Each entry makes one row; its cells stay empty.
-TableRows PPPRAUserRows(const PPPRAInfoMsg::PPPRAUserInfoResponse& answer)
-{
-    return TableRows(answer.user_info_size());
 }
 
 TableRows UserRows(const UserOpMsg::PageOfUserInfoResponse& answer)
@@ -242,4 +225,163 @@ QString OnlineStatusText(int status)
     case 2: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "禁用"));
     default: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "下线"));
     }
+}
+
+// ---- UPD client, PPP-RTK station and PPP-RTK user pages ----
+
+namespace {
+
+QString G6(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// Fixed decimals through Qt: a huge server value makes a long text, never an overrun.
+QString Fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+// Up to count entries of a PRN list, never beyond the field or 32; each PRN is its low
+// 8 bits read as a signed number.
+QVector<int> PrnList(const google::protobuf::RepeatedField<google::protobuf::int32>& field, int count)
+{
+    const int n = std::max(0, std::min({count, field.size(), 32}));
+    QVector<int> prns;
+    prns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        prns.append(static_cast<int8_t>(static_cast<uint8_t>(field.Get(i) & 0xFF)));
+    return prns;
+}
+
+void AppendPrn(QString& text, int prn)
+{
+    if (prn >= 1 && prn <= 32)
+        text += QLatin1Char('G') + QString::number(prn) + QLatin1Char(' ');
+    else if (prn >= 41 && prn <= 75)
+        text += QLatin1Char('C') + QString::number(prn) + QLatin1Char(' ');
+}
+
+} // namespace
+
+TableRows UpdClientRows(const UpdClientInfoMsg::ClientInfoResponse& answer)
+{
+    return UpdClientRows(answer, nullptr);
+}
+
+TableRows UpdClientRows(const UpdClientInfoMsg::ClientInfoResponse& answer, QVector<UpdClientNumbers>* numbers)
+{
+    TableRows rows;
+    rows.reserve(answer.client_info_size());
+    if (numbers) {
+        numbers->clear();
+        numbers->reserve(answer.client_info_size());
+    }
+    for (const UpdClientInfoMsg::ClientInfo& client : answer.client_info()) {
+        // In answers client_blh carries the earth-centred X, Y, Z.
+        const UpdClientInfoMsg::BLH& xyz = client.client_blh();
+        const GeodeticPosition blh = XYZToBLH(EcefPosition(xyz.b(), xyz.l(), xyz.h()));
+        const UpdClientNumbers values = {RadToDeg(blh.b), RadToDeg(blh.l), blh.h,
+                                         client.client_vblh().b(), client.client_vblh().l(), client.client_vblh().h(),
+                                         client.client_dneu().n(), client.client_dneu().e(), client.client_dneu().u()};
+        QStringList row;
+        row.reserve(UPD_COLUMNS);
+        row << QString::number(client.client_id()) << QString::fromStdString(client.client_name())
+            << QString::fromStdString(client.data_type()) << UpdLoginProtocolText(client.client_login_protocol())
+            << QString::fromStdString(client.client_ip()) << QString::number(client.client_port())
+            << QString::fromStdString(client.source_list()) << QString::number(client.client_accept())
+            << QString(client.is_online() ? "1" : "0") << QString::fromStdString(client.user_name());
+        for (double value : values)
+            row << G6(value);
+        row << QString::fromStdString(client.user_pwd()) << QString::fromStdString(client.antenna_name());
+        rows.append(row);
+        if (numbers)
+            numbers->append(values);
+    }
+    return rows;
+}
+
+QString UpdLoginProtocolText(int protocol)
+{
+    return protocol == UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL_NTRIP ? QStringLiteral("NTRIP")
+                                                                         : QStringLiteral("TCP");
+}
+
+int UpdLoginProtocolFromText(const QString& text)
+{
+    return text == QLatin1String("TCP") ? UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL_TCP
+                                        : UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL_NTRIP;
+}
+
+TableRows PPPRAStationRows(const PPPRAInfoMsg::PPPRAStationInfoResponse& answer)
+{
+    TableRows rows;
+    rows.reserve(answer.client_info_size());
+    for (const PPPRAInfoMsg::PPPRAStationInfo& station : answer.client_info()) {
+        const PPPRAInfoMsg::GPSTime& time = station.gps_time();
+        const QString noDelay = QStringLiteral("999");
+        QStringList row;
+        row.reserve(PPPRA_COLUMNS);
+        row << QString::number(station.station_id()) << QString::fromStdString(station.station_name())
+            << QString::fromStdString(station.station_ip()) + " : " + QString::number(station.station_port())
+            << QStringLiteral("%1-%2-%3 %4:%5:%6")
+                   .arg(time.year()).arg(time.month()).arg(time.day())
+                   .arg(time.hour()).arg(time.minute()).arg(time.second())
+            << PPPRAStationStateText(station.is_online(), station.slove_state())
+            << (station.ssr_state() != 0 ? QString::number(station.ssr_dlay()) : noDelay)
+            << (station.upd_state() != 0 ? QString::number(station.upd_dlay()) : noDelay)
+            << Fixed(station.fix_precentage(), 2) + QLatin1Char('%') << Fixed(station.ratio(), 2)
+            << QString::number(station.sat_fixed_num()) + QLatin1Char('/') + QString::number(station.sat_used_num())
+            << PPPRASatelliteText(station) << Fixed(station.pdop(), 2)
+            << Fixed(station.station_neu().n(), 3) << Fixed(station.station_neu().e(), 3)
+            << Fixed(station.station_neu().u(), 3)
+            << Fixed(station.station_v_xyz().x(), 3) << Fixed(station.station_v_xyz().y(), 3)
+            << Fixed(station.station_v_xyz().z(), 3)
+            << Fixed(station.station_m_xyz().x(), 3) << Fixed(station.station_m_xyz().y(), 3)
+            << Fixed(station.station_m_xyz().z(), 3)
+            << G6(station.client_blh().l()) << G6(station.client_blh().b()) << G6(station.client_blh().h());
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString PPPRAStationStateText(bool online, int solutionState)
+{
+    if (!online)
+        return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "断开"));
+    switch (solutionState) {
+    case 0: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "单点"));
+    case 1: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "浮动"));
+    case 2: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "固定"));
+    default: return QString();
+    }
+}
+
+QString PPPRASatelliteText(const PPPRAInfoMsg::PPPRAStationInfo& station)
+{
+    const QVector<int> fixed = PrnList(station.prn_fixed_sat(), station.sat_fixed_num());
+    const QVector<int> used = PrnList(station.prn_used_sat(), station.sat_used_num());
+    QString text;
+    for (int prn : fixed)
+        AppendPrn(text, prn);
+    text += QLatin1Char('+');
+    for (int prn : used) {
+        if (!fixed.contains(prn))
+            AppendPrn(text, prn);
+    }
+    return text;
+}
+
+TableRows PPPRAUserRows(const PPPRAInfoMsg::PPPRAUserInfoResponse& answer)
+{
+    TableRows rows;
+    rows.reserve(answer.user_info_size());
+    for (const PPPRAInfoMsg::PPPRAUserInfo& user : answer.user_info()) {
+        // Only the low 32 bits of the online time are shown.
+        const int seconds = static_cast<int>(static_cast<uint32_t>(user.online_time()));
+        rows.append({QString::fromStdString(user.user_name()), QString::fromStdString(user.ip()),
+                     QString::number(user.port()), DurationText(seconds),
+                     QString::fromStdString(user.station_name())});
+    }
+    return rows;
 }

@@ -4,6 +4,7 @@
 // and returns, per entry in order, the texts of its cells (column 0 first); it touches no
 // widget and keeps nothing. Texts pass through the "DisplayWidget" translation context.
 
+#include <array>
 #include <string>
 
 #include <QString>
@@ -51,3 +52,48 @@ QString SolutionStatusText(int state);
 // The base station's online state: 1 "在线", 2 "禁用", anything else "下线". The context
 // menu compares the state column against these same texts.
 QString OnlineStatusText(int status);
+
+// ---- UPD client, PPP-RTK station and PPP-RTK user pages ----
+
+// Columns of the UPD client table that the page reads back.
+enum UpdClientColumn {
+    UPD_COL_ID = 0,
+    UPD_COL_NAME = 1,
+    UPD_COL_DATA_TYPE = 2,
+    UPD_COL_LOGIN_PROTOCOL = 3,
+    UPD_COL_IP = 4,
+    UPD_COL_PORT = 5,
+    UPD_COL_SOURCE_LIST = 6,
+    UPD_COL_ONLINE = 8,
+    UPD_COL_USER_NAME = 9,
+    UPD_COL_B = 10,  // first of the nine number columns (UpdClientNumbers)
+    UPD_COL_PASSWORD = 19,
+    UPD_COL_ANTENNA = 20,
+    UPD_COLUMNS = 21
+};
+// The numbers behind columns 10 to 18 at full precision: latitude and longitude in degrees
+// and the height, converted from the earth-centred client_blh; client_vblh b, l, h; then
+// client_dneu n, e, u. The cells show them to six significant digits.
+using UpdClientNumbers = std::array<double, 9>;
+// UpdClientRows, and one entry of numbers per row.
+TableRows UpdClientRows(const UpdClientInfoMsg::ClientInfoResponse& answer, QVector<UpdClientNumbers>* numbers);
+// "NTRIP" for protocol 0, "TCP" for any other; back: "NTRIP" 0, "TCP" 1, any other text 0.
+QString UpdLoginProtocolText(int protocol);
+int UpdLoginProtocolFromText(const QString& text);
+
+// Columns of the PPP-RTK station table that the page reads back.
+enum PPPRAStationColumn {
+    PPPRA_COL_ID = 0,
+    PPPRA_COL_NAME = 1,
+    PPPRA_COL_STATE = 4,
+    PPPRA_COL_LONGITUDE = 21,
+    PPPRA_COL_LATITUDE = 22,
+    PPPRA_COL_HEIGHT = 23,
+    PPPRA_COLUMNS = 24
+};
+// "断开" when offline, else by the solution state: 0 "单点", 1 "浮动", 2 "固定", others empty.
+// The map compares the state column against these same texts.
+QString PPPRAStationStateText(bool online, int solutionState);
+// The fixed PRNs, "+", the used PRNs that are not fixed: "G<prn> " for 1-32, "C<prn> " for
+// 41-75, nothing for any other. Each list is read up to its count, the field's size and 32.
+QString PPPRASatelliteText(const PPPRAInfoMsg::PPPRAStationInfo& station);

@@ -1,4 +1,4 @@
-// Degree-minute-second splitting and texts.
+// Earth-centred to geodetic conversion; degree-minute-second splitting and texts.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,93 @@
 #include "Geodesy.h"
 
 namespace {
+
+constexpr double kA = 6378137.0;
+constexpr double kF = 0.0033528106647429845;
+constexpr double kPi = 3.141592653589793;
+
+double Deg(double radians) { return RadToDeg(radians); }
+
+// The closed-form transform the other way, on the same ellipsoid.
+EcefPosition Forward(double latDeg, double lonDeg, double h)
+{
+    const double e2 = 2 * kF - kF * kF;
+    const double b = latDeg * kPi / 180;
+    const double l = lonDeg * kPi / 180;
+    const double n = kA / std::sqrt(1 - e2 * std::sin(b) * std::sin(b));
+    return EcefPosition((n + h) * std::cos(b) * std::cos(l), (n + h) * std::cos(b) * std::sin(l),
+                        (n * (1 - e2) + h) * std::sin(b));
+}
+
+struct BlhCase {
+    const char* name;
+    double x, y, z;
+    double latDeg, lonDeg, h;
+    double angleTolerance;  // degrees
+    double heightTolerance;  // metres
+};
+
+const BlhCase kConversions[] = {
+    {"on the equator at Greenwich", 6378137.0, 0, 0, 0, 0, 0, 0, 0},
+    {"Shanghai station of the UPD page", -2853445.340, 4667464.957, 3268291.049, 31.025034513, 121.439446506, 36.317,
+     1e-9, 1e-3},
+    {"third quadrant subtracts pi", -2175000.0, -4380000.0, 4080000.0, 40.027843, -116.407862, -549.44, 1e-6, 1e-2},
+    {"south and a little west", 4000000.0, -500000.0, -4900000.0, -50.745869, -7.125016, -20280.88, 1e-6, 1e-2},
+    {"published point", 3816209.60, 3737108.55, 3485109.57, 33.3, 44.4, 6000, 1e-7, 0.01},
+    {"north pole, 100 m up", 0, 0, 6356752.314245179 + 100, 90, 0, 100, 0, 1e-6},
+    {"south pole on the ellipsoid", 0, 0, -6356752.314245179, -90, 0, 0, 0, 1e-6},
+    {"origin keeps the iteration's answer", 0, 0, 0, 0, 0, -6378137.0, 0, 0},
+    {"negative x on the equator is 180 degrees", -6378137.0, 0, 0, 0, 180, 0, 0, 1e-9},
+};
+
+TEST(GeodesyTest, XYZToBLHConvertsTheTablePoints) {
+    for (const BlhCase& c : kConversions) {
+        SCOPED_TRACE(c.name);
+        const GeodeticPosition blh = XYZToBLH(EcefPosition(c.x, c.y, c.z));
+        EXPECT_NEAR(Deg(blh.b), c.latDeg, c.angleTolerance);
+        EXPECT_NEAR(Deg(blh.l), c.lonDeg, c.angleTolerance);
+        EXPECT_NEAR(blh.h, c.h, c.heightTolerance);
+    }
+    EXPECT_EQ(RadToDeg(3.141592653589793), 180.0);
+}
+
+TEST(GeodesyTest, PublishedPointGoesForwardToItsCoordinates) {
+    const EcefPosition xyz = Forward(33.3, 44.4, 6000);
+    EXPECT_NEAR(xyz.x, 3816209.60, 0.01);
+    EXPECT_NEAR(xyz.y, 3737108.55, 0.01);
+    EXPECT_NEAR(xyz.z, 3485109.57, 0.01);
+}
+
+TEST(GeodesyTest, RoundTripOverLatitudesLongitudesAndHeights) {
+    for (double lat : {-89.0, -60.5, -31.0, -1.0, 0.0, 0.5, 22.25, 45.0, 67.8, 89.0}) {
+        for (double lon : {-179.5, -135.0, -90.0, -45.5, -0.25, 0.0, 10.0, 90.0, 135.0, 179.5}) {
+            for (double h : {-1000.0, 0.0, 36.3, 8848.0, 400000.0, 20200000.0, 40000000.0}) {
+                SCOPED_TRACE(::testing::Message() << lat << ", " << lon << ", " << h);
+                const GeodeticPosition blh = XYZToBLH(Forward(lat, lon, h));
+                EXPECT_NEAR(Deg(blh.b), lat, 1e-9);
+                EXPECT_NEAR(Deg(blh.l), lon, 1e-9);
+                EXPECT_NEAR(blh.h, h, 1e-4);
+            }
+        }
+    }
+}
+
+TEST(GeodesyTest, PointsThatNeverConvergeStillReturn) {
+    const EcefPosition cycling[] = {
+        {30000, 1, 30000},
+        {20000, 0, 10000},
+        {0.5, 0.5, 40000},
+        {-25000, 12000, -30000},
+    };
+    for (const EcefPosition& xyz : cycling) {
+        SCOPED_TRACE(::testing::Message() << xyz.x << ", " << xyz.y << ", " << xyz.z);
+        const GeodeticPosition blh = XYZToBLH(xyz);
+        // Whatever values it stops with, it stops, and the longitude is the point's own.
+        EXPECT_NEAR(blh.l, std::atan2(xyz.y, xyz.x), 1e-15);
+    }
+    const GeodeticPosition nan = XYZToBLH(EcefPosition(std::nan(""), 1, 1));
+    EXPECT_TRUE(std::isnan(nan.h));
+}
 
 struct DmsCase {
     const char* name;

@@ -1,0 +1,196 @@
+#!/usr/bin/env bash
+# Runs every benchmark of the client and prints each figure against its goal:
+#   1. stream decode against protobuf's parse alone (scripts/bench_decode.sh);
+#   2. Purgewell against find (bench/purge/purge_bench.sh);
+#   3. GUI-thread time per log-pane message (log_pane_bench, offscreen);
+#   4. a soak run of the real client against the test peer on loopback under
+#      Xvfb: CPU % of one core and resident memory sampled every 10 s, for each
+#      configuration in turn (logged in with 1, 10 and 50 status notices a
+#      second, not logged in, and a Qt window that does nothing as the floor).
+#
+#   scripts/bench_all.sh [--duration SECONDS] [--only decode,purge,logpane,soak]
+# --duration is the soak time per configuration (default 600).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+
+DURATION=600
+ONLY=decode,purge,logpane,soak
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --duration) DURATION=$2; shift 2 ;;
+    --only) ONLY=$2; shift 2 ;;
+    --soak-inner) shift; SOAK_INNER=1 ;;
+    *) echo "usage: $0 [--duration SECONDS] [--only decode,purge,logpane,soak]" >&2; exit 2 ;;
+  esac
+done
+case "$DURATION" in ''|*[!0-9]*) echo "bench_all: --duration takes whole seconds" >&2; exit 2 ;; esac
+wants() { [[ ",$ONLY," == *",$1,"* ]]; }
+
+# The client's build folder (scripts/run.sh builds the same one); a Release build
+# is configured where there is none yet.
+BUILD=${ORVANE_BENCH_GUI_BUILD:-build}
+case "$BUILD" in
+  /*) BIN="$BUILD/bin" ;;
+  *) BIN="$ROOT/$BUILD/bin" ;;
+esac
+
+# ---- soak: runs inside xvfb-run (DISPLAY set), started below ----------------------
+sample_soak() {  # name pid seconds -> prints mean CPU %, memory and slope
+  local name=$1 pid=$2 seconds=$3 tick ticks=$(getconf CLK_TCK) samples=""
+  local start=$SECONDS
+  read -r -a stat < <(sed 's/^.*) //' "/proc/$pid/stat")
+  local last=$((stat[11] + stat[12])) lastTime=$(date +%s.%N) cpu rss now
+  for ((tick = 10; tick <= seconds; tick += 10)); do
+    sleep $((start + tick - SECONDS)) 2>/dev/null || true
+    kill -0 "$pid" 2>/dev/null || { echo "$name: process ended early" >&2; return 1; }
+    read -r -a stat < <(sed 's/^.*) //' "/proc/$pid/stat")
+    now=$(date +%s.%N)
+    cpu=$(( stat[11] + stat[12] ))
+    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
+    samples+="$tick $(awk -v c=$((cpu - last)) -v t="$ticks" -v a="$lastTime" -v b="$now" \
+      'BEGIN {printf "%.3f", 100 * c / t / (b - a)}') $rss"$'\n'
+    last=$cpu; lastTime=$now
+  done
+  printf '%s' "$samples" > "$SOAK_DIR/$name.samples"
+}
+
+start_client() {  # folder auto_login -> pid of the client started there
+  local dir=$1 auto=$2
+  mkdir -p "$dir"
+  cp "$BIN/Orvane" "$dir/"
+  cat > "$dir/KYVShellConfig.json" <<JSON
+{
+	"shell_config":	{
+		"port":	$PORT,
+		"login_ip":	"127.0.0.1",
+		"language":	"chinese",
+		"pppra_port":	$((PORT + 1)),
+		"pppra_ip":	"127.0.0.1",
+		"username":	"admin",
+		"password":	"orvane-demo",
+		"longitude":	121.47,
+		"latitude":	31.23,
+		"auto_login":	$auto
+	}
+}
+JSON
+  chmod 600 "$dir/KYVShellConfig.json"
+  (cd "$dir" && exec ./Orvane > client.out 2>&1) &
+  CLIENT_PID=$!
+}
+
+stop_pid() {
+  [ -n "${1:-}" ] || return 0
+  kill "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
+
+soak_inner() {
+  SOAK_DIR=$(mktemp -d "${TMPDIR:-/tmp}/orvane-soak.XXXXXX")
+  # The client's connection managers log in at the caster's fixed port, as in
+  # scripts/run.sh.
+  PORT=8097
+  PEER_PID=""; CLIENT_PID=""
+  trap 'stop_pid "$CLIENT_PID"; stop_pid "$PEER_PID"' EXIT
+  # name : notice period in ms (0 = no peer, not logged in; idle = the empty window)
+  for config in idle:0 notlogged:0 login1hz:1000 notices10:100 notices50:20; do
+    name=${config%%:*}; period=${config#*:}
+    case "$name" in
+      idle)
+        "$BIN/idle_window" > /dev/null 2>&1 &
+        CLIENT_PID=$! ;;
+      notlogged)
+        start_client "$SOAK_DIR/$name" false ;;
+      *)
+        "$BIN/orvane_testpeer" --address 127.0.0.1 --port "$PORT" --status-every "$period" \
+          --silent > "$SOAK_DIR/$name.peer.log" 2>&1 &
+        PEER_PID=$!
+        sleep 1
+        start_client "$SOAK_DIR/$name" true ;;
+    esac
+    echo "soak: $name for $DURATION s (pid $CLIENT_PID)" >&2
+    sample_soak "$name" "$CLIENT_PID" "$DURATION" || true
+    stop_pid "$CLIENT_PID"; CLIENT_PID=""
+    stop_pid "$PEER_PID"; PEER_PID=""
+  done
+  python3 - "$SOAK_DIR" "$DURATION" <<'PY'
+import os, sys
+folder, duration = sys.argv[1], int(sys.argv[2])
+warm = min(120, duration // 2)  # samples before this are the warm-up
+def load(name):
+    path = os.path.join(folder, name + ".samples")
+    if not os.path.exists(path):
+        return []
+    return [tuple(float(x) for x in line.split()) for line in open(path) if line.strip()]
+def slope(rows):  # MB per minute, least squares over the samples after warm-up
+    rows = [r for r in rows if r[0] > warm]
+    if len(rows) < 2:
+        return float("nan")
+    n = len(rows); mx = sum(r[0] for r in rows) / n; my = sum(r[2] for r in rows) / n
+    sxx = sum((r[0] - mx) ** 2 for r in rows)
+    return sum((r[0] - mx) * (r[2] - my) for r in rows) / sxx * 60 / 1024 if sxx else float("nan")
+goals = {"notlogged": 0.1, "login1hz": 0.5}
+floor = None
+print(f"soak: {duration} s per configuration, samples every 10 s, CPU and memory slope after {warm} s")
+print(f"  {'configuration':<12} {'CPU %':>7} {'x floor':>8} {'RSS MB':>8} {'MB/min':>7}")
+for name in ("idle", "notlogged", "login1hz", "notices10", "notices50"):
+    rows = load(name)
+    if not rows:
+        print(f"  {name:<12} no samples"); continue
+    settled = [r for r in rows if r[0] > warm] or rows  # start-up left out
+    cpu = sum(r[1] for r in settled) / len(settled)
+    if name == "idle":
+        floor = cpu
+    ratio = f"{cpu / floor:8.1f}" if floor else "       -"
+    line = f"  {name:<12} {cpu:7.2f} {ratio} {rows[-1][2] / 1024:8.1f} {slope(rows):7.3f}"
+    if name in goals:
+        line += "  goal < %.1f %%: %s" % (goals[name], "met" if cpu < goals[name] else "NOT met")
+    print(line)
+PY
+  echo "soak samples: $SOAK_DIR"
+}
+
+if [ -n "${SOAK_INNER:-}" ]; then
+  soak_inner
+  exit 0
+fi
+
+echo "== machine: $(nproc) cores, $(awk '/MemTotal/ {printf "%.1f GB", $2 / 1048576}' /proc/meminfo), load average $(cut -d' ' -f1-3 /proc/loadavg)"
+
+if wants decode; then
+  echo "== stream decode against protobuf parse alone"
+  bash scripts/bench_decode.sh
+fi
+
+if wants logpane || wants soak || wants purge; then
+  [ -f "$BUILD/CMakeCache.txt" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+  echo "   client build: $BUILD ($(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$BUILD/CMakeCache.txt"))"
+  cmake --build "$BUILD" -j"${JOBS:-4}" --target Orvane Purgewell orvane_testpeer_program \
+    log_pane_bench idle_window > /dev/null
+fi
+
+if wants purge; then
+  echo "== Purgewell against find"
+  bash bench/purge/purge_bench.sh "$BIN/Purgewell"
+fi
+
+if wants logpane; then
+  echo "== GUI-thread time per log-pane message (goal <= 0.3 ms)"
+  "$BIN/log_pane_bench" --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}
+for r in json.load(sys.stdin)["benchmarks"]:
+    # The 50-a-second run reports GUI-thread CPU time per message as its time;
+    # the others are back to back, their CPU time per message for comparison.
+    fifty = r["name"].startswith("BM_FiftyPerSecond")
+    ms = (r["real_time"] if fifty else r["cpu_time"]) * scale[r["time_unit"]]
+    verdict = ("goal <= 0.3 ms: " + ("met" if ms <= 0.3 else "NOT met")) if fifty else ""
+    print("  %-44s %.3f ms  %s" % (r["name"][3:], ms, verdict))'
+fi
+
+if wants soak; then
+  echo "== soak of the client against the test peer under Xvfb (load average $(cut -d' ' -f1-3 /proc/loadavg))"
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" --soak-inner --duration "$DURATION"
+  echo "   load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+fi

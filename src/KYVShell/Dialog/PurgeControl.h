@@ -1,0 +1,153 @@
+#pragma once
+
+// What the caster configuration's Save does outside the client: the retention
+// settings "Purgewell.ini", the three purge copies beside the client, the
+// caster service's folder and the port line of its "MorvathConfig.json".
+// Processes and the service folder sit behind two small interfaces that the
+// tests replace.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Starts and stops the purge copies. Nothing goes through a shell, and no
+// program is looked up by name.
+class PurgeProcessController
+{
+public:
+    enum class StopResult {
+        Stopped,   // it was the copy and has ended
+        NotOurs,   // no such process, or it runs another program: no signal sent
+        Failed     // it was the copy but could not be ended
+    };
+
+    virtual ~PurgeProcessController() = default;
+    // Starts the program (an absolute path) with the arguments, detached, in
+    // the working folder; the process id, or -1 when it could not be started.
+    virtual qint64 Start(const QString& program, const QStringList& arguments, const QString& workingDir) = 0;
+    // Ends the process pid, but only when it runs program (canonical path).
+    virtual StopResult Stop(qint64 pid, const QString& program) = 0;
+};
+
+// The real controller: QProcess::startDetached with standard input and output
+// on /dev/null; stops through a pidfd (plain ids only where the system refuses
+// pidfds): SIGTERM, up to killWaitMs for the end, then SIGKILL.
+class SystemProcessController : public PurgeProcessController
+{
+public:
+    static constexpr int kDefaultKillWaitMs = 2000;
+    explicit SystemProcessController(int killWaitMs = kDefaultKillWaitMs);
+    qint64 Start(const QString& program, const QStringList& arguments, const QString& workingDir) override;
+    StopResult Stop(qint64 pid, const QString& program) override;
+
+private:
+    int m_KillWaitMs;
+};
+
+// The caster service's folder, with a trailing "/", or the reason there is none.
+struct ServiceFolder
+{
+    bool found = false;
+    QString folder;
+    QString reason;
+};
+
+class ServiceFolderProvider
+{
+public:
+    virtual ~ServiceFolderProvider() = default;
+    virtual ServiceFolder Find() = 0;
+};
+
+// Reads the systemd unit of the service: the first unit file found in the
+// folders, the program of its first non-empty ExecStart=, and that program's
+// folder when the path is absolute and the folder exists. Specifiers,
+// variables and drop-ins are not looked at.
+class SystemdServiceFolderProvider : public ServiceFolderProvider
+{
+public:
+    static const char* const kUnitName;  // "Morvath.service"
+    static std::vector<QString> DefaultUnitFolders();
+    explicit SystemdServiceFolderProvider(std::vector<QString> unitFolders = DefaultUnitFolders(),
+                                          QString unitName = kUnitName);
+    ServiceFolder Find() override;
+
+private:
+    std::vector<QString> m_UnitFolders;
+    QString m_UnitName;
+};
+
+// The program path of a unit file's first non-empty ExecStart= in [Service]:
+// prefix characters "@-:+!" dropped, the first word, quotes removed. Empty
+// when there is none.
+QString ExecStartProgram(const QByteArray& unitText);
+
+// The file's text with line 8 replaced by the port line "\t\t\"port\":\t<port>,"
+// (its own line ending kept). False, and out untouched, when the file has
+// fewer than 8 lines or line 8 is not the port line.
+bool ReplacePortLine(const QByteArray& text, int port, QByteArray* out);
+
+// Rewrites the port line of the file in place of the old one: a temporary file
+// in the same folder renamed over the target (a symbolic link is followed and
+// kept), mode, owner and group kept; the whole text written in place where the
+// folder takes no new file or the owner cannot be kept. Every failure is
+// logged; the file is then left as it was (bar a failed in-place write).
+void RewritePortLineOfFile(const QString& path, int port);
+
+// The three copies and the settings file.
+enum class PurgeCopy { Gga, ServiceLog, ClientLog };
+
+struct PurgeEnvironment
+{
+    QString applicationDir;  // empty: the application's own folder
+    std::shared_ptr<PurgeProcessController> controller;  // null: SystemProcessController
+    std::shared_ptr<ServiceFolderProvider> serviceFolders;  // null: SystemdServiceFolderProvider
+    FILE* noticeOut = stdout;  // the restart notices
+};
+
+class PurgeControl
+{
+public:
+    // For controls constructed afterwards; tests point it at their own folder and doubles.
+    static void SetEnvironment(const PurgeEnvironment& environment);
+    static PurgeEnvironment Environment();
+
+    PurgeControl();
+
+    QString ApplicationDir() const { return m_AppDir; }
+    QString SettingsPath() const;  // D + "/Purgewell.ini"
+    int ReadLogSet() const;        // a missing key reads 0
+    QString ReadDays(const char* key) const;
+    void WriteSetting(const char* key, int value) const;
+
+    QString Program(PurgeCopy copy) const;
+    QStringList Arguments(PurgeCopy copy, int days) const;
+    QString RecordPath(PurgeCopy copy) const;  // "PurgewellGGA.pid" beside the client
+
+    // GGA_SAVE_DAYS, then the GGA copy restarted when start is true.
+    void GgaRetention(int days, bool start, int& ggaStarted);
+    // LOG_SAVE_DAYS, then the service-log and client-log copies restarted when start is true.
+    void LogRetention(int days, bool start, int& serviceStarted, int& clientStarted);
+    // Stops the recorded copies, GGA, service log, client log.
+    void StopAll();
+
+    ServiceFolder FindServiceFolder();
+
+private:
+    void RestartCopy(PurgeCopy copy, int days, int& started);
+    void StopCopy(PurgeCopy copy);
+    qint64 RecordedId(PurgeCopy copy) const;
+    void Record(PurgeCopy copy, qint64 pid);
+    void ForgetRecord(PurgeCopy copy);
+
+    QString m_AppDir;
+    std::shared_ptr<PurgeProcessController> m_Controller;
+    std::shared_ptr<ServiceFolderProvider> m_ServiceFolders;
+    FILE* m_NoticeOut;
+    qint64 m_Ids[3] = {-1, -1, -1};
+};

@@ -1,0 +1,520 @@
+// The caster configuration dialog with its outside world replaced: a temporary
+// application folder, a recording process controller and a service-folder
+// provider of the test's own. Message boxes are recorded and answered.
+#include <QtTest>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QValidator>
+
+#include <memory>
+
+#include "CasterConfigDialog.h"
+#include "PurgeDoubles.h"
+#include "support/ChildWidget.h"
+#include "support/MessageBoxRecorder.h"
+
+using OrvaneTest::Child;
+using OrvaneTest::LogCapture;
+using OrvaneTest::LogText;
+using OrvaneTest::PurgeSandbox;
+
+Q_DECLARE_METATYPE(ServiceOpMsg::ConfigServiceRequest)
+
+namespace {
+
+QLineEdit* Edit(QWidget& dialog, const char* name) { return Child<QLineEdit>(dialog, name); }
+QCheckBox* Box(QWidget& dialog, const char* name) { return Child<QCheckBox>(dialog, name); }
+QGroupBox* LogSet(QWidget& dialog) { return Child<QGroupBox>(dialog, "m_LogSetGroupBox"); }
+
+QString U(const char* text) { return QString::fromUtf8(text); }
+
+ServiceOpMsg::ConfigServiceInfo SampleInfo()
+{
+    ServiceOpMsg::ConfigServiceInfo info;
+    info.set_protocol_type(ServiceOpMsg::PROTOCOL_TYPE_NTRIP1);
+    info.set_port(2101);
+    info.set_base_auto_offline_time(60);
+    info.set_base_login_mode(ServiceOpMsg::STATION_LOGIN_MODE(2));
+    info.set_rover_login_mode(ServiceOpMsg::STATION_LOGIN_MODE_ANONYMOUS);
+    info.set_use_software_name(1);
+    info.set_broadcast_nearest(0);
+    info.set_one_account_multi_user(1);
+    info.set_user_count(5);
+    info.set_rover_gga_log(1);
+    return info;
+}
+
+void WriteIni(const QString& path, const char* key, const QVariant& value)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF_8");
+    settings.setValue(key, value);
+}
+
+// The retention file's keys as one text, "GGA=30 LOG=7 LOGSET=1" (empty values for missing keys).
+QString IniState(const QString& path)
+{
+    QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec("UTF_8");
+    return QString("GGA=%1 LOG=%2 LOGSET=%3")
+        .arg(settings.value("GGA_SAVE_DAYS").toString(), settings.value("LOG_SAVE_DAYS").toString(),
+             settings.value("LOGSET").toString());
+}
+
+// A service configuration file of ten lines whose line 8 is the port line.
+QByteArray ServiceFile(int port)
+{
+    QByteArray text = "{\n";
+    for (int i = 2; i <= 7; ++i)
+        text += "\t\t\"key" + QByteArray::number(i) + "\":\t" + QByteArray::number(i) + ",\n";
+    return text + "\t\t\"port\":\t" + QByteArray::number(port) + ",\n\t\t\"log\":\t1\n}\n";
+}
+
+} // namespace
+
+class CasterConfigDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void logSetFromSettingsFile_data();
+    void logSetFromSettingsFile();
+    void dayCountsReadBackAsText();
+    void refusedSaveChangesNothing_data();
+    void refusedSaveChangesNothing();
+    void acceptedSaveUsesTheNumbers();
+    void saveRunsItsStepsInOrder_data();
+    void saveRunsItsStepsInOrder();
+    void mappingShowsAndSendsOnlyOnes_data();
+    void mappingShowsAndSendsOnlyOnes();
+    void escapeAndCloseActAsCancel_data();
+    void escapeAndCloseActAsCancel();
+    void cancelBeforeAnyConfiguration();
+    void ggaDaysStayEnabledWhenStorageGoesOff();
+    void saveShowsOldValuesUntilTheAnswer();
+    void noServiceFolderLogsAndKeepsThePath();
+    void loginCountValidator_data();
+    void loginCountValidator();
+
+private:
+    // Fills the fields a Save checks with accepted values.
+    void FillValid(CasterConfigDialog& dialog);
+    std::unique_ptr<PurgeSandbox> m_Sandbox;
+    std::unique_ptr<LogCapture> m_Log;
+};
+
+void CasterConfigDialogTest::initTestCase()
+{
+    qRegisterMetaType<ServiceOpMsg::ConfigServiceRequest>("ServiceOpMsg::ConfigServiceRequest");
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void CasterConfigDialogTest::init()
+{
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    m_Log = std::make_unique<LogCapture>();
+    QVERIFY(m_Log->Ok());
+}
+
+void CasterConfigDialogTest::cleanup()
+{
+    m_Log.reset();
+    m_Sandbox.reset();
+}
+
+void CasterConfigDialogTest::FillValid(CasterConfigDialog& dialog)
+{
+    Edit(dialog, "m_PortLineEdit")->setText("2101");
+    Edit(dialog, "m_OffLineTimeLineEdit")->setText("60");
+    Edit(dialog, "m_GGASaveDaysLineEdit")->setText("30");
+    Edit(dialog, "m_LogSaveDaysLineEdit")->setText("7");
+}
+
+void CasterConfigDialogTest::logSetFromSettingsFile_data()
+{
+    QTest::addColumn<QVariant>("logSet");  // invalid: no key
+    QTest::addColumn<bool>("checked");
+    QTest::newRow("LOGSET 1 checks the group") << QVariant(1) << true;
+    QTest::newRow("LOGSET 0 leaves it unchecked") << QVariant(0) << false;
+    QTest::newRow("LOGSET 7 leaves the form's state") << QVariant(7) << false;
+    QTest::newRow("no LOGSET reads 0") << QVariant() << false;
+}
+
+void CasterConfigDialogTest::logSetFromSettingsFile()
+{
+    QFETCH(QVariant, logSet);
+    QFETCH(bool, checked);
+    if (logSet.isValid())
+        WriteIni(m_Sandbox->Ini(), "LOGSET", logSet);
+    CasterConfigDialog dialog;
+    QCOMPARE(LogSet(dialog)->isChecked(), checked);
+    QVERIFY(!Child<QLabel>(dialog, "m_GGASaveDaysLabel")->isEnabled());
+    QVERIFY(!Edit(dialog, "m_GGASaveDaysLineEdit")->isEnabled());
+    QVERIFY(Edit(dialog, "m_UserLoginCountLineEdit")->isEnabled());
+}
+
+void CasterConfigDialogTest::dayCountsReadBackAsText()
+{
+    WriteIni(m_Sandbox->Ini(), "GGA_SAVE_DAYS", 30);
+    CasterConfigDialog dialog;
+    Edit(dialog, "m_LogSaveDaysLineEdit")->setText("5");
+    dialog.SetConfigServiceInfoSlot(SampleInfo());
+    QCOMPARE(Edit(dialog, "m_GGASaveDaysLineEdit")->text(), QString("30"));
+    // A missing key leaves the field as it was.
+    QCOMPARE(Edit(dialog, "m_LogSaveDaysLineEdit")->text(), QString("5"));
+}
+
+void CasterConfigDialogTest::refusedSaveChangesNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("box");
+    const QString emptyPort = U("端口号不能为空");
+    const QString badPort = U("端口号必须是1到65535之间的整数");
+    const QString emptyOffline = U("基站自动下线时间不能为空");
+    const QString badOffline = U("基站自动下线时间必须是整数");
+    const QString badDays = U("保留天数必须是整数");
+    QTest::newRow("empty port") << "m_PortLineEdit" << "" << emptyPort;
+    QTest::newRow("port abc") << "m_PortLineEdit" << "abc" << badPort;
+    QTest::newRow("port 0") << "m_PortLineEdit" << "0" << badPort;
+    QTest::newRow("port 65536") << "m_PortLineEdit" << "65536" << badPort;
+    QTest::newRow("port 8080abc") << "m_PortLineEdit" << "8080abc" << badPort;
+    QTest::newRow("port -1") << "m_PortLineEdit" << "-1" << badPort;
+    QTest::newRow("empty offline time") << "m_OffLineTimeLineEdit" << "" << emptyOffline;
+    QTest::newRow("offline time x") << "m_OffLineTimeLineEdit" << "x" << badOffline;
+    QTest::newRow("GGA days 3O") << "m_GGASaveDaysLineEdit" << "3O" << badDays;
+    QTest::newRow("log days 3O") << "m_LogSaveDaysLineEdit" << "3O" << badDays;
+}
+
+void CasterConfigDialogTest::refusedSaveChangesNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, box);
+    CasterConfigDialog dialog;
+    LogSet(dialog)->setChecked(false);  // a Save would stop the recorded copy
+    QFile record(m_Sandbox->appDir + "/PurgewellGGA.pid");
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    record.write("501\n");
+    record.close();
+    dialog.show();
+    FillValid(dialog);
+    Edit(dialog, field.toUtf8().constData())->setText(text);
+    QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
+    MessageBoxRecorder boxes;
+
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Critical);
+    QCOMPARE(boxes.Boxes()[0].title, U("错误"));
+    QCOMPARE(boxes.Boxes()[0].text, box);
+    QCOMPARE(emitted.count(), 0);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(Edit(dialog, field.toUtf8().constData())->text(), text);
+    QVERIFY(!QFileInfo::exists(m_Sandbox->Ini()));
+    QVERIFY(m_Sandbox->controller->calls.isEmpty());
+    QCOMPARE(m_Sandbox->folders->lookups, 0);
+}
+
+void CasterConfigDialogTest::acceptedSaveUsesTheNumbers()
+{
+    QTemporaryDir service;
+    const QString config = service.path() + "/MorvathConfig.json";
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ServiceFile(2101));
+    file.close();
+    m_Sandbox->folders->answer = {true, service.path() + "/", QString()};
+    CasterConfigDialog dialog;
+    LogSet(dialog)->setChecked(true);
+    dialog.show();
+    Edit(dialog, "m_PortLineEdit")->setText("08080");
+    Edit(dialog, "m_OffLineTimeLineEdit")->setText("-5");
+    Edit(dialog, "m_GGASaveDaysLineEdit")->setText("030");
+    QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
+    MessageBoxRecorder boxes;
+
+    dialog.SendConfigServiceSignalSlot();
+
+    QCOMPARE(boxes.Boxes().size(), 0);
+    QCOMPARE(emitted.count(), 1);
+    const auto request = emitted[0][0].value<ServiceOpMsg::ConfigServiceRequest>();
+    QCOMPARE(request.config_info().port(), 8080);
+    QCOMPARE(request.config_info().base_auto_offline_time(), -5);
+    QCOMPARE(IniState(m_Sandbox->Ini()), QString("GGA=30 LOG= LOGSET=1"));
+    QCOMPARE(m_Sandbox->controller->calls,
+             QStringList{"start D/PurgewellGGA --filepath D/../OrvaneService/UserLog --retention 30"});
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ServiceFile(8080));
+}
+
+// One Save, its steps seen from the outside: each process call and the
+// emission note the retention file's keys as they are at that moment.
+void CasterConfigDialogTest::saveRunsItsStepsInOrder_data()
+{
+    QTest::addColumn<bool>("retention");
+    QTest::addColumn<QStringList>("journal");
+    QTest::newRow("retention on: days and restarts, LOGSET 1, emit, close, port line")
+        << true
+        << QStringList{"stop D/PurgewellGGA 501 [GGA=30 LOG= LOGSET=]",
+                       "start D/PurgewellGGA --filepath D/../OrvaneService/UserLog --retention 30 [GGA=30 LOG= LOGSET=]",
+                       "stop D/PurgewellNtripLog 502 [GGA=30 LOG=7 LOGSET=]",
+                       "start D/PurgewellNtripLog --filepath D/../OrvaneService --retention 7 --filetype .log [GGA=30 LOG=7 LOGSET=]",
+                       "stop D/PurgewellKYVLog 503 [GGA=30 LOG=7 LOGSET=]",
+                       "start D/PurgewellKYVLog --filepath D --retention 7 --filetype .log [GGA=30 LOG=7 LOGSET=]",
+                       "emit [GGA=30 LOG=7 LOGSET=1] visible", "closed", "service folder looked up, hidden"};
+    QTest::newRow("retention off: days kept, the copies stopped, LOGSET 0, emit, close, port line")
+        << false
+        << QStringList{"stop D/PurgewellGGA 501 [GGA=30 LOG=7 LOGSET=]", "stop D/PurgewellNtripLog 502 [GGA=30 LOG=7 LOGSET=]",
+                       "stop D/PurgewellKYVLog 503 [GGA=30 LOG=7 LOGSET=]", "emit [GGA=30 LOG=7 LOGSET=0] visible",
+                       "closed", "service folder looked up, hidden"};
+}
+
+void CasterConfigDialogTest::saveRunsItsStepsInOrder()
+{
+    QFETCH(bool, retention);
+    QFETCH(QStringList, journal);
+    const QString appDir = m_Sandbox->appDir;
+    // Copies recorded by an earlier run.
+    for (const auto& record : {std::make_pair("PurgewellGGA", 501), std::make_pair("PurgewellNtripLog", 502),
+                               std::make_pair("PurgewellKYVLog", 503)}) {
+        QFile file(appDir + "/" + record.first + ".pid");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(record.second));
+    }
+    QTemporaryDir service;
+    const QString config = service.path() + "/MorvathConfig.json";
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ServiceFile(2100));
+    file.close();
+    m_Sandbox->folders->answer = {true, service.path() + "/", QString()};
+
+    CasterConfigDialog dialog;
+    QStringList seen;
+    m_Sandbox->controller->observer = [&](const QString& call) {
+        seen << call + " [" + IniState(m_Sandbox->Ini()) + "]";
+    };
+    connect(&dialog, &CasterConfigDialog::SaveConfigServiceSignal, this, [&] {
+        seen << "emit [" + IniState(m_Sandbox->Ini()) + "]" + (dialog.isVisible() ? " visible" : " hidden");
+    });
+    connect(&dialog, &QDialog::rejected, this, [&] { seen << "closed"; });
+    m_Sandbox->folders->observer = [&] {
+        seen << QString("service folder looked up, ") + (dialog.isVisible() ? "visible" : "hidden");
+    };
+    LogSet(dialog)->setChecked(retention);
+    dialog.show();
+    FillValid(dialog);
+    const int logMark = LogText(*m_Log).size();
+
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+
+    QCOMPARE(seen, journal);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), ServiceFile(2101));
+    const QString log = LogText(*m_Log).mid(logMark);
+    QVERIFY2(log.contains("[info] " + config + "\n"), qPrintable(log));
+}
+
+void CasterConfigDialogTest::mappingShowsAndSendsOnlyOnes_data()
+{
+    QTest::addColumn<bool>("retention");
+    QTest::addColumn<int>("roverGgaLog");
+    QTest::newRow("retention on sends the GGA storage box") << true << 1;
+    QTest::newRow("retention off forces rover_gga_log to 0") << false << 0;
+}
+
+void CasterConfigDialogTest::mappingShowsAndSendsOnlyOnes()
+{
+    QFETCH(bool, retention);
+    QFETCH(int, roverGgaLog);
+    CasterConfigDialog dialog;
+    dialog.SetConfigServiceInfoSlot(SampleInfo());
+    QCOMPARE(Edit(dialog, "m_PortLineEdit")->text(), QString("2101"));
+    QCOMPARE(Edit(dialog, "m_OffLineTimeLineEdit")->text(), QString("60"));
+    QVERIFY(!Box(dialog, "m_BaseNoNameCheckBox")->isChecked());  // 2 is not 1
+    QVERIFY(Box(dialog, "m_MoveNoNameCheckBox")->isChecked());
+    QVERIFY(Box(dialog, "m_UseSoftwareNameCheckBox")->isChecked());
+    QVERIFY(!Box(dialog, "m_BroadCastNearestCheckBox")->isChecked());
+    QVERIFY(Box(dialog, "m_EnableOneAccountMultiUserCheckBox")->isChecked());
+    QVERIFY(Box(dialog, "m_GGASaveCheckBox")->isChecked());
+    QCOMPARE(Edit(dialog, "m_UserLoginCountLineEdit")->text(), QString("5"));
+
+    LogSet(dialog)->setChecked(retention);
+    dialog.show();
+    QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
+    dialog.SendConfigServiceSignalSlot();
+    QCOMPARE(emitted.count(), 1);
+    const ServiceOpMsg::ConfigServiceInfo sent = emitted[0][0].value<ServiceOpMsg::ConfigServiceRequest>().config_info();
+    QCOMPARE(int(sent.protocol_type()), 1);
+    QCOMPARE(sent.port(), 2101);
+    QCOMPARE(sent.base_auto_offline_time(), 60);
+    QCOMPARE(int(sent.base_login_mode()), 0);
+    QCOMPARE(int(sent.rover_login_mode()), 1);
+    QCOMPARE(sent.use_software_name(), 1);
+    QCOMPARE(sent.broadcast_nearest(), 0);
+    QCOMPARE(sent.one_account_multi_user(), 1);
+    QCOMPARE(sent.user_count(), 5);
+    QCOMPARE(sent.rover_gga_log(), roverGgaLog);
+}
+
+void CasterConfigDialogTest::escapeAndCloseActAsCancel_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "escape";
+    QTest::newRow("the close button") << "close";
+    QTest::newRow("the Cancel button") << "cancel";
+}
+
+void CasterConfigDialogTest::escapeAndCloseActAsCancel()
+{
+    QFETCH(QString, how);
+    CasterConfigDialog dialog;
+    dialog.SetConfigServiceInfoSlot(SampleInfo());
+    dialog.show();
+    Edit(dialog, "m_PortLineEdit")->setText("9999");
+    Edit(dialog, "m_OffLineTimeLineEdit")->setText("1");
+    Box(dialog, "m_MoveNoNameCheckBox")->setChecked(false);
+    Box(dialog, "m_BroadCastNearestCheckBox")->setChecked(true);
+    Edit(dialog, "m_UserLoginCountLineEdit")->setText("8");
+    QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
+
+    if (how == "escape")
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    else if (how == "close")
+        dialog.close();
+    else
+        QTest::mouseClick(Child<QPushButton>(dialog, "m_CancelBtn"), Qt::LeftButton);
+
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(emitted.count(), 0);
+    QCOMPARE(Edit(dialog, "m_PortLineEdit")->text(), QString("2101"));
+    QCOMPARE(Edit(dialog, "m_OffLineTimeLineEdit")->text(), QString("60"));
+    QVERIFY(Box(dialog, "m_MoveNoNameCheckBox")->isChecked());
+    QVERIFY(!Box(dialog, "m_BroadCastNearestCheckBox")->isChecked());
+    QCOMPARE(Edit(dialog, "m_UserLoginCountLineEdit")->text(), QString("5"));
+}
+
+void CasterConfigDialogTest::cancelBeforeAnyConfiguration()
+{
+    CasterConfigDialog dialog;
+    dialog.show();
+    Edit(dialog, "m_UserLoginCountLineEdit")->setText("3");
+    Box(dialog, "m_EnableOneAccountMultiUserCheckBox")->setChecked(true);
+    MessageBoxRecorder boxes;
+    dialog.SendConfigServiceSignalSlot();
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes()[0].text, U("端口号不能为空"));
+
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_CancelBtn"), Qt::LeftButton);
+    QCOMPARE(Edit(dialog, "m_UserLoginCountLineEdit")->text(), QString("10"));
+    QVERIFY(Box(dialog, "m_BroadCastNearestCheckBox")->isChecked());
+    QVERIFY(!Box(dialog, "m_EnableOneAccountMultiUserCheckBox")->isChecked());
+    QCOMPARE(Edit(dialog, "m_PortLineEdit")->text(), QString());
+}
+
+void CasterConfigDialogTest::ggaDaysStayEnabledWhenStorageGoesOff()
+{
+    CasterConfigDialog dialog;
+    ServiceOpMsg::ConfigServiceInfo info = SampleInfo();
+    dialog.SetConfigServiceInfoSlot(info);
+    QVERIFY(Edit(dialog, "m_GGASaveDaysLineEdit")->isEnabled());
+    info.set_rover_gga_log(0);
+    dialog.SetConfigServiceInfoSlot(info);
+    QVERIFY(!Box(dialog, "m_GGASaveCheckBox")->isChecked());
+    QVERIFY(Edit(dialog, "m_GGASaveDaysLineEdit")->isEnabled());
+    QVERIFY(Child<QLabel>(dialog, "m_GGASaveDaysLabel")->isEnabled());
+    // A click on the box itself follows it (the box is usable while retention is on).
+    LogSet(dialog)->setChecked(true);
+    Box(dialog, "m_GGASaveCheckBox")->click();
+    QVERIFY(Edit(dialog, "m_GGASaveDaysLineEdit")->isEnabled());
+    Box(dialog, "m_GGASaveCheckBox")->click();
+    QVERIFY(!Edit(dialog, "m_GGASaveDaysLineEdit")->isEnabled());
+    QVERIFY(!Child<QLabel>(dialog, "m_GGASaveDaysLabel")->isEnabled());
+}
+
+void CasterConfigDialogTest::saveShowsOldValuesUntilTheAnswer()
+{
+    CasterConfigDialog dialog;
+    ServiceOpMsg::ConfigServiceInfo info = SampleInfo();
+    dialog.SetConfigServiceInfoSlot(info);
+    dialog.show();
+    Edit(dialog, "m_PortLineEdit")->setText("2102");
+    QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
+    dialog.SendConfigServiceSignalSlot();
+    QCOMPARE(emitted.count(), 1);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(Edit(dialog, "m_PortLineEdit")->text(), QString("2101"));
+
+    info.set_port(2102);
+    dialog.SetConfigServiceInfoSlot(info);
+    QCOMPARE(Edit(dialog, "m_PortLineEdit")->text(), QString("2102"));
+}
+
+void CasterConfigDialogTest::noServiceFolderLogsAndKeepsThePath()
+{
+    QTemporaryDir service;
+    QFile file(service.path() + "/MorvathConfig.json");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ServiceFile(2100));
+    file.close();
+    m_Sandbox->folders->answer = {true, service.path() + "/", QString()};
+    CasterConfigDialog dialog;
+    dialog.show();
+    FillValid(dialog);
+    dialog.SendConfigServiceSignalSlot();
+
+    m_Sandbox->folders->answer = {false, QString(), "no unit Morvath.service"};
+    QVERIFY(QFile::remove(file.fileName()));
+    const int logMark = LogText(*m_Log).size();
+    dialog.show();
+    FillValid(dialog);
+    dialog.SendConfigServiceSignalSlot();
+
+    const QString log = LogText(*m_Log).mid(logMark);
+    const int reason = log.indexOf("[info] Morvath service folder not found: no unit Morvath.service\n");
+    const int error = log.indexOf("[err] Read morvathconf path error.\n");
+    const int path = log.indexOf("[info] " + file.fileName() + "\n");
+    QVERIFY2(reason >= 0 && reason < error && error < path, qPrintable(log));
+    QVERIFY(!QFileInfo::exists(file.fileName()));
+}
+
+void CasterConfigDialogTest::loginCountValidator_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");  // what typing it leaves in the field
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("0") << "0" << "0" << true;
+    QTest::newRow("7") << "7" << "7" << true;
+    QTest::newRow("10") << "10" << "10" << true;
+    QTest::newRow("05 stops at the leading zero") << "05" << "0" << false;
+    QTest::newRow("letters are refused") << "1a" << "1" << false;
+}
+
+void CasterConfigDialogTest::loginCountValidator()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(bool, accepted);
+    CasterConfigDialog dialog;
+    QLineEdit* edit = Edit(dialog, "m_UserLoginCountLineEdit");
+    int position = 0;
+    QString text = typed;
+    QCOMPARE(edit->validator()->validate(text, position) == QValidator::Acceptable, accepted);
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), kept);
+}
+
+QTEST_MAIN(CasterConfigDialogTest)
+#include "CasterConfigDialogTest.moc"
