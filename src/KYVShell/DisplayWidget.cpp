@@ -42,6 +42,8 @@ constexpr int kLogRepaintHoldMs = 200;
 constexpr char kRepaintHeld[] = "orvaneRepaintHeld";
 constexpr int kDisplayTimerMs = 1000;
 constexpr int kBaseStateColumn = 4;
+constexpr int kRoverSpeedColumn = 22;
+constexpr int kRoverDistanceDetailRow = 14;
 
 // The six paged tables. The user table alone removes its rows and re-creates them.
 const PagedTable::Layout kBaseTable = {"Base", KYV_STATION_PAGE_SIZE, 15, KYV_STATION_PAGE_SIZE,
@@ -215,6 +217,35 @@ QStandardItemModel* NewDetailModel(QObject* owner, const DetailRow (&rows)[N])
     for (int row = 0; row < static_cast<int>(N); ++row)
         model->setItem(row, 0, new QStandardItem(Translate(rows[row].label)));
     return model;
+}
+
+// Language switch: header texts and detail labels are re-texted in their existing items.
+void RetextHeaders(QStandardItemModel* model, const char* const* headers, int count)
+{
+    for (int column = 0; column < count; ++column) {
+        if (QStandardItem* item = model->horizontalHeaderItem(column))
+            item->setText(Translate(headers[column]));
+    }
+}
+
+template <size_t N>
+void RetextDetailPanel(QStandardItemModel* model, const DetailRow (&rows)[N])
+{
+    for (int column = 0; column < 2; ++column) {
+        if (QStandardItem* item = model->horizontalHeaderItem(column))
+            item->setText(Translate(column == 0 ? QT_TRANSLATE_NOOP("DisplayWidget", "属性")
+                                                : QT_TRANSLATE_NOOP("DisplayWidget", "值")));
+    }
+    for (int row = 0; row < static_cast<int>(N); ++row) {
+        if (QStandardItem* item = model->item(row, 0))
+            item->setText(Translate(rows[row].label));
+    }
+}
+
+void RetextCombo(QComboBox* combo, const char* const* texts, int count)
+{
+    for (int i = 0; i < count && i < combo->count(); ++i)
+        combo->setItemText(i, Translate(texts[i]));
 }
 
 // Copies the cells of one table row into the detail panel's value column.
@@ -443,7 +474,8 @@ void DisplayWidget::CreateBaseMoveStationTables()
     m_BaseStateCombo = NewStateCombo(m_BasePage);
     m_BaseQueryBtn = new QPushButton(tr("查询"), m_BasePage);
     auto* baseBar = NewSearchBar();
-    baseBar->addLayout(LabelledField(new QLabel(tr("挂载点"), m_BasePage), m_BaseMountPointEdit, 0, true), 0);
+    m_BaseMountPointLabel = new QLabel(tr("挂载点"), m_BasePage);
+    baseBar->addLayout(LabelledField(m_BaseMountPointLabel, m_BaseMountPointEdit, 0, true), 0);
     baseBar->addLayout(LabelledField(m_BaseStateLabel, m_BaseStateCombo, 15, true), 1);
     baseBar->addWidget(m_BaseQueryBtn, 2, Qt::AlignRight);
     SetUpStationPage(*m_BaseTable, baseBar, kBaseHeaders);
@@ -462,8 +494,10 @@ void DisplayWidget::CreateBaseMoveStationTables()
     m_RoverStateCombo = NewStateCombo(m_RoverPage);
     m_RoverQueryBtn = new QPushButton(tr("查询"), m_RoverPage);
     auto* roverBar = NewSearchBar();
-    roverBar->addLayout(LabelledField(new QLabel(tr("挂载点"), m_RoverPage), m_RoverMountPointEdit, 0, false), 0);
-    roverBar->addLayout(LabelledField(new QLabel(tr("移动站用户名"), m_RoverPage), m_RoverUserNameEdit, 15, false), 1);
+    m_RoverMountPointLabel = new QLabel(tr("挂载点"), m_RoverPage);
+    m_RoverUserNameLabel = new QLabel(tr("移动站用户名"), m_RoverPage);
+    roverBar->addLayout(LabelledField(m_RoverMountPointLabel, m_RoverMountPointEdit, 0, false), 0);
+    roverBar->addLayout(LabelledField(m_RoverUserNameLabel, m_RoverUserNameEdit, 15, false), 1);
     roverBar->addLayout(LabelledField(m_RoverStateLabel, m_RoverStateCombo, 15, false), 2);
     roverBar->addWidget(m_RoverQueryBtn, 3, Qt::AlignRight);
     SetUpStationPage(*m_RoverTable, roverBar, kRoverHeaders);
@@ -913,8 +947,83 @@ void DisplayWidget::AdjustColumnWidths()
         detail->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
-void DisplayWidget::SwitchLanguage(QString)
+// Re-texts the display after the main window installed or removed the English translator.
+// Cell texts stay until the next fill; the five station tables' paging bars go back to page 1.
+void DisplayWidget::SwitchLanguage(QString language)
 {
+    const bool chinese = language == QLatin1String("chinese");
+    // Only this header depends on the argument: a new item replaces the old one.
+    m_RoverTable->Model()->setHorizontalHeaderItem(
+        kRoverSpeedColumn, new QStandardItem(chinese ? tr("移动站速度") : tr("Rover Speed")));
+
+    m_BaseStationLabel->setText(tr("基站"));
+    m_MoveStationLabel->setText(tr("用户"));
+    m_MapLabel->setText(tr("地图"));
+    m_PPPRAStationLabel->setText(tr("PPP-RTK站点"));
+    m_PPPRAUserLabel->setText(tr("PPP-RTK用户"));
+    m_UpdServerLabel->setText(tr("UPD服务"));
+
+    m_BaseMountPointLabel->setText(tr("挂载点"));
+    m_BaseStateLabel->setText(tr("在线状态"));
+    m_BaseQueryBtn->setText(tr("查询"));
+    RetextCombo(m_BaseStateCombo, kStateTexts, 3);
+    m_BaseTable->RetranslatePagingBar();
+
+    m_RoverMountPointLabel->setText(tr("挂载点"));
+    m_RoverUserNameLabel->setText(tr("移动站用户名"));
+    m_RoverStateLabel->setText(tr("在线状态"));
+    m_RoverQueryBtn->setText(tr("查询"));
+    RetextCombo(m_RoverStateCombo, kStateTexts, 3);
+    m_RoverTable->RetranslatePagingBar();
+
+    m_StationTabWidget->setTabText(0, tr("基站"));
+    m_StationTabWidget->setTabText(1, tr("移动站"));
+
+    m_UserTypeLabel->setText(tr("用户类型"));
+    m_UserAccountLabel->setText(tr("账号"));
+    m_UserQueryBtn->setText(tr("查询"));
+    RetextCombo(m_UserTypeCombo, kUserTypeTexts, 3);
+
+    m_StopBaseStationAction->setText(tr("停止基站"));
+    m_RemoveBaseStationAction->setText(tr("删除基站"));
+    m_AddToWhitelistAction->setText(tr("加入白名单"));
+    m_AddToBlacklistAction->setText(tr("加入黑名单"));
+    m_BrowseRoverAction->setText(tr("浏览移动站"));
+    m_StopRoverStationAction->setText(tr("停止移动站"));
+    m_ModifyUserAction->setText(tr("修改"));
+    m_DeleteUserAction->setText(tr("删除"));
+    m_AddUserAction->setText(tr("添加"));
+
+    RetextDetailPanel(m_BaseDetailModel, kBaseDetailRows);
+    RetextDetailPanel(m_RoverDetailModel, kRoverDetailRows);
+    if (QStandardItem* distance = m_RoverDetailModel->item(kRoverDistanceDetailRow, 0))
+        distance->setText(tr("距离基站位置"));
+
+    RetextHeaders(m_BaseTable->Model(), kBaseHeaders, 15);
+    RetextHeaders(m_RoverTable->Model(), kRoverHeaders, 22);
+    m_RoverTable->Model()->horizontalHeaderItem(4)->setText(tr("数据接收量"));
+    m_RoverTable->Model()->horizontalHeaderItem(8)->setText(tr("使用卫星数"));
+    RetextHeaders(m_UserTable->Model(), kUserHeaders, 11);
+
+    m_PPPRAStationTable->RetranslatePagingBar();
+    m_PPPRAUserTable->RetranslatePagingBar();
+    m_UpdTable->RetranslatePagingBar();
+
+    // The UPD client menu and the PPP-RTK station menu share their five entry texts;
+    // "修改站点" keeps the text it was built with.
+    const QString entryTexts[] = {tr("添加站点"), tr("删除站点"), tr("停止站点"), tr("连接站点"), tr("连接所有站点")};
+    const QList<QAction*> entryMenus[] = {
+        {m_UpdAddStationAction, m_UpdDeleteStationAction, m_UpdStopStationAction, m_UpdConnectStationAction,
+         m_UpdConnectAllAction},
+        {m_PPPRAAddStationAction, m_PPPRADeleteStationAction, m_PPPRAStopStationAction, m_PPPRAConnectStationAction,
+         m_PPPRAConnectAllAction},
+    };
+    for (const QList<QAction*>& entries : entryMenus) {
+        for (int i = 0; i < entries.size(); ++i)
+            entries[i]->setText(entryTexts[i]);
+    }
+
+    m_MapWidget->RetranslateUi();
 }
 
 // ---- Formatting -----------------------------------------------------------------

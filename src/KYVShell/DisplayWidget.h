@@ -269,10 +269,13 @@ private:
     QPushButton* m_RoverQueryBtn = nullptr;
     QPushButton* m_UserQueryBtn = nullptr;
     QLineEdit* m_BaseMountPointEdit = nullptr;
+    QLabel* m_BaseMountPointLabel = nullptr;
     QLabel* m_BaseStateLabel = nullptr;
     QComboBox* m_BaseStateCombo = nullptr;
     QLineEdit* m_RoverMountPointEdit = nullptr;
     QLineEdit* m_RoverUserNameEdit = nullptr;
+    QLabel* m_RoverMountPointLabel = nullptr;
+    QLabel* m_RoverUserNameLabel = nullptr;
     QLabel* m_RoverStateLabel = nullptr;
     QComboBox* m_RoverStateCombo = nullptr;
     QLabel* m_UserTypeLabel = nullptr;

@@ -16,6 +16,12 @@
 
 namespace {
 
+// Paging bar texts, source texts in the "DisplayWidget" context.
+const char* const kPrevText = QT_TRANSLATE_NOOP("DisplayWidget", "上一页");
+const char* const kNextText = QT_TRANSLATE_NOOP("DisplayWidget", "下一页");
+const char* const kPageCountCaption = QT_TRANSLATE_NOOP("DisplayWidget", "总页数:");
+const char* const kCurrentPageCaption = QT_TRANSLATE_NOOP("DisplayWidget", "当前页数:");
+
 QString Translate(const char* text)
 {
     return QCoreApplication::translate("DisplayWidget", text);
@@ -84,16 +90,16 @@ void PagedTable::BuildPagingBar(QWidget* page)
         counts->addLayout(pair);
     };
     addPair(m_TotalCaption, m_TotalLabel, m_Layout.totalCaption, "0", "TotalLabel");
-    addPair(m_PageCountCaption, m_PageCountLabel, QT_TRANSLATE_NOOP("DisplayWidget", "总页数:"), "1",
+    addPair(m_PageCountCaption, m_PageCountLabel, kPageCountCaption, "1",
             "PageCountLabel");
-    addPair(m_CurrentCaption, m_CurrentPageLabel, QT_TRANSLATE_NOOP("DisplayWidget", "当前页数:"), "1",
+    addPair(m_CurrentCaption, m_CurrentPageLabel, kCurrentPageCaption, "1",
             "CurrentPageLabel");
     bar->addLayout(counts, 0, 0, Qt::AlignLeft);
 
     auto* paging = new QHBoxLayout();
     paging->setSpacing(15);
-    m_PrevBtn = new QPushButton(Translate(QT_TRANSLATE_NOOP("DisplayWidget", "上一页")), page);
-    m_NextBtn = new QPushButton(Translate(QT_TRANSLATE_NOOP("DisplayWidget", "下一页")), page);
+    m_PrevBtn = new QPushButton(Translate(kPrevText), page);
+    m_NextBtn = new QPushButton(Translate(kNextText), page);
     m_PrevBtn->setObjectName(prefix + "PrevBtn");
     m_NextBtn->setObjectName(prefix + "NextBtn");
     m_PrevBtn->setEnabled(false);
@@ -179,6 +185,16 @@ void PagedTable::Next()
 {
     const int page = std::min(CurrentPage() + 1, PageCount());
     m_CurrentPageLabel->setText(QString::number(page));
+}
+
+void PagedTable::RetranslatePagingBar()
+{
+    m_PrevBtn->setText(Translate(kPrevText));
+    m_NextBtn->setText(Translate(kNextText));
+    m_TotalCaption->setText(Translate(m_Layout.totalCaption));
+    m_PageCountCaption->setText(Translate(kPageCountCaption));
+    m_CurrentCaption->setText(Translate(kCurrentPageCaption));
+    ResetPaging();
 }
 
 void PagedTable::ResetPaging()

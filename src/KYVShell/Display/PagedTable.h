@@ -81,6 +81,9 @@ public:
     void Prev();
     void Next();
     void ResetPaging();  // total "0", page count "1", current page "1"
+    // Re-texts the paging bar's captions and buttons in the current language and resets
+    // its values as ResetPaging does.
+    void RetranslatePagingBar();
     int CurrentPage() const;
     int PageCount() const;
 

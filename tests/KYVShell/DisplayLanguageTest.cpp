@@ -1,0 +1,266 @@
+// The display's language switch, with the built English translation installed as the
+// main window installs it.
+
+#include <QtTest>
+
+#include <QAction>
+#include <QComboBox>
+#include <QTableView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTranslator>
+
+#include "DisplayWidget.h"
+#include "KYVQTableView.h"
+
+namespace {
+
+const char* const kStationPrefixes[] = {"Base", "Rover", "Upd", "PPPRAStation", "PPPRAUser"};
+
+QString RoverSpeedHeader(DisplayWidget& display)
+{
+    auto* view = display.findChild<KYVQTableView*>("RoverTableView");
+    return view->model()->headerData(22, Qt::Horizontal).toString();
+}
+
+// The texts one switch writes, sampled from every kind: navigation captions, station tabs,
+// query buttons, paging captions and buttons, context entries, and column 22.
+QStringList Sample(DisplayWidget& display)
+{
+    QStringList texts;
+    for (const QLabel* label : display.findChild<QWidget*>("LeftDisplayWidget")->findChildren<QLabel*>())
+        texts.append(label->text());
+    auto* tabs = display.findChild<QTabWidget*>("StationTabWidget");
+    texts << tabs->tabText(0) << tabs->tabText(1);
+    for (const char* name : {"BaseQueryBtn", "RoverQueryBtn", "UserQueryBtn"})
+        texts.append(display.findChild<QPushButton*>(name)->text());
+    for (const char* prefix : kStationPrefixes) {
+        const QString p = QString::fromLatin1(prefix);
+        texts << display.findChild<QPushButton*>(p + "PrevBtn")->text()
+              << display.findChild<QPushButton*>(p + "NextBtn")->text();
+        // The captions sit beside the value labels, in the same parent.
+        QWidget* page = display.findChild<QLabel*>(p + "TotalLabel")->parentWidget();
+        for (const QLabel* label : page->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (label->objectName().isEmpty())
+                texts.append(label->text());
+        }
+    }
+    for (const char* prefix : {"Base", "Rover", "User", "Upd", "PPPRAStation"}) {
+        for (const QAction* action : display.findChild<KYVQTableView*>(QString(prefix) + "TableView")->actions())
+            texts.append(action->text());
+    }
+    for (const QComboBox* combo : display.findChildren<QComboBox*>()) {
+        for (int i = 0; i < combo->count(); ++i)
+            texts.append(combo->itemText(i));
+    }
+    for (const char* name : {"BaseTableView", "RoverTableView", "UserTableView"}) {
+        const QAbstractItemModel* model = display.findChild<QTableView*>(name)->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts.append(model->headerData(column, Qt::Horizontal).toString());
+    }
+    for (const char* name : {"BaseDetailTable", "RoverDetailTable"}) {
+        const QAbstractItemModel* model = display.findChild<QTableView*>(name)->model();
+        texts << model->headerData(0, Qt::Horizontal).toString() << model->headerData(1, Qt::Horizontal).toString();
+        for (int row = 0; row < model->rowCount(); ++row)
+            texts.append(model->index(row, 0).data().toString());
+    }
+    texts.append(RoverSpeedHeader(display));
+    return texts;
+}
+
+} // namespace
+
+class DisplayLanguageTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void textsFollowTranslatorAndArgument_data();
+    void textsFollowTranslatorAndArgument();
+    void stationTablesGoBackToPageOne();
+    void cellsKeepTheirTexts();
+    void switchesRepeatAndReturn();
+
+private:
+    void InstallEnglish();
+    QTranslator* m_English = nullptr;
+};
+
+void DisplayLanguageTest::init()
+{
+    m_English = new QTranslator(this);
+    QVERIFY(m_English->load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+}
+
+void DisplayLanguageTest::cleanup()
+{
+    QCoreApplication::removeTranslator(m_English);
+    delete m_English;
+    m_English = nullptr;
+}
+
+void DisplayLanguageTest::InstallEnglish()
+{
+    QVERIFY(QCoreApplication::installTranslator(m_English));
+}
+
+void DisplayLanguageTest::textsFollowTranslatorAndArgument_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QStringList>("navigation");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<QString>("prev");
+    QTest::addColumn<QString>("pageCountCaption");
+    QTest::addColumn<QStringList>("baseEntries");
+    QTest::addColumn<QStringList>("pppraEntries");
+    QTest::addColumn<QString>("column22");
+    QTest::addColumn<QStringList>("pageTexts");
+
+    const QStringList zhNav = {"基站", "用户", "地图", "UPD服务", "PPP-RTK站点", "PPP-RTK用户"};
+    const QStringList enNav = {"Base", "用户", "Map", "UPDServer", "PPP-RTK站点", "PPP-RTK用户"};
+    const QStringList zhTabs = {"基站", "移动站"};
+    const QStringList enTabs = {"Base", "Rover"};
+    const QStringList zhBase = {"停止基站", "删除基站", "加入白名单", "加入黑名单", "浏览移动站"};
+    const QStringList enBase = {"Stop base", "Remove base", "Add to white list", "Add to black list", "Browse Rover"};
+    const QStringList zhPPPRA = {"添加站点", "删除站点", "停止站点", "连接站点", "连接所有站点"};
+    const QStringList enPPPRA = {"Add", "Delete", "Stop ", "Connect", "Connect all"};
+    const QString speed = QString::fromUtf8("移动站速度");
+    // Base state choices, rover header columns 4 and 8, rover detail header and row 14.
+    const QStringList zhPage = {"在线", "下线", "在线和下线", "数据接收量", "使用卫星数", "属性", "值", "距离基站位置"};
+    // Texts without English stay Chinese.
+    const QStringList enPage = {"Online", "Offline", "All", "数据接收量", "使用卫星数", "Attribute", "Value",
+                                "距离基站位置"};
+
+    QTest::newRow("no translator, chinese") << false << "chinese" << zhNav << zhTabs << "上一页" << "总页数:"
+                                            << zhBase << zhPPPRA << speed << zhPage;
+    QTest::newRow("no translator, english") << false << "english" << zhNav << zhTabs << "上一页" << "总页数:"
+                                            << zhBase << zhPPPRA << "Rover Speed" << zhPage;
+    QTest::newRow("translator, english") << true << "english" << enNav << enTabs << "Prev" << "Total pages:"
+                                         << enBase << enPPPRA << "Rover Speed" << enPage;
+    // The start-up call when English is configured: the speed header is the translation of
+    // "移动站速度", which has no English and so stays Chinese.
+    QTest::newRow("translator, chinese") << true << "chinese" << enNav << enTabs << "Prev" << "Total pages:"
+                                         << enBase << enPPPRA << speed << enPage;
+    QTest::newRow("translator, empty") << true << "" << enNav << enTabs << "Prev" << "Total pages:" << enBase
+                                       << enPPPRA << "Rover Speed" << enPage;
+    QTest::newRow("translator, other text") << true << "Chinese" << enNav << enTabs << "Prev" << "Total pages:"
+                                            << enBase << enPPPRA << "Rover Speed" << enPage;
+}
+
+void DisplayLanguageTest::textsFollowTranslatorAndArgument()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, argument);
+    DisplayWidget display;
+    if (english)
+        InstallEnglish();
+    display.SwitchLanguage(argument);
+
+    QStringList navigation;
+    for (const QLabel* label : display.findChild<QWidget*>("LeftDisplayWidget")->findChildren<QLabel*>())
+        navigation.append(label->text());
+    QTEST(navigation, "navigation");
+    auto* tabs = display.findChild<QTabWidget*>("StationTabWidget");
+    QTEST(QStringList({tabs->tabText(0), tabs->tabText(1)}), "tabs");
+    QFETCH(QString, prev);
+    for (const char* prefix : kStationPrefixes)
+        QCOMPARE(display.findChild<QPushButton*>(QString(prefix) + "PrevBtn")->text(), prev);
+    QFETCH(QString, pageCountCaption);
+    QWidget* basePage = display.findChild<QLabel*>("BaseTotalLabel")->parentWidget();
+    QStringList captions;
+    for (const QLabel* label : basePage->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        captions.append(label->text());
+    QVERIFY2(captions.contains(pageCountCaption), qPrintable(captions.join('|')));
+    QStringList baseEntries;
+    for (const QAction* action : display.findChild<KYVQTableView*>("BaseTableView")->actions())
+        baseEntries.append(action->text());
+    QTEST(baseEntries, "baseEntries");
+    QStringList pppraEntries;
+    for (const QAction* action : display.findChild<KYVQTableView*>("PPPRAStationTableView")->actions())
+        pppraEntries.append(action->text());
+    QTEST(pppraEntries, "pppraEntries");
+    QTEST(RoverSpeedHeader(display), "column22");
+    const QComboBox* states = display.findChild<QLabel*>("BaseTotalLabel")->parentWidget()->findChild<QComboBox*>();
+    const QAbstractItemModel* rover = display.findChild<QTableView*>("RoverTableView")->model();
+    const QAbstractItemModel* detail = display.findChild<QTableView*>("RoverDetailTable")->model();
+    QTEST(QStringList({states->itemText(0), states->itemText(1), states->itemText(2),
+                       rover->headerData(4, Qt::Horizontal).toString(), rover->headerData(8, Qt::Horizontal).toString(),
+                       detail->headerData(0, Qt::Horizontal).toString(), detail->headerData(1, Qt::Horizontal).toString(),
+                       detail->index(14, 0).data().toString()}),
+          "pageTexts");
+    // The UPD client entry "修改站点" keeps the text it was built with (before the translator came).
+    const QList<QAction*> upd = display.findChild<KYVQTableView*>("UpdTableView")->actions();
+    QCOMPARE(upd.at(1)->text(), QString::fromUtf8("修改站点"));
+}
+
+void DisplayLanguageTest::stationTablesGoBackToPageOne()
+{
+    DisplayWidget display;
+    auto setBar = [&](const QString& prefix, const char* total, const char* pages, const char* current) {
+        display.findChild<QLabel*>(prefix + "TotalLabel")->setText(total);
+        display.findChild<QLabel*>(prefix + "PageCountLabel")->setText(pages);
+        display.findChild<QLabel*>(prefix + "CurrentPageLabel")->setText(current);
+    };
+    for (const char* prefix : kStationPrefixes)
+        setBar(prefix, "100", "5", "3");
+    setBar("User", "40", "4", "2");
+    QCOMPARE(display.GetBaseStationCurrentPage(), 3);
+
+    display.SwitchLanguage("english");
+
+    for (const char* prefix : kStationPrefixes) {
+        const QString p = QString::fromLatin1(prefix);
+        QCOMPARE(display.findChild<QLabel*>(p + "TotalLabel")->text(), QString("0"));
+        QCOMPARE(display.findChild<QLabel*>(p + "PageCountLabel")->text(), QString("1"));
+        QCOMPARE(display.findChild<QLabel*>(p + "CurrentPageLabel")->text(), QString("1"));
+    }
+    // The page requests read these.
+    QCOMPARE(display.GetBaseStationCurrentPage(), 1);
+    QCOMPARE(display.GetRoverStationCurrentPage(), 1);
+    QCOMPARE(display.GetUpdClientCurrentPage(), 1);
+    QCOMPARE(display.GetPPPRAStationCurrentPage(), 1);
+    QCOMPARE(display.GetPPPRAUserCurrentPage(), 1);
+    // The caster user page keeps its bar.
+    QCOMPARE(display.findChild<QLabel*>("UserTotalLabel")->text(), QString("40"));
+    QCOMPARE(display.findChild<QLabel*>("UserPageCountLabel")->text(), QString("4"));
+    QCOMPARE(display.findChild<QLabel*>("UserCurrentPageLabel")->text(), QString("2"));
+}
+
+void DisplayLanguageTest::cellsKeepTheirTexts()
+{
+    DisplayWidget display;
+    auto* model = qobject_cast<QStandardItemModel*>(display.findChild<KYVQTableView*>("BaseTableView")->model());
+    QVERIFY(model);
+    model->item(0, 4)->setText(QString::fromUtf8("在线"));
+    InstallEnglish();
+    display.SwitchLanguage("english");
+    QCOMPARE(model->item(0, 4)->text(), QString::fromUtf8("在线"));
+}
+
+void DisplayLanguageTest::switchesRepeatAndReturn()
+{
+    DisplayWidget display;
+    display.SwitchLanguage("chinese");
+    const QStringList chinese = Sample(display);
+
+    InstallEnglish();
+    display.SwitchLanguage("english");
+    const QStringList english = Sample(display);
+    QVERIFY(english != chinese);
+    display.SwitchLanguage("english");
+    QCOMPARE(Sample(display), english);
+
+    QCoreApplication::removeTranslator(m_English);
+    display.SwitchLanguage("chinese");
+    QCOMPARE(Sample(display), chinese);
+    display.SwitchLanguage("chinese");
+    QCOMPARE(Sample(display), chinese);
+}
+
+QTEST_MAIN(DisplayLanguageTest)
+#include "DisplayLanguageTest.moc"
