@@ -296,6 +296,14 @@
 <context>
     <name>UpdStationRegisterDialog</name>
     <message>
+        <source>端口号必须是0到65535之间的整数</source>
+        <translation>Port must be a whole number from 0 to 65535</translation>
+    </message>
+    <message>
+        <source>坐标必须是数字</source>
+        <translation>Coordinates must be numbers</translation>
+    </message>
+    <message>
         <source>AddUpdClientInfo</source>
         <translation>AddUpdClientInfo</translation>
     </message>
@@ -415,6 +423,14 @@
 <context>
     <name>PPPRAAddStationDialog</name>
     <message>
+        <source>端口号必须是0到65535之间的整数</source>
+        <translation>Port must be a whole number from 0 to 65535</translation>
+    </message>
+    <message>
+        <source>坐标必须是数字</source>
+        <translation>Coordinates must be numbers</translation>
+    </message>
+    <message>
         <source>PPPRA站点注册</source>
         <translation>PPPRA station registration</translation>
     </message>
@@ -481,6 +497,10 @@
 </context>
 <context>
     <name>PPPRALoginDialog</name>
+    <message>
+        <source>端口号必须是0到65535之间的整数</source>
+        <translation>Port must be a whole number from 0 to 65535</translation>
+    </message>
     <message>
         <source>登录</source>
         <translation>Login</translation>

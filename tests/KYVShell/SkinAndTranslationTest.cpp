@@ -142,6 +142,14 @@ void SkinAndTranslationTest::translationGivesEnglish_data()
     QTest::newRow("black/white lists: no English") << "MenuToolBarWidget" << QString::fromUtf8("站点黑白名单管理")
                                                    << QString();
     QTest::newRow("map settings: no English") << "MenuToolBarWidget" << QString::fromUtf8("地图设置") << QString();
+    QTest::newRow("UPD station: refused port") << "UpdStationRegisterDialog"
+                                               << QString::fromUtf8("端口号必须是0到65535之间的整数")
+                                               << "Port must be a whole number from 0 to 65535";
+    QTest::newRow("PPP-RA station: refused coordinate") << "PPPRAAddStationDialog" << QString::fromUtf8("坐标必须是数字")
+                                                        << "Coordinates must be numbers";
+    QTest::newRow("PPP-RA login: refused port") << "PPPRALoginDialog"
+                                                << QString::fromUtf8("端口号必须是0到65535之间的整数")
+                                                << "Port must be a whole number from 0 to 65535";
 }
 
 void SkinAndTranslationTest::translationGivesEnglish()
