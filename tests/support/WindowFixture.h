@@ -12,9 +12,11 @@
 #include <QString>
 #include <QTextEdit>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "DisplayWidget.h"
 #include "KYVShell.h"
 #include "support/ConfigFile.h"
 #include "support/TestPeer.h"
@@ -103,6 +105,29 @@ inline std::string NextAddress()
 {
     static int index = 10;
     return TestPeer::LoopbackAddress(++index);
+}
+
+// A main window logged in to the peer on a fresh loopback address, and its
+// display. The peer must already be given its login answer.
+inline void StartLoggedInWindow(TestPeer& peer, KYVShell*& window, DisplayWidget*& display)
+{
+    const std::string address = NextAddress();
+    QVERIFY(peer.Start(address, 8097));
+    WriteConfig(address, true);
+    window = new KYVShell();
+    display = window->findChild<DisplayWidget*>();
+    QVERIFY(display);
+    QTRY_VERIFY_WITH_TIMEOUT(window->GetLoginState() == LOGIN_STATE_ONLINE, kWaitMs);
+}
+
+// Closes what StartLoggedInWindow opened and removes the configuration file.
+inline void CloseLoggedInWindow(std::unique_ptr<TestPeer>& peer, KYVShell*& window, DisplayWidget*& display)
+{
+    delete window;
+    window = nullptr;
+    display = nullptr;
+    peer.reset();
+    QFile::remove(ConfigPath());
 }
 
 }  // namespace OrvaneTest

@@ -157,22 +157,12 @@ void StationPagesTest::init()
 
 void StationPagesTest::cleanup()
 {
-    delete m_Window;
-    m_Window = nullptr;
-    m_Display = nullptr;
-    m_Peer.reset();
-    QFile::remove(OrvaneTest::ConfigPath());
+    OrvaneTest::CloseLoggedInWindow(m_Peer, m_Window, m_Display);
 }
 
 void StationPagesTest::StartWindow()
 {
-    const std::string address = OrvaneTest::NextAddress();
-    QVERIFY(m_Peer->Start(address, 8097));
-    OrvaneTest::WriteConfig(address, true);
-    m_Window = new KYVShell();
-    m_Display = m_Window->findChild<DisplayWidget*>();
-    QVERIFY(m_Display);
-    QTRY_VERIFY_WITH_TIMEOUT(m_Window->GetLoginState() == LOGIN_STATE_ONLINE, OrvaneTest::kWaitMs);
+    OrvaneTest::StartLoggedInWindow(*m_Peer, m_Window, m_Display);
 }
 
 int StationPagesTest::FindKind(const std::vector<PeerFrame>& frames, int kind, size_t from)
