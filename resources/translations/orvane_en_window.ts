@@ -259,41 +259,6 @@
     </message>
 </context>
 <context>
-    <name>LocalLoginDialog</name>
-    <message>
-        <source>本地登录</source>
-        <translation>Local login</translation>
-    </message>
-</context>
-<context>
-    <name>UserRegisterDialog</name>
-    <message>
-        <source>注册用户</source>
-        <translation>Register user info</translation>
-    </message>
-</context>
-<context>
-    <name>UserModifyDialog</name>
-    <message>
-        <source>修改用户</source>
-        <translation>Modify user info</translation>
-    </message>
-</context>
-<context>
-    <name>UserDeleteDialog</name>
-    <message>
-        <source>删除用户</source>
-        <translation>Delete user</translation>
-    </message>
-</context>
-<context>
-    <name>CasterConfigDialog</name>
-    <message>
-        <source>配置服务</source>
-        <translation>Configurate service</translation>
-    </message>
-</context>
-<context>
     <name>UpdStationRegisterDialog</name>
     <message>
         <source>端口号必须是0到65535之间的整数</source>
@@ -411,14 +376,6 @@
         <source>请将信息填写完整 ! ! !</source>
         <translation>Please complete the information!!!</translation>
     </message>
-    <message>
-        <source>端口号必须是0到65535之间的整数</source>
-        <translation>Port must be a whole number from 0 to 65535</translation>
-    </message>
-    <message>
-        <source>坐标必须是数字</source>
-        <translation>Coordinates must be numbers</translation>
-    </message>
 </context>
 <context>
     <name>PPPRAAddStationDialog</name>
@@ -486,14 +443,6 @@
         <source>请将站点信息填写完整！！！</source>
         <translation>Please complete the station information!!!</translation>
     </message>
-    <message>
-        <source>端口号必须是0到65535之间的整数</source>
-        <translation>Port must be a whole number from 0 to 65535</translation>
-    </message>
-    <message>
-        <source>坐标必须是数字</source>
-        <translation>Coordinates must be numbers</translation>
-    </message>
 </context>
 <context>
     <name>PPPRALoginDialog</name>
@@ -522,10 +471,6 @@
         <translation>Password:</translation>
     </message>
     <message>
-        <source>登录</source>
-        <translation>Login</translation>
-    </message>
-    <message>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
@@ -536,10 +481,6 @@
     <message>
         <source>请输入完整的登录信息</source>
         <translation>Please enter your completed login</translation>
-    </message>
-    <message>
-        <source>端口号必须是0到65535之间的整数</source>
-        <translation>Port must be a whole number from 0 to 65535</translation>
     </message>
 </context>
 <context>
