@@ -63,6 +63,7 @@ using OrvaneTest::LogCount;
 using OrvaneTest::LogText;
 using OrvaneTest::NextAddress;
 using OrvaneTest::PeerFrame;
+using OrvaneTest::QuickLoginTimeout;
 using OrvaneTest::ShortTimings;
 using OrvaneTest::WithoutRelogin;
 using OrvaneTest::WriteConfig;
@@ -621,7 +622,7 @@ void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout()
     QFETCH(bool, blockGuiThread);
     // A 3 s logout poll leaves the watchdog ample time to notice the 400 ms
     // silence while the GUI thread is blocked, even on a slow machine.
-    KYVShellTimings timings = ShortTimings();
+    KYVShellTimings timings = QuickLoginTimeout(ShortTimings());
     timings.answerPollRounds = 300;
     KYVShell::SetTimings(timings);
     m_Peer->SetLoginAnswer(20, 1);
@@ -674,6 +675,7 @@ void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout()
 
 void ShellLoginTest::unansweredAutomaticLoginTimesOutOnce()
 {
+    KYVShell::SetTimings(QuickLoginTimeout(ShortTimings()));
     m_Peer->SetSilent(true);
     StartWindow(true);
     m_WatchdogLog.reset(new WatchdogLog(m_Window));
@@ -684,7 +686,7 @@ void ShellLoginTest::unansweredAutomaticLoginTimesOutOnce()
     QVERIFY(!LoggedInShown(m_Window));
 
     // No heartbeat was ever seen: nothing more follows, however long.
-    const KYVShellTimings t = ShortTimings();
+    const KYVShellTimings t = QuickLoginTimeout(ShortTimings());
     QTest::qWait(3 * (t.heartbeatSilenceMs + (t.loginTimeoutTicks + 2) * (t.watchdogWaitMs + t.watchdogPauseMs)));
     QCOMPARE(CountKind(*m_Peer, 1), 1);
     QCOMPARE(LogCount(m_Window, kTimeoutText), 1);
@@ -1178,11 +1180,11 @@ void ShellLoginTest::addingStationToListMovesItAndSendsChangeThenQuery()
     // The models change at once, before any answer.
     QCOMPARE(ModelTexts(other), QStringList{"S2"});
     QCOMPARE(ModelTexts(target), (QStringList{"T1", "S1"}));
-    // Two requests: the change, then the query of both lists.
-    QVERIFY(m_Peer->WaitForFrames(2, kWaitMs));
-    const std::vector<PeerFrame> frames = m_Peer->Frames();
-    QCOMPARE(frames[0].kind, 0);
-    QCOMPARE(frames[1].kind, 0);
+    // Two requests: the change, then the query of both lists. (The start-up's
+    // service configuration request may still come in after the clear.)
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 0) >= 2, kWaitMs);
+    const std::vector<PeerFrame> frames = FramesOfKind(*m_Peer, 0);
+    QCOMPARE(int(frames.size()), 2);
     const QJsonObject change = ListRequest(frames[0]);
     QCOMPARE(change.value("MsgId").toInt(), 1002);
     const QJsonObject data = change.value("MsgData").toObject();

@@ -23,15 +23,17 @@
 
 namespace OrvaneTest {
 
-// Short timings: a relogin after 400 ms of silence, a login times out after
-// about 21 ticks of 25 ms, a page refresh every 100 ms, a logout poll of 1 s.
+// Short timings: a relogin after 400 ms of silence, a page refresh every
+// 100 ms, a logout poll of 1 s. A login times out only after about 200 ticks
+// of 25 ms (5 s): a loaded machine can hold the GUI thread for longer than a
+// short time-out between the answer's arrival and its handling.
 inline KYVShellTimings ShortTimings()
 {
     KYVShellTimings timings;
     timings.heartbeatSilenceMs = 400;
     timings.watchdogWaitMs = 20;
     timings.watchdogPauseMs = 5;
-    timings.loginTimeoutTicks = 20;
+    timings.loginTimeoutTicks = 200;
     timings.refreshIntervalMs = 100;
     timings.answerPollRounds = 100;
     timings.answerPollIntervalMs = 10;
@@ -44,6 +46,14 @@ inline KYVShellTimings ShortTimings()
 inline KYVShellTimings WithoutRelogin(KYVShellTimings timings)
 {
     timings.heartbeatSilenceMs = 3600 * 1000;
+    return timings;
+}
+
+// For the tests of the time-out itself: a login times out after about 21
+// ticks of 25 ms.
+inline KYVShellTimings QuickLoginTimeout(KYVShellTimings timings)
+{
+    timings.loginTimeoutTicks = 20;
     return timings;
 }
 
