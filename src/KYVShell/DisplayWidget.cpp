@@ -15,19 +15,17 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "KYVQTableView.h"
 #include "Log.h"
+#include "LogPaneWriter.h"
 #include "MapStations.h"
 #include "MapWidget.h"
 #include "PagedTable.h"
@@ -36,10 +34,6 @@
 
 namespace {
 
-constexpr int kLogMaxBlocks = 100;
-constexpr int kLogTrimBlocks = 80;
-constexpr int kLogRepaintHoldMs = 200;
-constexpr char kRepaintHeld[] = "orvaneRepaintHeld";
 constexpr int kDisplayTimerMs = 1000;
 constexpr int kBaseStateColumn = 4;
 constexpr int kRoverSpeedColumn = 22;
@@ -566,7 +560,7 @@ void DisplayWidget::CreateLogTabs()
 void DisplayWidget::InitLogTextEdit()
 {
     m_LogTextEdit = new QTextEdit(m_LogPane);
-    InitLogPane(m_LogTextEdit);
+    m_LogWriter = new LogPaneWriter(m_LogTextEdit);
     NewGridLayout(m_LogPane)->addWidget(m_LogTextEdit);
 }
 
@@ -576,8 +570,8 @@ void DisplayWidget::InitUpdLogTabWidget()
     auto* updTab = new QWidget();
     m_SystemLogTextEdit = new QTextEdit(systemTab);
     m_UpdLogTextEdit = new QTextEdit(updTab);
-    for (QTextEdit* edit : {m_SystemLogTextEdit, m_UpdLogTextEdit})
-        InitLogPane(edit);
+    m_SystemLogWriter = new LogPaneWriter(m_SystemLogTextEdit);
+    m_UpdLogWriter = new LogPaneWriter(m_UpdLogTextEdit);
     NewGridLayout(systemTab)->addWidget(m_SystemLogTextEdit);
     NewGridLayout(updTab)->addWidget(m_UpdLogTextEdit);
     m_UPDLBTabWidget->addTab(systemTab, tr("系统Log"));
@@ -798,77 +792,37 @@ void DisplayWidget::InitTableView(QTableView* view)
 
 // ---- Log panes ----------------------------------------------------------------
 
-void DisplayWidget::InitLogPane(QTextEdit* edit)
-{
-    edit->setReadOnly(true);
-    edit->setAcceptRichText(false);
-    // Nobody edits a log pane: an undo history would only keep every inserted and
-    // trimmed line alive.
-    edit->setUndoRedoEnabled(false);
-}
+namespace {
 
-void DisplayWidget::TrimTextEdit(QTextEdit* edit)
+// The current local date and time as the message lines show it. Formatting the
+// local time is a good part of a message's cost, so the text is made once a
+// second (GUI thread only).
+QString LogLineStamp()
 {
-    QTextDocument* document = edit->document();
-    if (document->blockCount() <= kLogMaxBlocks)
-        return;
-    // Remove the oldest lines from the bottom up, keeping the empty last block.
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::PreviousBlock);
-    for (int i = 0; i < kLogTrimBlocks; ++i) {
-        cursor.select(QTextCursor::BlockUnderCursor);
-        cursor.removeSelectedText();
+    static qint64 s_Second = -1;
+    static QString s_Stamp;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != s_Second) {
+        s_Second = now;
+        s_Stamp = QDateTime::fromSecsSinceEpoch(now).toString("yyyy-MM-dd hh:mm:ss");
     }
+    return s_Stamp;
 }
 
-void DisplayWidget::InsertAtTop(QTextEdit* edit, const QString& text)
-{
-    // Trim and insert as one edit, so the document is laid out once per message
-    // rather than once per removed line, and without moving the pane's own cursor
-    // (which would lay out the document again to make the cursor visible).
-    QTextCursor cursor(edit->document());
-    cursor.beginEditBlock();
-    TrimTextEdit(edit);
-    cursor.movePosition(QTextCursor::Start);
-    cursor.insertText(text);
-    cursor.endEditBlock();
-    // The newest line stays in view.
-    edit->verticalScrollBar()->setValue(0);
-    HoldRepaints(edit);
-}
-
-void DisplayWidget::HoldRepaints(QTextEdit* edit)
-{
-    // Painting a shown pane costs several times the insert: after a repaint the
-    // pane's viewport is held for a moment and repainted once for every message
-    // that came in meanwhile. A hidden pane paints nothing until it is shown.
-    if (!edit->isVisible())
-        return;
-    QWidget* viewport = edit->viewport();
-    if (viewport->property(kRepaintHeld).toBool()) {
-        viewport->setUpdatesEnabled(false);
-        return;
-    }
-    viewport->setProperty(kRepaintHeld, true);
-    QTimer::singleShot(kLogRepaintHoldMs, viewport, [viewport] {
-        viewport->setProperty(kRepaintHeld, false);
-        viewport->setUpdatesEnabled(true);
-    });
-}
+} // namespace
 
 void DisplayWidget::AddTextEditInfo(QString str)
 {
     // The text is data, never a format.
     Log_Info("%s", str.toUtf8().constData());
-    const QString line = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss") + ": " + str + "\n";
-    InsertAtTop(m_LogTextEdit, line);
-    InsertAtTop(m_SystemLogTextEdit, line);
+    const QString line = LogLineStamp() + ": " + str + "\n";
+    m_LogWriter->InsertAtTop(line);
+    m_SystemLogWriter->InsertAtTop(line);
 }
 
 void DisplayWidget::AddUpdTextEditInfo(QString str)
 {
-    InsertAtTop(m_UpdLogTextEdit, str);
+    m_UpdLogWriter->InsertAtTop(str);
 }
 
 void DisplayWidget::InsertStationRecord(QString)

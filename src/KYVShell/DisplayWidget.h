@@ -17,6 +17,7 @@
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 
+class LogPaneWriter;
 class MapWidget;
 class PagedTable;
 class QAction;
@@ -219,11 +220,6 @@ private:
     void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
     void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);
-    static void InitLogPane(QTextEdit* edit);
-    static void TrimTextEdit(QTextEdit* edit);
-    // Trims the pane, then puts text on its first line.
-    static void InsertAtTop(QTextEdit* edit, const QString& text);
-    static void HoldRepaints(QTextEdit* edit);
 
     // Navigation column and its six entries.
     QWidget* m_LeftDisplayWidget = nullptr;
@@ -315,6 +311,10 @@ private:
     QTabWidget* m_UPDLBTabWidget = nullptr;
     QTextEdit* m_SystemLogTextEdit = nullptr;
     QTextEdit* m_UpdLogTextEdit = nullptr;
+    // What writes into each of the three panes (their children).
+    LogPaneWriter* m_LogWriter = nullptr;
+    LogPaneWriter* m_SystemLogWriter = nullptr;
+    LogPaneWriter* m_UpdLogWriter = nullptr;
 
     // Context menu entries, per table in menu order.
     QAction* m_StopBaseStationAction = nullptr;

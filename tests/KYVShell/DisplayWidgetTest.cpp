@@ -86,6 +86,7 @@ private slots:
     void messageTextIsNeverAFormat();
     void messageWithItsOwnLineBreakTakesTwoLines();
     void updPaneTakesTextUnchanged();
+    void longRunKeepsPaneTextsAndNoUndoHistory_data();
     void longRunKeepsPaneTextsAndNoUndoHistory();
     void currentPageReaders_data();
     void currentPageReaders();
@@ -192,17 +193,42 @@ static void ModelInsert(QString& text, const QString& entry)
     text = entry + lines.join('\n');
 }
 
+void DisplayWidgetTest::longRunKeepsPaneTextsAndNoUndoHistory_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("never shown") << false;
+    // Shown panes take the messages of a moment in one edit; the page changes hide
+    // and show each pane in turn, with event-loop turns in between.
+    QTest::newRow("shown, pages switched") << true;
+}
+
 void DisplayWidgetTest::longRunKeepsPaneTextsAndNoUndoHistory()
 {
+    QFETCH(bool, shown);
     DisplayWidget display;
     auto* plain = display.findChild<QTextEdit*>("LogTextEdit");
     auto* system = display.findChild<QTextEdit*>("SystemLogTextEdit");
     auto* upd = display.findChild<QTextEdit*>("UpdLogTextEdit");
+    auto* tabs = display.findChild<QTabWidget*>("UPDLBTabWidget");
+    if (shown) {
+        display.resize(1200, 800);
+        display.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&display));
+    }
     QString plainModel;
     QString updModel;
     // Two-line messages and computation entries without a line break shift
     // where the trimming falls.
     for (int i = 1; i <= 10000; ++i) {
+        if (shown && i % 1000 == 0) {
+            if (i % 2000 == 0)
+                display.BaseStationBtnClickedSlot();
+            else
+                display.UpdServerClickedSlot();
+            tabs->setCurrentIndex(i % 3000 == 0 ? 1 : 0);
+        }
+        if (shown && i % 97 == 0)
+            QCoreApplication::processEvents();
         const QString message = i % 7 == 0 ? QString("m%1\nmore").arg(i) : QString("m%1").arg(i);
         display.AddTextEditInfo(message);
         ModelInsert(plainModel, "T: " + message + "\n");

@@ -1,0 +1,149 @@
+// The log-pane writer on a pane of its own, with a short hold: what the pane holds
+// after each entry, whether shown, held or hidden, and that the layout catches up.
+#include <QtTest>
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+
+#include "LogPaneWriter.h"
+
+namespace {
+
+constexpr int kHoldMs = 20;
+
+// A pane's text as the trimming rule gives it: each entry goes on top; before
+// it, a text of more than 100 lines loses the 80 above its last (empty) line.
+void ModelInsert(QString& text, const QString& entry)
+{
+    QStringList lines = text.split('\n');
+    if (lines.size() > 100)
+        lines.erase(lines.end() - 81, lines.end() - 1);
+    text = entry + lines.join('\n');
+}
+
+// Every block has its lines and sits right below the one before it: the document
+// is laid out for its present text.
+bool LaidOut(QTextEdit* pane)
+{
+    qreal y = -1;
+    for (QTextBlock block = pane->document()->firstBlock(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() == 0)
+            return false;
+        if (y >= 0 && !qFuzzyCompare(1 + layout->position().y(), 1 + y))
+            return false;
+        y = layout->position().y() + layout->boundingRect().height();
+    }
+    return true;
+}
+
+struct Pane
+{
+    QWidget window;
+    QTextEdit* edit = new QTextEdit(&window);
+    LogPaneWriter* writer = new LogPaneWriter(edit, kHoldMs);
+    Pane()
+    {
+        window.resize(400, 200);
+        edit->resize(400, 200);
+    }
+};
+
+} // namespace
+
+class LogPaneWriterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void paneHoldsEveryEntryAtOnce_data();
+    void paneHoldsEveryEntryAtOnce();
+    void layoutCatchesUp_data();
+    void layoutCatchesUp();
+};
+
+void LogPaneWriterTest::paneHoldsEveryEntryAtOnce_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("turnEvery");   // entries between event-loop turns, 0 for none
+    QTest::addColumn<int>("switchEvery"); // entries between hiding and showing the pane, 0 for never
+    QTest::newRow("hidden") << false << 0 << 0;
+    QTest::newRow("shown, one hold") << true << 0 << 0;
+    QTest::newRow("shown, holds ending") << true << 7 << 0;
+    QTest::newRow("shown and hidden in turn") << true << 5 << 150;
+}
+
+void LogPaneWriterTest::paneHoldsEveryEntryAtOnce()
+{
+    QFETCH(bool, shown);
+    QFETCH(int, turnEvery);
+    QFETCH(int, switchEvery);
+    Pane pane;
+    if (shown) {
+        pane.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+    }
+    QString model;
+    for (int i = 1; i <= 1500; ++i) {
+        if (switchEvery && i % switchEvery == 0)
+            pane.edit->setVisible(!pane.edit->isVisible());
+        if (turnEvery && i % turnEvery == 0)
+            QTest::qWait(i % (3 * turnEvery) == 0 ? 2 * kHoldMs : 0);
+        // Entries of one and two lines, and some without a line break of their own.
+        const QString entry = i % 7 == 0 ? QString("e%1\nmore\n").arg(i)
+                              : i % 5 == 0 ? QString("e%1").arg(i)
+                                           : QString("e%1\n").arg(i);
+        pane.writer->InsertAtTop(entry);
+        ModelInsert(model, entry);
+        QCOMPARE(pane.edit->toPlainText(), model);
+        QCOMPARE(pane.edit->document()->blockCount(), model.count('\n') + 1);
+    }
+    QCOMPARE(pane.edit->document()->availableUndoSteps(), 0);
+    if (shown) {
+        // Shown again, the pane is laid out for what it holds.
+        pane.edit->show();
+        QTRY_VERIFY(LaidOut(pane.edit));
+    }
+}
+
+void LogPaneWriterTest::layoutCatchesUp_data()
+{
+    QTest::addColumn<bool>("hideWhileWriting");
+    QTest::newRow("shown pane after a hold") << false;
+    QTest::newRow("hidden pane once shown again") << true;
+}
+
+void LogPaneWriterTest::layoutCatchesUp()
+{
+    QFETCH(bool, hideWhileWriting);
+    Pane pane;
+    pane.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+    for (int i = 1; i <= 60; ++i)
+        pane.writer->InsertAtTop(QString("early %1 with a text long enough to take more than one line in the pane\n").arg(i));
+    QTRY_VERIFY(LaidOut(pane.edit));
+    pane.edit->verticalScrollBar()->setValue(pane.edit->verticalScrollBar()->maximum());
+    if (hideWhileWriting)
+        pane.edit->hide();
+    // The first entry after a quiet moment is laid out at once, the rest at the end of
+    // the hold (or when the pane is shown again); the trimming falls among them.
+    for (int i = 1; i <= 50; ++i)
+        pane.writer->InsertAtTop(QString("late %1\n").arg(i));
+    // 61 blocks and 40 entries make 101; the next entry leaves 21 and adds its own.
+    QCOMPARE(pane.edit->document()->blockCount(), 21 + 10);
+    if (hideWhileWriting) {
+        QTest::qWait(2 * kHoldMs);
+        pane.edit->show();
+    }
+    QTRY_VERIFY(LaidOut(pane.edit));
+    QTRY_VERIFY(pane.edit->viewport()->updatesEnabled());
+    // The newest line is in view.
+    QCOMPARE(pane.edit->verticalScrollBar()->value(), 0);
+    QCOMPARE(pane.edit->document()->firstBlock().text(), QString("late 50"));
+}
+
+QTEST_MAIN(LogPaneWriterTest)
+#include "LogPaneWriterTest.moc"
