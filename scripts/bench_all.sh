@@ -176,17 +176,26 @@ if wants purge; then
 fi
 
 if wants logpane; then
-  echo "== GUI-thread time per log-pane message (goal <= 0.3 ms)"
+  echo "== GUI-thread time per log-pane message (goal <= 0.3 ms at 50 a second; load average $(cut -d' ' -f1-3 /proc/loadavg))"
   "$BIN/log_pane_bench" --benchmark_format=json 2>/dev/null | python3 -c '
-import json, sys
+import json, re, sys
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}
+rates = {}
 for r in json.load(sys.stdin)["benchmarks"]:
-    # The 50-a-second run reports GUI-thread CPU time per message as its time;
-    # the others are back to back, their CPU time per message for comparison.
-    fifty = r["name"].startswith("BM_FiftyPerSecond")
-    ms = (r["real_time"] if fifty else r["cpu_time"]) * scale[r["time_unit"]]
-    verdict = ("goal <= 0.3 ms: " + ("met" if ms <= 0.3 else "NOT met")) if fifty else ""
-    print("  %-44s %.3f ms  %s" % (r["name"][3:], ms, verdict))'
+    ms = (r["real_time"] if "manual_time" in r["name"] else r["cpu_time"]) * scale[r["time_unit"]]
+    m = re.match(r"BM_MessagesPerSecond/rate:(\d+)/previous:(\d)/.*_median$", r["name"])
+    if m:
+        rates.setdefault(int(m.group(1)), {})[int(m.group(2))] = ms
+    elif r.get("run_type") != "aggregate":
+        # Back to back: the slot alone and with its event-loop turn, for comparison.
+        print("  %-40s %.3f ms" % (r["name"][3:], ms))
+for rate in sorted(rates, reverse=True):
+    now, before = rates[rate].get(0), rates[rate].get(1)
+    line = "  %d messages a second, median of 7: %.3f ms per message, previous way %.3f ms (x%.1f)" % (
+        rate, now, before, before / now if now else float("nan"))
+    if rate == 50:
+        line += "  goal <= 0.3 ms: " + ("met" if now <= 0.3 else "NOT met")
+    print(line)'
 fi
 
 if wants soak; then
