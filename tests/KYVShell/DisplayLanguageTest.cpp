@@ -18,12 +18,12 @@
 #include "DisplayWidget.h"
 #include "KYVQTableView.h"
 #include "KYVShell.h"
-#include "MenuToolBarWidget.h"
 #include "SessionTable.h"
 #include "StationInfoMsg.pb.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
+using OrvaneTest::ChooseLanguage;
 using OrvaneTest::PeerFrame;
 using OrvaneTest::TestPeer;
 
@@ -111,13 +111,6 @@ QStringList Sample(DisplayWidget& display)
     texts << MapToolTips(display);
     texts.append(RoverSpeedHeader(display));
     return texts;
-}
-
-void ChooseLanguage(KYVShell* window, KYV_VERSION_LANGUAGE_TYPE language)
-{
-    auto* menu = window->findChild<MenuToolBarWidget*>();
-    QVERIFY(menu);
-    QVERIFY(QMetaObject::invokeMethod(menu, "SwitchKYVLanguageSignal", Q_ARG(KYV_VERSION_LANGUAGE_TYPE, language)));
 }
 
 } // namespace
