@@ -364,7 +364,24 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     // Without a log file the client goes on; its lines then go to stderr.
     Log_Init("KYVShell");
     BaseStationBtnClickedSlot();
-    m_DisplayTimer.start(kDisplayTimerMs);
+    // The display timer redraws the map's rovers every second while the rover
+    // table holds one to draw; with none it rests, so a client with no rovers
+    // (not logged in, above all) is not woken every second for nothing.
+    QStandardItemModel* rovers = m_RoverTable->Model();
+    connect(rovers, &QAbstractItemModel::dataChanged, this, &DisplayWidget::FollowRoversOnMap);
+    connect(rovers, &QAbstractItemModel::rowsInserted, this, &DisplayWidget::FollowRoversOnMap);
+    connect(rovers, &QAbstractItemModel::rowsRemoved, this, &DisplayWidget::FollowRoversOnMap);
+    connect(rovers, &QAbstractItemModel::modelReset, this, &DisplayWidget::FollowRoversOnMap);
+    FollowRoversOnMap();
+}
+
+void DisplayWidget::FollowRoversOnMap()
+{
+    const bool rovers = HasRoverForMap(*m_RoverTable->Model());
+    if (rovers && !m_DisplayTimer.isActive())
+        m_DisplayTimer.start(kDisplayTimerMs);
+    else if (!rovers && m_DisplayTimer.isActive())
+        m_DisplayTimer.stop();
 }
 
 DisplayWidget::~DisplayWidget()
