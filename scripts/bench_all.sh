@@ -36,21 +36,41 @@ case "$BUILD" in
 esac
 
 # ---- soak: runs inside xvfb-run (DISPLAY set), started below ----------------------
-sample_soak() {  # name pid seconds -> prints mean CPU %, memory and slope
+tree_cpu_ticks() {  # pid -> CPU clock ticks of the process and every descendant alive now
+  # (the map's web engine runs in child processes: they are the client's cost too)
+  awk -v root="$1" '
+    FNR == 1 {
+      line = $0; sub(/^.*\) /, "", line); split(line, f, " ")
+      pid = FILENAME; sub(/^\/proc\//, "", pid); sub(/\/stat$/, "", pid)
+      parent[pid] = f[2]; ticks[pid] = f[12] + f[13]
+    }
+    END {
+      for (p in parent) {
+        q = p
+        for (depth = 0; depth < 64 && q != "" && q != root && q != "0" && q != "1"; depth++) q = parent[q]
+        if (q == root) sum += ticks[p]
+      }
+      print sum + 0
+    }' /proc/[0-9]*/stat 2>/dev/null
+}
+
+sample_soak() {  # name pid seconds -> samples: time, CPU % of the client, CPU % with children, RSS kB
   local name=$1 pid=$2 seconds=$3 tick ticks=$(getconf CLK_TCK) samples=""
   local start=$SECONDS
   read -r -a stat < <(sed 's/^.*) //' "/proc/$pid/stat")
-  local last=$((stat[11] + stat[12])) lastTime=$(date +%s.%N) cpu rss now
+  local last=$((stat[11] + stat[12])) lastTree=$(tree_cpu_ticks "$pid") lastTime=$(date +%s.%N)
+  local cpu tree rss now
   for ((tick = 10; tick <= seconds; tick += 10)); do
     sleep $((start + tick - SECONDS)) 2>/dev/null || true
     kill -0 "$pid" 2>/dev/null || { echo "$name: process ended early" >&2; return 1; }
     read -r -a stat < <(sed 's/^.*) //' "/proc/$pid/stat")
+    tree=$(tree_cpu_ticks "$pid")
     now=$(date +%s.%N)
     cpu=$(( stat[11] + stat[12] ))
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-    samples+="$tick $(awk -v c=$((cpu - last)) -v t="$ticks" -v a="$lastTime" -v b="$now" \
-      'BEGIN {printf "%.3f", 100 * c / t / (b - a)}') $rss"$'\n'
-    last=$cpu; lastTime=$now
+    samples+="$tick $(awk -v c=$((cpu - last)) -v d=$((tree - lastTree)) -v t="$ticks" -v a="$lastTime" -v b="$now" \
+      'BEGIN {printf "%.3f %.3f", 100 * c / t / (b - a), 100 * (d < c ? c : d) / t / (b - a)}') $rss"$'\n'
+    last=$cpu; lastTree=$tree; lastTime=$now
   done
   printf '%s' "$samples" > "$SOAK_DIR/$name.samples"
 }
@@ -76,7 +96,15 @@ start_client() {  # folder auto_login -> pid of the client started there
 }
 JSON
   chmod 600 "$dir/KYVShellConfig.json"
-  (cd "$dir" && exec ./Orvane > client.out 2>&1) &
+  cp "$BIN/orvane_en.qm" "$dir/"
+  (
+    cd "$dir"
+    if [ "$(id -u)" -eq 0 ]; then
+      # As in scripts/run.sh: the web engine refuses its sandbox as root.
+      export QTWEBENGINE_DISABLE_SANDBOX=1 QT_QUICK_BACKEND=software
+    fi
+    exec ./Orvane > client.out 2>&1
+  ) &
   CLIENT_PID=$!
 }
 
@@ -103,8 +131,11 @@ soak_inner() {
       notlogged)
         start_client "$SOAK_DIR/$name" false ;;
       *)
+        # The peer answers the login and the page requests (a few sample
+        # stations, as scripts/run.sh shows them) and sends a status notice
+        # every period.
         "$BIN/orvane_testpeer" --address 127.0.0.1 --port "$PORT" --status-every "$period" \
-          --silent > "$SOAK_DIR/$name.peer.log" 2>&1 &
+          --sample > "$SOAK_DIR/$name.peer.log" 2>&1 &
         PEER_PID=$!
         sleep 1
         start_client "$SOAK_DIR/$name" true ;;
@@ -127,23 +158,31 @@ def slope(rows):  # MB per minute, least squares over the samples after warm-up
     rows = [r for r in rows if r[0] > warm]
     if len(rows) < 2:
         return float("nan")
-    n = len(rows); mx = sum(r[0] for r in rows) / n; my = sum(r[2] for r in rows) / n
+    n = len(rows); mx = sum(r[0] for r in rows) / n; my = sum(r[3] for r in rows) / n
     sxx = sum((r[0] - mx) ** 2 for r in rows)
-    return sum((r[0] - mx) * (r[2] - my) for r in rows) / sxx * 60 / 1024 if sxx else float("nan")
+    return sum((r[0] - mx) * (r[3] - my) for r in rows) / sxx * 60 / 1024 if sxx else float("nan")
 goals = {"notlogged": 0.1, "login1hz": 0.5}
+def logged_in(name):  # page requests (kind 4) reach the peer only from a logged-in client
+    path = os.path.join(folder, name + ".peer.log")
+    if not os.path.exists(path):
+        return "-"
+    return "yes" if any("frame kind=4 " in line for line in open(path)) else "NO"
 floor = None
 print(f"soak: {duration} s per configuration, samples every 10 s, CPU and memory slope after {warm} s")
-print(f"  {'configuration':<12} {'CPU %':>7} {'x floor':>8} {'RSS MB':>8} {'MB/min':>7}")
+print("  CPU %: the client process; +children: with its web engine processes")
+print(f"  {'configuration':<12} {'CPU %':>7} {'x floor':>8} {'+children':>9} {'RSS MB':>8} {'MB/min':>7} {'logged in':>9}")
 for name in ("idle", "notlogged", "login1hz", "notices10", "notices50"):
     rows = load(name)
     if not rows:
         print(f"  {name:<12} no samples"); continue
     settled = [r for r in rows if r[0] > warm] or rows  # start-up left out
     cpu = sum(r[1] for r in settled) / len(settled)
+    tree = sum(r[2] for r in settled) / len(settled)
     if name == "idle":
         floor = cpu
     ratio = f"{cpu / floor:8.1f}" if floor else "       -"
-    line = f"  {name:<12} {cpu:7.2f} {ratio} {rows[-1][2] / 1024:8.1f} {slope(rows):7.3f}"
+    line = (f"  {name:<12} {cpu:7.3f} {ratio} {tree:9.3f} {rows[-1][3] / 1024:8.1f} {slope(rows):7.3f}"
+            f" {logged_in(name):>9}")
     if name in goals:
         line += "  goal < %.1f %%: %s" % (goals[name], "met" if cpu < goals[name] else "NOT met")
     print(line)

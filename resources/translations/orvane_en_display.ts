@@ -164,6 +164,10 @@
         <translation>Login type</translation>
     </message>
     <message>
+        <source>ip</source>
+        <translation>Ip</translation>
+    </message>
+    <message>
         <source>端口号</source>
         <translation>Port</translation>
     </message>

@@ -113,6 +113,55 @@ const DetailRow kRoverDetailRows[] = {
     {QT_TRANSLATE_NOOP("DisplayWidget", "和基站距离"), 21},
 };
 
+const char* const kUpdHeaders[UPD_COLUMNS] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "数据模式"), QT_TRANSLATE_NOOP("DisplayWidget", "登录类型"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "ip"),       QT_TRANSLATE_NOOP("DisplayWidget", "端口号"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "源列表"),   QT_TRANSLATE_NOOP("DisplayWidget", "接受速度"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "是否在线"), QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 B"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 L"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 H"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 VB"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 VL"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 VH"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DN"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 DE"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DU"),  QT_TRANSLATE_NOOP("DisplayWidget", "密码"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "天线名称"),
+};
+// The detail panel shows table columns 9 to 18, labelled with their headers.
+const DetailRow kUpdDetailRows[] = {
+    {kUpdHeaders[9], 9},   {kUpdHeaders[10], 10}, {kUpdHeaders[11], 11}, {kUpdHeaders[12], 12},
+    {kUpdHeaders[13], 13}, {kUpdHeaders[14], 14}, {kUpdHeaders[15], 15}, {kUpdHeaders[16], 16},
+    {kUpdHeaders[17], 17}, {kUpdHeaders[18], 18},
+};
+
+const char* const kPPPRAStationHeaders[PPPRA_COLUMNS] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "IP:Port"),  QT_TRANSLATE_NOOP("DisplayWidget", "GPS Time"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "状态"),     QT_TRANSLATE_NOOP("DisplayWidget", "SSR延迟"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "UPD延迟"),  QT_TRANSLATE_NOOP("DisplayWidget", "固定率"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "Ratio"),    QT_TRANSLATE_NOOP("DisplayWidget", "固定/使用卫星数"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "固定+未固定卫星"), QT_TRANSLATE_NOOP("DisplayWidget", "PDOP"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "dN"),       QT_TRANSLATE_NOOP("DisplayWidget", "dE"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "dU"),       QT_TRANSLATE_NOOP("DisplayWidget", "X"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "Y"),        QT_TRANSLATE_NOOP("DisplayWidget", "Z"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "mX"),       QT_TRANSLATE_NOOP("DisplayWidget", "mY"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "mZ"),       QT_TRANSLATE_NOOP("DisplayWidget", "经度"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "纬度"),     QT_TRANSLATE_NOOP("DisplayWidget", "高度"),
+};
+// Rows 0 to 2 show the position columns; "用户数" is never filled.
+const DetailRow kPPPRADetailRows[] = {
+    {QT_TRANSLATE_NOOP("DisplayWidget", "经度"), PPPRA_COL_LONGITUDE},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "纬度"), PPPRA_COL_LATITUDE},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "高度"), PPPRA_COL_HEIGHT},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "用户数"), -1},
+};
+const DetailRow kPPPRADetailValueRows[] = {kPPPRADetailRows[0], kPPPRADetailRows[1], kPPPRADetailRows[2]};
+
+const char* const kPPPRAUserHeaders[] = {
+    QT_TRANSLATE_NOOP("DisplayWidget", "用户名"), QT_TRANSLATE_NOOP("DisplayWidget", "IP"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "端口号"), QT_TRANSLATE_NOOP("DisplayWidget", "在线时长"),
+    QT_TRANSLATE_NOOP("DisplayWidget", "站点名"),
+};
+
 constexpr int kBaseNameColumn = 0;
 constexpr int kBaseIdColumn = 14;
 constexpr int kRoverNameColumn = 0;
@@ -309,7 +358,24 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     // Without a log file the client goes on; its lines then go to stderr.
     Log_Init("KYVShell");
     BaseStationBtnClickedSlot();
-    m_DisplayTimer.start(kDisplayTimerMs);
+    // The display timer redraws the map's rovers every second while the rover
+    // table holds one to draw; with none it rests, so a client with no rovers
+    // (not logged in, above all) is not woken every second for nothing.
+    QStandardItemModel* rovers = m_RoverTable->Model();
+    connect(rovers, &QAbstractItemModel::dataChanged, this, &DisplayWidget::FollowRoversOnMap);
+    connect(rovers, &QAbstractItemModel::rowsInserted, this, &DisplayWidget::FollowRoversOnMap);
+    connect(rovers, &QAbstractItemModel::rowsRemoved, this, &DisplayWidget::FollowRoversOnMap);
+    connect(rovers, &QAbstractItemModel::modelReset, this, &DisplayWidget::FollowRoversOnMap);
+    FollowRoversOnMap();
+}
+
+void DisplayWidget::FollowRoversOnMap()
+{
+    const bool rovers = HasRoverForMap(*m_RoverTable->Model());
+    if (rovers && !m_DisplayTimer.isActive())
+        m_DisplayTimer.start(kDisplayTimerMs);
+    else if (!rovers && m_DisplayTimer.isActive())
+        m_DisplayTimer.stop();
 }
 
 DisplayWidget::~DisplayWidget()
@@ -959,9 +1025,20 @@ void DisplayWidget::SwitchLanguage(QString language)
     m_RoverTable->Model()->horizontalHeaderItem(8)->setText(tr("使用卫星数"));
     RetextHeaders(m_UserTable->Model(), kUserHeaders, 11);
 
+    // The PPP-RTK station table keeps the headers it was built with.
+    m_PPPRAStationNameLabel->setText(tr("站点名称"));
     m_PPPRAStationTable->RetranslatePagingBar();
+
+    m_PPPRAUserStationLabel->setText(tr("站点名称"));
+    m_PPPRAUserNameLabel->setText(tr("PPP-RTK用户"));
+    m_PPPRAUserQueryBtn->setText(tr("查询"));
+    RetextHeaders(m_PPPRAUserTable->Model(), kPPPRAUserHeaders, 5);
     m_PPPRAUserTable->RetranslatePagingBar();
+
+    RetextHeaders(m_UpdTable->Model(), kUpdHeaders, UPD_COLUMNS);
+    RetextDetailPanel(m_PPPRADetailModel, kPPPRADetailRows);
     m_UpdTable->RetranslatePagingBar();
+    RetextDetailPanel(m_UpdDetailModel, kUpdDetailRows);
 
     // The UPD client menu and the PPP-RTK station menu share their five entry texts;
     // "修改站点" keeps the text it was built with.
@@ -1691,55 +1768,6 @@ namespace {
 // Full-precision value of a UPD number cell (columns 10 to 18) beside its six-digit text.
 constexpr int kFullValueRole = Qt::UserRole + 1;
 constexpr int kUpdNumberColumns = static_cast<int>(std::tuple_size<UpdClientNumbers>::value);
-
-const char* const kUpdHeaders[UPD_COLUMNS] = {
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "数据模式"), QT_TRANSLATE_NOOP("DisplayWidget", "登录类型"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "ip"),       QT_TRANSLATE_NOOP("DisplayWidget", "端口号"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "源列表"),   QT_TRANSLATE_NOOP("DisplayWidget", "接受速度"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "是否在线"), QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 B"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 L"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 H"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 VB"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 VL"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 VH"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DN"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 DE"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DU"),  QT_TRANSLATE_NOOP("DisplayWidget", "密码"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "天线名称"),
-};
-// The detail panel shows table columns 9 to 18, labelled with their headers.
-const DetailRow kUpdDetailRows[] = {
-    {kUpdHeaders[9], 9},   {kUpdHeaders[10], 10}, {kUpdHeaders[11], 11}, {kUpdHeaders[12], 12},
-    {kUpdHeaders[13], 13}, {kUpdHeaders[14], 14}, {kUpdHeaders[15], 15}, {kUpdHeaders[16], 16},
-    {kUpdHeaders[17], 17}, {kUpdHeaders[18], 18},
-};
-
-const char* const kPPPRAStationHeaders[PPPRA_COLUMNS] = {
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "IP:Port"),  QT_TRANSLATE_NOOP("DisplayWidget", "GPS Time"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "状态"),     QT_TRANSLATE_NOOP("DisplayWidget", "SSR延迟"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "UPD延迟"),  QT_TRANSLATE_NOOP("DisplayWidget", "固定率"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "Ratio"),    QT_TRANSLATE_NOOP("DisplayWidget", "固定/使用卫星数"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "固定+未固定卫星"), QT_TRANSLATE_NOOP("DisplayWidget", "PDOP"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "dN"),       QT_TRANSLATE_NOOP("DisplayWidget", "dE"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "dU"),       QT_TRANSLATE_NOOP("DisplayWidget", "X"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "Y"),        QT_TRANSLATE_NOOP("DisplayWidget", "Z"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "mX"),       QT_TRANSLATE_NOOP("DisplayWidget", "mY"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "mZ"),       QT_TRANSLATE_NOOP("DisplayWidget", "经度"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "纬度"),     QT_TRANSLATE_NOOP("DisplayWidget", "高度"),
-};
-// Rows 0 to 2 show the position columns; "用户数" is never filled.
-const DetailRow kPPPRADetailRows[] = {
-    {QT_TRANSLATE_NOOP("DisplayWidget", "经度"), PPPRA_COL_LONGITUDE},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "纬度"), PPPRA_COL_LATITUDE},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "高度"), PPPRA_COL_HEIGHT},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "用户数"), -1},
-};
-const DetailRow kPPPRADetailValueRows[] = {kPPPRADetailRows[0], kPPPRADetailRows[1], kPPPRADetailRows[2]};
-
-const char* const kPPPRAUserHeaders[] = {
-    QT_TRANSLATE_NOOP("DisplayWidget", "用户名"), QT_TRANSLATE_NOOP("DisplayWidget", "IP"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "端口号"), QT_TRANSLATE_NOOP("DisplayWidget", "在线时长"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点名"),
-};
 
 // A search row: label and field 8 px apart, the field stretching.
 QHBoxLayout* NewSearchGroup(QLabel* label, QLineEdit* edit)

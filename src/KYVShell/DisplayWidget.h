@@ -206,6 +206,7 @@ private:
     void InitContextMenus();
     void InitObjectNames();
     void InitConnections();
+    void FollowRoversOnMap();  // the display timer runs while there are rovers to draw
 
     void CreateEmptyItems(QStandardItemModel* model, int rows, int columns);
     void ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns);

@@ -56,17 +56,16 @@ void ReceiveBuffer::Compact() {
 bool ReceiveBuffer::Append(const char* data, int n) {
     if (n <= 0 || !data || !m_Data) return false;
     if (n > m_Capacity) return false;
+    if (m_Capacity - m_WritePos < n && !m_Reading) Compact();
     if (m_Capacity - m_WritePos < n) {
-        if (m_Reading) {
-            if (n > m_WantedRoom) m_WantedRoom = n;
-            return false;
-        }
-        Compact();
+        // The end of a decode step makes room and says so (EndRead).
+        if (n > m_WantedRoom) m_WantedRoom = n;
+        return false;
     }
-    if (m_Capacity - m_WritePos < n) return false;
     std::memcpy(m_Data + m_WritePos, data, static_cast<size_t>(n));
     m_WritePos += n;
     m_WriteTotal += static_cast<uint64_t>(n);
+    m_WantedRoom = 0;
     return true;
 }
 
@@ -149,18 +148,25 @@ bool ReceiveBuffer::EndRead(int consumed) {
         m_ReadPos += step;
         m_ReadTotal += static_cast<uint64_t>(step);
     }
-    // Compacted here, between two reads: at once for an append that waits,
-    // and ahead of time while the unread rest is short (a cheap move), so an
-    // append seldom has to wait for a step to end.
+    // Compacted here, between two reads. For an append that waits: once the
+    // unread rest is no longer than what was read before it (moving it then
+    // costs no more than decoding has freed; a buffer kept full by a slower
+    // decoder would otherwise move nearly all of itself for every step), or at
+    // once when the step could use none of its bytes (it waits for the bytes
+    // the append brings). Ahead of time while the unread rest is short (a
+    // cheap move), so an append seldom has to wait for a step to end.
     int rest = m_WritePos - m_ReadPos;
     int tail = m_Capacity - m_WritePos;
+    bool appendWaits = m_WantedRoom > 0;
     if (rest == 0)
         m_ReadPos = m_WritePos = 0;
-    else if ((m_WantedRoom > 0 && tail < m_WantedRoom) || (rest <= DFW_DECODE_WINDOW_SIZE && tail < m_Capacity / 2))
+    else if (appendWaits && tail < m_WantedRoom && (rest <= m_ReadPos || step <= 0))
         Compact();
-    bool appendWaits = m_WantedRoom > 0;
+    else if (rest <= DFW_DECODE_WINDOW_SIZE && tail < m_Capacity / 2)
+        Compact();
+    if (!appendWaits || m_Capacity - m_WritePos < m_WantedRoom) return false;
     m_WantedRoom = 0;
-    return appendWaits;
+    return true;
 }
 
 int ReceiveBuffer::DiscardToBoundary() {
@@ -329,7 +335,7 @@ int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, Dispatc
         if (m_IsStop.load()) break;
     }
     if (!pending) m_Pending = false;
-    bool appendWaits = buffer->EndRead(offset);
+    bool appendWaits = buffer->EndRead(offset);  // true: a waiting append has room now
 
     // The window ends where an ended connection's bytes end and the parser can
     // use no more of them: that rest is a frame cut off with its connection.
@@ -342,7 +348,7 @@ int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, Dispatc
             m_Pending = false;
         }
     }
-    if ((offset + discarded > 0 || appendWaits) && m_Owner) m_Owner->SpaceFreed();
+    if (appendWaits && m_Owner) m_Owner->SpaceFreed();
     return offset + discarded;
 }
 

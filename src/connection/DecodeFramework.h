@@ -54,7 +54,7 @@ public:
     // past the next boundary: *count bytes from the returned pointer, *start
     // their stream offset, *toBoundary whether they end at a boundary. The
     // bytes stay where they are until EndRead, which consumes n of them and
-    // tells whether an append waits for room meanwhile.
+    // tells whether an append that waited for room now has it.
     const char* BeginRead(int max, int* count, uint64_t* start, bool* toBoundary);
     bool EndRead(int consumed);
     // Drops the unread bytes up to the next boundary; returns their count.

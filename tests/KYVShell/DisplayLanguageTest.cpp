@@ -1,5 +1,5 @@
 // The display's language switch, with the built English translation installed as the
-// main window installs it.
+// main window installs it; through the main window, its menu choice and its page requests.
 
 #include <QtTest>
 
@@ -7,13 +7,25 @@
 #include <QComboBox>
 #include <QTableView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTranslator>
 
+#include <memory>
+
 #include "DisplayWidget.h"
 #include "KYVQTableView.h"
+#include "KYVShell.h"
+#include "SessionTable.h"
+#include "StationInfoMsg.pb.h"
+#include "support/TestPeer.h"
+#include "support/WindowFixture.h"
+
+using OrvaneTest::ChooseLanguage;
+using OrvaneTest::PeerFrame;
+using OrvaneTest::TestPeer;
 
 namespace {
 
@@ -23,6 +35,34 @@ QString RoverSpeedHeader(DisplayWidget& display)
 {
     auto* view = display.findChild<KYVQTableView*>("RoverTableView");
     return view->model()->headerData(22, Qt::Horizontal).toString();
+}
+
+QString Header(DisplayWidget& display, const char* view, int column)
+{
+    return display.findChild<QTableView*>(view)->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+QString DetailLabel(DisplayWidget& display, const char* view, int row)
+{
+    return display.findChild<QTableView*>(view)->model()->index(row, 0).data().toString();
+}
+
+// The labels of a search row, found beside one of its fields.
+QStringList SearchLabels(DisplayWidget& display, const char* field)
+{
+    QStringList texts;
+    for (const QLabel* label : display.findChild<QLineEdit*>(field)->parentWidget()->findChildren<QLabel*>())
+        texts.append(label->text());
+    return texts;
+}
+
+// The painted map's tool buttons.
+QStringList MapToolTips(DisplayWidget& display)
+{
+    QStringList tips;
+    for (const QPushButton* button : display.findChildren<QPushButton*>("SiteTypeButton"))
+        tips.append(button->toolTip());
+    return tips;
 }
 
 // The texts one switch writes, sampled from every kind: navigation captions, station tabs,
@@ -55,17 +95,20 @@ QStringList Sample(DisplayWidget& display)
         for (int i = 0; i < combo->count(); ++i)
             texts.append(combo->itemText(i));
     }
-    for (const char* name : {"BaseTableView", "RoverTableView", "UserTableView"}) {
+    for (const char* name : {"BaseTableView", "RoverTableView", "UserTableView", "UpdTableView",
+                             "PPPRAStationTableView", "PPPRAUserTableView"}) {
         const QAbstractItemModel* model = display.findChild<QTableView*>(name)->model();
         for (int column = 0; column < model->columnCount(); ++column)
             texts.append(model->headerData(column, Qt::Horizontal).toString());
     }
-    for (const char* name : {"BaseDetailTable", "RoverDetailTable"}) {
+    for (const char* name : {"BaseDetailTable", "RoverDetailTable", "UpdDetailTable", "PPPRADetailTable"}) {
         const QAbstractItemModel* model = display.findChild<QTableView*>(name)->model();
         texts << model->headerData(0, Qt::Horizontal).toString() << model->headerData(1, Qt::Horizontal).toString();
         for (int row = 0; row < model->rowCount(); ++row)
             texts.append(model->index(row, 0).data().toString());
     }
+    texts << SearchLabels(display, "PPPRAStationNameEdit") << SearchLabels(display, "PPPRAUserStationEdit");
+    texts << MapToolTips(display);
     texts.append(RoverSpeedHeader(display));
     return texts;
 }
@@ -77,6 +120,7 @@ class DisplayLanguageTest : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
     void textsFollowTranslatorAndArgument_data();
@@ -84,11 +128,23 @@ private slots:
     void stationTablesGoBackToPageOne();
     void cellsKeepTheirTexts();
     void switchesRepeatAndReturn();
+    void baseTableAsksForPageOneAfterASwitch();
+    void menuChoiceRetextsTheDisplayBothWays();
 
 private:
     void InstallEnglish();
     QTranslator* m_English = nullptr;
+    // The main window cases.
+    std::unique_ptr<TestPeer> m_Peer;
+    KYVShell* m_Window = nullptr;
+    DisplayWidget* m_Display = nullptr;
 };
+
+void DisplayLanguageTest::initTestCase()
+{
+    KYVShell::SetStartupPauseMs(0);
+    QApplication::setQuitOnLastWindowClosed(false);
+}
 
 void DisplayLanguageTest::init()
 {
@@ -98,6 +154,7 @@ void DisplayLanguageTest::init()
 
 void DisplayLanguageTest::cleanup()
 {
+    OrvaneTest::CloseLoggedInWindow(m_Peer, m_Window, m_Display);
     QCoreApplication::removeTranslator(m_English);
     delete m_English;
     m_English = nullptr;
@@ -120,6 +177,8 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument_data()
     QTest::addColumn<QStringList>("pppraEntries");
     QTest::addColumn<QString>("column22");
     QTest::addColumn<QStringList>("pageTexts");
+    QTest::addColumn<QStringList>("updPppraTexts");
+    QTest::addColumn<QStringList>("mapTips");
 
     const QStringList zhNav = {"基站", "用户", "地图", "UPD服务", "PPP-RTK站点", "PPP-RTK用户"};
     const QStringList enNav = {"Base", "用户", "Map", "UPDServer", "PPP-RTK站点", "PPP-RTK用户"};
@@ -135,21 +194,31 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument_data()
     // Texts without English stay Chinese.
     const QStringList enPage = {"Online", "Offline", "All", "数据接收量", "使用卫星数", "Attribute", "Value",
                                 "距离基站位置"};
+    // UPD client headers 0, 4, 20 and detail rows 0, 9; PPP-RTK user headers 3, 4; PPP-RTK
+    // detail header 0 and rows 0, 3; the PPP-RTK station and user search labels; PPP-RTK
+    // station header 1, which keeps the text it was built with (before any translator).
+    const QStringList zhUpd = {"站点编号", "ip", "天线名称", "用户名", "站点 DU", "在线时长", "站点名", "属性", "经度",
+                               "用户数", "站点名称", "站点名称", "PPP-RTK用户", "站点名称"};
+    const QStringList enUpd = {"Station id", "Ip", "天线名称", "User name", "Station DU", "Online time",
+                               "Station name", "Attribute", "Longitude", "User number", "Station name",
+                               "Station name", "PPP-RTK用户", "站点名称"};
+    const QStringList zhMap = {"还原", "缩小", "放大", "查询站点"};
+    const QStringList enMap = {"Reset", "Zoom Out", "Zoom In", "Query Station"};
 
     QTest::newRow("no translator, chinese") << false << "chinese" << zhNav << zhTabs << "上一页" << "总页数:"
-                                            << zhBase << zhPPPRA << speed << zhPage;
+                                            << zhBase << zhPPPRA << speed << zhPage << zhUpd << zhMap;
     QTest::newRow("no translator, english") << false << "english" << zhNav << zhTabs << "上一页" << "总页数:"
-                                            << zhBase << zhPPPRA << "Rover Speed" << zhPage;
+                                            << zhBase << zhPPPRA << "Rover Speed" << zhPage << zhUpd << zhMap;
     QTest::newRow("translator, english") << true << "english" << enNav << enTabs << "Prev" << "Total pages:"
-                                         << enBase << enPPPRA << "Rover Speed" << enPage;
+                                         << enBase << enPPPRA << "Rover Speed" << enPage << enUpd << enMap;
     // The start-up call when English is configured: the speed header is the translation of
     // "移动站速度", which has no English and so stays Chinese.
     QTest::newRow("translator, chinese") << true << "chinese" << enNav << enTabs << "Prev" << "Total pages:"
-                                         << enBase << enPPPRA << speed << enPage;
+                                         << enBase << enPPPRA << speed << enPage << enUpd << enMap;
     QTest::newRow("translator, empty") << true << "" << enNav << enTabs << "Prev" << "Total pages:" << enBase
-                                       << enPPPRA << "Rover Speed" << enPage;
+                                       << enPPPRA << "Rover Speed" << enPage << enUpd << enMap;
     QTest::newRow("translator, other text") << true << "Chinese" << enNav << enTabs << "Prev" << "Total pages:"
-                                            << enBase << enPPPRA << "Rover Speed" << enPage;
+                                            << enBase << enPPPRA << "Rover Speed" << enPage << enUpd << enMap;
 }
 
 void DisplayLanguageTest::textsFollowTranslatorAndArgument()
@@ -196,6 +265,17 @@ void DisplayLanguageTest::textsFollowTranslatorAndArgument()
     // The UPD client entry "修改站点" keeps the text it was built with (before the translator came).
     const QList<QAction*> upd = display.findChild<KYVQTableView*>("UpdTableView")->actions();
     QCOMPARE(upd.at(1)->text(), QString::fromUtf8("修改站点"));
+    const QStringList pppraUserLabels = SearchLabels(display, "PPPRAUserStationEdit");
+    QCOMPARE(pppraUserLabels.size(), 2);
+    QTEST(QStringList({Header(display, "UpdTableView", 0), Header(display, "UpdTableView", 4),
+                       Header(display, "UpdTableView", 20), DetailLabel(display, "UpdDetailTable", 0),
+                       DetailLabel(display, "UpdDetailTable", 9), Header(display, "PPPRAUserTableView", 3),
+                       Header(display, "PPPRAUserTableView", 4), Header(display, "PPPRADetailTable", 0),
+                       DetailLabel(display, "PPPRADetailTable", 0), DetailLabel(display, "PPPRADetailTable", 3)})
+              << SearchLabels(display, "PPPRAStationNameEdit") << pppraUserLabels
+              << Header(display, "PPPRAStationTableView", 1),
+          "updPppraTexts");
+    QTEST(MapToolTips(display), "mapTips");
 }
 
 void DisplayLanguageTest::stationTablesGoBackToPageOne()
@@ -260,6 +340,83 @@ void DisplayLanguageTest::switchesRepeatAndReturn()
     QCOMPARE(Sample(display), chinese);
     display.SwitchLanguage("chinese");
     QCOMPARE(Sample(display), chinese);
+}
+
+void DisplayLanguageTest::baseTableAsksForPageOneAfterASwitch()
+{
+    constexpr int kPageSize = 18;
+    std::vector<StationInfoMsg::BaseStationInfo> bases;
+    for (int i = 1; i <= 5 * kPageSize; ++i) {
+        StationInfoMsg::BaseStationInfo base;
+        base.set_id(static_cast<uint32_t>(i));
+        base.set_access_point("B" + std::to_string(i));
+        bases.push_back(base);
+    }
+    KYVShell::SetTimings(OrvaneTest::WithoutRelogin(OrvaneTest::ShortTimings()));
+    m_Peer.reset(new TestPeer());
+    m_Peer->SetLoginAnswer(20, 1);
+    m_Peer->SetPageFixture(4, bases);
+    OrvaneTest::StartLoggedInWindow(*m_Peer, m_Window, m_Display);
+    auto label = [this](const char* name) { return m_Display->findChild<QLabel*>(name)->text(); };
+    auto firstCell = [this] {
+        const QAbstractItemModel* model = m_Display->findChild<QTableView*>("BaseTableView")->model();
+        return model->index(0, 0).data().toString();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(label("BasePageCountLabel"), QString("5"), OrvaneTest::kWaitMs);
+    m_Display->findChild<QPushButton*>("BaseNextBtn")->click();
+    m_Display->findChild<QPushButton*>("BaseNextBtn")->click();
+    QCOMPARE(label("BaseCurrentPageLabel"), QString("3"));
+    QTRY_COMPARE_WITH_TIMEOUT(firstCell(), QString("B37"), OrvaneTest::kWaitMs);
+
+    ChooseLanguage(m_Window, KYV_VERSION_LANGUAGE_ENGLISH);
+    QCOMPARE(label("BaseTotalLabel"), QString("0"));
+    QCOMPARE(label("BasePageCountLabel"), QString("1"));
+    QCOMPARE(label("BaseCurrentPageLabel"), QString("1"));
+    // Every request sent from now on has a later session id than this one.
+    const int switchedAt = RRFW_NextSessionId();
+    auto firstRequestAfter = [this, switchedAt](PeerFrame* found) {
+        for (const PeerFrame& frame : OrvaneTest::FramesOfKind(*m_Peer, 4)) {
+            if (frame.sessionId > switchedAt) {
+                *found = frame;
+                return true;
+            }
+        }
+        return false;
+    };
+    PeerFrame next;
+    QTRY_VERIFY_WITH_TIMEOUT(firstRequestAfter(&next), OrvaneTest::kWaitMs);
+    StationInfoMsg::PageOfBaseStationInfoRequest request;
+    QVERIFY(request.ParseFromString(next.payload));
+    QCOMPARE(request.start_index(), 0);
+    // The fill of the first page writes the real total and page count again.
+    QTRY_COMPARE_WITH_TIMEOUT(firstCell(), QString("B1"), OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(label("BasePageCountLabel"), QString("5"), OrvaneTest::kWaitMs);
+    QCOMPARE(label("BaseCurrentPageLabel"), QString("1"));
+}
+
+void DisplayLanguageTest::menuChoiceRetextsTheDisplayBothWays()
+{
+    OrvaneTest::WriteConfig(OrvaneTest::NextAddress(), false);
+    m_Window = new KYVShell();
+    m_Display = m_Window->findChild<DisplayWidget*>();
+    QVERIFY(m_Display);
+    const QStringList chinese = Sample(*m_Display);
+    QCOMPARE(m_Display->findChild<QTabWidget*>("StationTabWidget")->tabText(0), QString::fromUtf8("基站"));
+
+    ChooseLanguage(m_Window, KYV_VERSION_LANGUAGE_ENGLISH);
+    const QStringList english = Sample(*m_Display);
+    QCOMPARE(english.size(), chinese.size());
+    auto* tabs = m_Display->findChild<QTabWidget*>("StationTabWidget");
+    QCOMPARE(QStringList({tabs->tabText(0), tabs->tabText(1)}), QStringList({"Base", "Rover"}));
+    QCOMPARE(RoverSpeedHeader(*m_Display), QString("Rover Speed"));
+    QCOMPARE(Header(*m_Display, "UpdTableView", 0), QString("Station id"));
+    QCOMPARE(DetailLabel(*m_Display, "PPPRADetailTable", 0), QString("Longitude"));
+    QCOMPARE(MapToolTips(*m_Display).value(0), QString("Reset"));
+    QVERIFY(english != chinese);
+
+    ChooseLanguage(m_Window, KYV_VERSION_LANGUAGE_CHINESE);
+    QCOMPARE(Sample(*m_Display), chinese);
+    QCOMPARE(RoverSpeedHeader(*m_Display), QString::fromUtf8("移动站速度"));
 }
 
 QTEST_MAIN(DisplayLanguageTest)

@@ -18,7 +18,9 @@
 #include "MenuToolBarWidget.h"
 #include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/WindowFixture.h"
 
+using OrvaneTest::ChooseLanguage;
 using OrvaneTest::ConfigInode;
 using OrvaneTest::ConfigPath;
 
@@ -51,14 +53,6 @@ QString FirstMenuTitle(KYVShell* window)
     if (!bar || bar->actions().isEmpty())
         return QString();
     return bar->actions().first()->text();
-}
-
-void ChooseLanguage(KYVShell* window, KYV_VERSION_LANGUAGE_TYPE language)
-{
-    auto* menu = window->findChild<MenuToolBarWidget*>();
-    QVERIFY(menu);
-    QVERIFY(QMetaObject::invokeMethod(menu, "SwitchKYVLanguageSignal",
-                                      Q_ARG(KYV_VERSION_LANGUAGE_TYPE, language)));
 }
 
 void SendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)

@@ -280,4 +280,52 @@ TEST(ReceiveBufferTest, AppendCompactsReadAndConsumeRespectBounds) {
     EXPECT_TRUE(fresh.Initialise(12));
 }
 
+// A decoder slower than the socket keeps the buffer full and an append waiting.
+// Its steps move the unread rest to the front only once that costs no more than
+// what they have read (not nearly the whole buffer for every step), or at once
+// when a step could use none of its bytes; the append gets its room then, and
+// the stream stays whole.
+struct WaitingAppendCase {
+    const char* name;
+    std::vector<int> steps;       // bytes each decode step consumes
+    std::vector<bool> roomAfter;  // whether the waiting append has room after it
+};
+
+class ReceiveBufferWaitingAppendTest : public ::testing::TestWithParam<WaitingAppendCase> {};
+
+TEST_P(ReceiveBufferWaitingAppendTest, RoomComesWhenMovingIsCheapOrTheStepIsStuck) {
+    const WaitingAppendCase& c = GetParam();
+    const int kChunk = 16384;
+    DFW::ReceiveBuffer buffer(100000);
+    std::string stream;
+    for (int i = 0; stream.size() < 120000; ++i) stream.push_back(static_cast<char>('a' + i % 26));
+    ScopedLock lock(buffer.Lock());
+    int appended = 0;
+    while (buffer.Append(stream.data() + appended, kChunk)) appended += kChunk;
+    ASSERT_EQ(appended, 6 * kChunk);
+
+    int read = 0;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        int count = 0;
+        uint64_t start = 0;
+        bool toBoundary = false;
+        const char* view = buffer.BeginRead(20000, &count, &start, &toBoundary);
+        ASSERT_EQ(start, static_cast<uint64_t>(read));
+        ASSERT_EQ(std::string(view, 10), stream.substr(read, 10));
+        EXPECT_EQ(buffer.EndRead(c.steps[i]), c.roomAfter[i]) << "step " << i;
+        read += c.steps[i];
+    }
+    ASSERT_TRUE(buffer.Append(stream.data() + appended, kChunk));
+    appended += kChunk;
+    std::string rest(static_cast<size_t>(appended - read), '\0');
+    ASSERT_EQ(buffer.Read(&rest[0], static_cast<int>(rest.size())), appended - read);
+    EXPECT_EQ(rest, stream.substr(read, static_cast<size_t>(appended - read)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReceiveBufferWaitingAppendTest,
+    ::testing::Values(WaitingAppendCase{"SteadySteps", {20000, 20000, 20000}, {false, false, true}},
+                      WaitingAppendCase{"StuckStep", {20000, 0}, {false, true}}),
+    [](const ::testing::TestParamInfo<WaitingAppendCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

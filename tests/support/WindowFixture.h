@@ -18,6 +18,7 @@
 
 #include "DisplayWidget.h"
 #include "KYVShell.h"
+#include "MenuToolBarWidget.h"
 #include "support/ConfigFile.h"
 #include "support/TestPeer.h"
 
@@ -107,6 +108,14 @@ inline QString LogText(KYVShell* window)
 inline int LogCount(KYVShell* window, const char* text)
 {
     return LogText(window).count(QString::fromUtf8(text));
+}
+
+// The menu's language choice, as the menu reports it to the window.
+inline void ChooseLanguage(KYVShell* window, KYV_VERSION_LANGUAGE_TYPE language)
+{
+    auto* menu = window->findChild<MenuToolBarWidget*>();
+    QVERIFY(menu);
+    QVERIFY(QMetaObject::invokeMethod(menu, "SwitchKYVLanguageSignal", Q_ARG(KYV_VERSION_LANGUAGE_TYPE, language)));
 }
 
 // A fresh loopback address for every peer, so no client of an earlier case

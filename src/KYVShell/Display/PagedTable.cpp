@@ -112,15 +112,40 @@ void PagedTable::BuildPagingBar(QWidget* page)
 
 void PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int totalCount)
 {
+    // A table that hides its cleared rows and has nothing to run after a clearing is
+    // rewritten in place: the rows written get their texts and the rest what a clearing
+    // gives them. The result is the same, but cells and rows that keep their text or
+    // their visibility raise no change, so a page refilled every second with mostly the
+    // same values is neither laid out nor repainted whole again.
+    const bool inPlace = RewritesInPlace();
     if (sessionId != m_LastSessionId) {
-        Clear();
+        if (!inPlace)
+            Clear();
         m_LastSessionId = sessionId;
         m_RunningRow = 0;
     }
     for (int i = 0; i < rows.size(); ++i)
         WriteRow(m_RunningRow + i, rows[i]);
     m_RunningRow += rows.size();
+    if (inPlace)
+        ClearRowsFrom(m_RunningRow);
     UpdatePagingBar(totalCount);
+}
+
+bool PagedTable::RewritesInPlace() const
+{
+    return m_Layout.clear == HideRows && !m_AfterClear;
+}
+
+void PagedTable::ClearRowsFrom(int firstRow)
+{
+    for (int row = std::max(firstRow, 0); row < m_Model->rowCount(); ++row) {
+        for (int column = 0; column < m_Model->columnCount(); ++column) {
+            if (QStandardItem* item = m_Model->item(row, column))
+                item->setText(QString());
+        }
+        m_View->setRowHidden(row, true);
+    }
 }
 
 void PagedTable::WriteRow(int row, const QStringList& texts)
@@ -137,6 +162,13 @@ void PagedTable::WriteRow(int row, const QStringList& texts)
     for (int column = 0; column < columns; ++column) {
         if (QStandardItem* item = m_Model->item(row, column))
             item->setText(texts[column]);
+    }
+    if (RewritesInPlace()) {
+        // The columns this row has no text for, as a clearing would have left them.
+        for (int column = columns; column < m_Model->columnCount(); ++column) {
+            if (QStandardItem* item = m_Model->item(row, column))
+                item->setText(QString());
+        }
     }
     m_View->setRowHidden(row, false);
 }

@@ -109,6 +109,8 @@ public:
 
 private:
     void BuildPagingBar(QWidget* page);
+    bool RewritesInPlace() const;
+    void ClearRowsFrom(int firstRow);
     void WriteRow(int row, const QStringList& texts);
     void UpdatePagingBar(int totalCount);
 

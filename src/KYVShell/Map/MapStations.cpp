@@ -78,6 +78,11 @@ QVector<MapStation> RoverStationsForMap(const QAbstractItemModel& model)
     return stations;
 }
 
+bool HasRoverForMap(const QAbstractItemModel& model)
+{
+    return model.rowCount() > 0 && !Cell(model, 0, RoverColumn::Name).isEmpty();
+}
+
 QVector<MapStation> PPPRAStationsForMap(const QAbstractItemModel& model)
 {
     QVector<MapStation> stations;

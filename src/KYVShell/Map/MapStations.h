@@ -25,6 +25,8 @@ struct MapStation
 QVector<MapStation> BaseStationsForMap(const QAbstractItemModel& model);
 // Every rover row up to the first without a name.
 QVector<MapStation> RoverStationsForMap(const QAbstractItemModel& model);
+// Whether that walk finds a rover at all (its first row has a name): cheap.
+bool HasRoverForMap(const QAbstractItemModel& model);
 // Every PPP-RTK station row up to the first without a name; status 4 fixed,
 // 3 single or float, else 2.
 QVector<MapStation> PPPRAStationsForMap(const QAbstractItemModel& model);

@@ -63,6 +63,9 @@ private slots:
     void fill_data();
     void fill();
     void refillReTextsTheSameItems();
+    void shortRowsLeaveTheOtherColumnsEmpty_data();
+    void shortRowsLeaveTheOtherColumnsEmpty();
+    void unchangedRefillRaisesNoChange();
     void pagingBarFollowsTheFill();
     void prevAndNextMoveOnlyTheLabel();
     void clearHookRunsOnEveryClearing();
@@ -165,6 +168,44 @@ void PagedTableTest::refillReTextsTheSameItems()
     QCOMPARE(after, items);
     QCOMPARE(table.Model()->item(17, 2)->text(), QString("c"));
     QCOMPARE(table.Model()->item(0, 0)->textAlignment(), Qt::Alignment(Qt::AlignCenter));
+}
+
+void PagedTableTest::shortRowsLeaveTheOtherColumnsEmpty_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::newRow("HideRows") << int(PagedTable::HideRows);
+    QTest::newRow("KeepRows") << int(PagedTable::KeepRows);
+}
+
+void PagedTableTest::shortRowsLeaveTheOtherColumnsEmpty()
+{
+    QFETCH(int, policy);
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::ClearPolicy(policy)), &page, &page);
+    table.Fill(1, Entries(1, 5), 5);
+    table.Fill(2, QVector<QStringList>{{"x"}, {"y", "z"}}, 2);
+    const QStringList expected[] = {{"x", "", ""}, {"y", "z", ""}, {"", "", ""}};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < kColumns; ++column)
+            QCOMPARE(table.Model()->item(row, column)->text(), expected[row][column]);
+    }
+}
+
+void PagedTableTest::unchangedRefillRaisesNoChange()
+{
+    // A page refilled with the values it shows changes no cell: nothing to lay out
+    // or repaint again.
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::HideRows), &page, &page);
+    QVector<QStringList> rows = Entries(1, 7);
+    table.Fill(1, rows, 7);
+    QSignalSpy changed(table.Model(), &QAbstractItemModel::dataChanged);
+    table.Fill(2, rows, 7);
+    QCOMPARE(changed.count(), 0);
+    rows[3][1] = "changed";
+    table.Fill(3, rows, 7);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(Shown(table), Expect({{"s1e%1", 7}, {"#", 11}}));
 }
 
 void PagedTableTest::pagingBarFollowsTheFill()

@@ -216,6 +216,14 @@ void MapDrawingTest::displayTimerDrawsRovers()
     // Whatever page is shown and whether logged in or not, once a second.
     QTRY_VERIFY_WITH_TIMEOUT(m_Sink.calls.contains(roverDraw), 3000);
     QCOMPARE(m_Sink.TakeCalls().first(), roverDraw);
+
+    // With no rover left to draw the timer rests; the next rover starts it again.
+    QStandardItemModel* rovers = ModelOf(*m_Display, "Rover");
+    rovers->item(0, 0)->setText(QString());
+    QTest::qWait(1500);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList());
+    rovers->item(0, 0)->setText("R1");
+    QTRY_VERIFY_WITH_TIMEOUT(m_Sink.calls.contains(roverDraw), 3000);
 }
 
 void MapDrawingTest::offlineNoticesDelete_data()
