@@ -36,13 +36,15 @@ void LogPaneWriter::InsertAtTop(const QString& text)
     }
     if (m_Hold.isActive()) {
         // Inside a hold the entries go into one open edit block: the document has
-        // them at once, the layout sees one change when the block closes.
+        // them at once, the layout sees one change when the block closes. The
+        // document announces its changes then too; the pane tells of each at once.
         if (m_Batch.isNull()) {
             m_Batch = QTextCursor(m_Pane->document());
             m_Batch.beginEditBlock();
             m_Pane->viewport()->setUpdatesEnabled(false);
         }
         TrimAndInsert(text);
+        emit m_Pane->textChanged();
         return;
     }
     TrimAndInsert(text);

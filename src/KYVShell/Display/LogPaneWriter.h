@@ -16,8 +16,9 @@ class QTextEdit;
 //   entries of the hold are laid out and painted once at its end, and the hold goes
 //   on while entries keep coming;
 // - a hidden pane is not laid out at all; it is laid out when it is shown again.
-// While a shown pane holds, its document's change signals come at the end of the
-// hold as well (one edit for all the entries of the hold).
+// While a shown pane holds, its entries are one edit of its document, announced by
+// the document at the end of the hold; the pane's textChanged still comes with
+// each entry.
 class LogPaneWriter : public QObject
 {
 public:
