@@ -19,6 +19,7 @@
 #include "KYVQTableView.h"
 #include "StationRows.h"
 #include "StyledItemDelegate.h"
+#include "support/LogPaneModel.h"
 
 namespace {
 
@@ -183,16 +184,6 @@ void DisplayWidgetTest::updPaneTakesTextUnchanged()
     QCOMPARE(display.findChild<QTextEdit*>("LogTextEdit")->toPlainText(), QString());
 }
 
-// A pane's text as the trimming rule gives it: each entry goes on top; before
-// it, a text of more than 100 lines loses the 80 above its last (empty) line.
-static void ModelInsert(QString& text, const QString& entry)
-{
-    QStringList lines = text.split('\n');
-    if (lines.size() > 100)
-        lines.erase(lines.end() - 81, lines.end() - 1);
-    text = entry + lines.join('\n');
-}
-
 void DisplayWidgetTest::longRunKeepsPaneTextsAndNoUndoHistory_data()
 {
     QTest::addColumn<bool>("shown");
@@ -231,10 +222,10 @@ void DisplayWidgetTest::longRunKeepsPaneTextsAndNoUndoHistory()
             QCoreApplication::processEvents();
         const QString message = i % 7 == 0 ? QString("m%1\nmore").arg(i) : QString("m%1").arg(i);
         display.AddTextEditInfo(message);
-        ModelInsert(plainModel, "T: " + message + "\n");
+        LogPaneModelInsert(plainModel, "T: " + message + "\n");
         const QString entry = i % 3 == 0 ? QString("u%1").arg(i) : QString("u%1\n").arg(i);
         display.AddUpdTextEditInfo(entry);
-        ModelInsert(updModel, entry);
+        LogPaneModelInsert(updModel, entry);
     }
     const QRegularExpression stamp("(^|\n)\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d: ");
     for (QTextEdit* pane : {plain, system})

@@ -9,20 +9,11 @@
 #include <QTextLayout>
 
 #include "LogPaneWriter.h"
+#include "support/LogPaneModel.h"
 
 namespace {
 
 constexpr int kHoldMs = 20;
-
-// A pane's text as the trimming rule gives it: each entry goes on top; before
-// it, a text of more than 100 lines loses the 80 above its last (empty) line.
-void ModelInsert(QString& text, const QString& entry)
-{
-    QStringList lines = text.split('\n');
-    if (lines.size() > 100)
-        lines.erase(lines.end() - 81, lines.end() - 1);
-    text = entry + lines.join('\n');
-}
 
 // Every block has its lines and sits right below the one before it: the document
 // is laid out for its present text.
@@ -97,7 +88,7 @@ void LogPaneWriterTest::paneHoldsEveryEntryAtOnce()
                               : i % 5 == 0 ? QString("e%1").arg(i)
                                            : QString("e%1\n").arg(i);
         pane.writer->InsertAtTop(entry);
-        ModelInsert(model, entry);
+        LogPaneModelInsert(model, entry);
         QCOMPARE(pane.edit->toPlainText(), model);
         QCOMPARE(pane.edit->document()->blockCount(), model.count('\n') + 1);
     }
