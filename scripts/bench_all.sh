@@ -230,7 +230,7 @@ for r in json.load(sys.stdin)["benchmarks"]:
         print("  %-40s %.3f ms" % (r["name"][3:], ms))
 for rate in sorted(rates, reverse=True):
     now, before = rates[rate].get(0), rates[rate].get(1)
-    line = "  %d messages a second, median of 7: %.3f ms per message, previous way %.3f ms (x%.1f)" % (
+    line = "  %d messages a second, median of 9: %.3f ms per message, previous way %.3f ms (x%.1f)" % (
         rate, now, before, before / now if now else float("nan"))
     if rate == 50:
         line += "  goal <= 0.3 ms: " + ("met" if now <= 0.3 else "NOT met")

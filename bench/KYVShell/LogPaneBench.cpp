@@ -122,33 +122,7 @@ void PreviousAddTextEditInfo(const QString& str)
 
 QString Message(int n) { return QStringLiteral("用户 admin 登录成功 notice %1").arg(n); }
 
-// Argument 1: with the event-loop turn; 0: the slot alone. Back to back, so the
-// display's repaint hold covers nearly every message: for comparison only.
-void BM_AddTextEditInfo(benchmark::State& state)
-{
-    int n = 0;
-    for (auto _ : state) {
-        g_Display->AddTextEditInfo(Message(++n));
-        if (state.range(0))
-            QCoreApplication::processEvents();
-    }
-    QCoreApplication::processEvents();
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_AddTextEditInfo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-void BM_AddUpdTextEditInfo(benchmark::State& state)
-{
-    int n = 0;
-    for (auto _ : state) {
-        g_Display->AddUpdTextEditInfo(QStringLiteral("upd epoch %1 done\n").arg(++n));
-        QCoreApplication::processEvents();
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_AddUpdTextEditInfo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-constexpr int kSeconds = 2;
+constexpr int kSeconds = 3;
 
 // GUI-thread CPU time of kSeconds of the event loop with a timer that writes a
 // message on each tick (rate a second) when write is set, or does nothing.
@@ -194,9 +168,37 @@ BENCHMARK(BM_MessagesPerSecond)
     ->Args({10, 1})
     ->UseManualTime()
     ->Iterations(1)
-    ->Repetitions(7)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+
+// Argument 1: with the event-loop turn; 0: the slot alone. Back to back, so the
+// display's repaint hold covers nearly every message: for comparison only. These
+// run last: their hundreds of thousands of log-file lines would weigh on the
+// steady-rate figures.
+void BM_AddTextEditInfo(benchmark::State& state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        g_Display->AddTextEditInfo(Message(++n));
+        if (state.range(0))
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddTextEditInfo)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_AddUpdTextEditInfo(benchmark::State& state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        g_Display->AddUpdTextEditInfo(QStringLiteral("upd epoch %1 done\n").arg(++n));
+        QCoreApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AddUpdTextEditInfo)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 
@@ -218,7 +220,7 @@ int main(int argc, char** argv)
     display.show();
     g_Display = &display;
     // Start-up work (the map page's loading among it) is not counted as idle time.
-    Spin(3000);
+    Spin(5000);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     g_Display = nullptr;
