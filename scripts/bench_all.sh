@@ -36,7 +36,7 @@ case "$BUILD" in
 esac
 
 # ---- soak: runs inside xvfb-run (DISPLAY set), started below ----------------------
-tree_cpu_ticks() {  # pid -> CPU clock ticks of the process and every descendant alive now
+tree_cpu_ticks() {  # pid -> "pid ticks" for the process and every descendant alive now
   # (the map's web engine runs in child processes: they are the client's cost too)
   awk -v root="$1" '
     FNR == 1 {
@@ -48,17 +48,21 @@ tree_cpu_ticks() {  # pid -> CPU clock ticks of the process and every descendant
       for (p in parent) {
         q = p
         for (depth = 0; depth < 64 && q != "" && q != root && q != "0" && q != "1"; depth++) q = parent[q]
-        if (q == root) sum += ticks[p]
+        if (q == root) print p, ticks[p]
       }
-      print sum + 0
-    }' /proc/[0-9]*/stat 2>/dev/null
+    }' /proc/[0-9]*/stat 2>/dev/null | LC_ALL=C sort
+}
+
+tree_delta() {  # before after -> ticks spent by the processes present in both lists
+  LC_ALL=C join <(printf '%s\n' "$1") <(printf '%s\n' "$2") | awk '{ d += $3 - $2 } END { print d + 0 }'
 }
 
 sample_soak() {  # name pid seconds -> samples: time, CPU % of the client, CPU % with children, RSS kB
   local name=$1 pid=$2 seconds=$3 tick ticks=$(getconf CLK_TCK) samples=""
   local start=$SECONDS
   read -r -a stat < <(sed 's/^.*) //' "/proc/$pid/stat")
-  local last=$((stat[11] + stat[12])) lastTree=$(tree_cpu_ticks "$pid") lastTime=$(date +%s.%N)
+  local last=$((stat[11] + stat[12])) lastTree lastTime=$(date +%s.%N)
+  lastTree=$(tree_cpu_ticks "$pid")
   local cpu tree rss now
   for ((tick = 10; tick <= seconds; tick += 10)); do
     sleep $((start + tick - SECONDS)) 2>/dev/null || true
@@ -68,7 +72,7 @@ sample_soak() {  # name pid seconds -> samples: time, CPU % of the client, CPU %
     now=$(date +%s.%N)
     cpu=$(( stat[11] + stat[12] ))
     rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status")
-    samples+="$tick $(awk -v c=$((cpu - last)) -v d=$((tree - lastTree)) -v t="$ticks" -v a="$lastTime" -v b="$now" \
+    samples+="$tick $(awk -v c=$((cpu - last)) -v d="$(tree_delta "$lastTree" "$tree")" -v t="$ticks" -v a="$lastTime" -v b="$now" \
       'BEGIN {printf "%.3f %.3f", 100 * c / t / (b - a), 100 * (d < c ? c : d) / t / (b - a)}') $rss"$'\n'
     last=$cpu; lastTree=$tree; lastTime=$now
   done
