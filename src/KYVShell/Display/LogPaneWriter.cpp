@@ -58,7 +58,7 @@ void LogPaneWriter::TrimAndInsert(const QString& text)
     // Trim and insert as one edit, and with cursors of our own: moving the pane's
     // cursor would lay the document out again to keep that cursor in view. The
     // cursors are placed, not moved there: a cursor move lays out the block it
-    // leaves, which is the newest line, the one a hold means to lay out later.
+    // starts in, here the newest line, which a hold means to lay out later.
     QTextCursor cursor(document); // at the start of the document
     cursor.beginEditBlock();
     if (document->blockCount() > kMaxBlocks) {
