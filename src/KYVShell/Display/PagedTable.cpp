@@ -140,10 +140,7 @@ bool PagedTable::RewritesInPlace() const
 void PagedTable::ClearRowsFrom(int firstRow)
 {
     for (int row = std::max(firstRow, 0); row < m_Model->rowCount(); ++row) {
-        for (int column = 0; column < m_Model->columnCount(); ++column) {
-            if (QStandardItem* item = m_Model->item(row, column))
-                item->setText(QString());
-        }
+        ClearCells(m_Model, row, 0, m_Model->columnCount());
         m_View->setRowHidden(row, true);
     }
 }
@@ -163,13 +160,8 @@ void PagedTable::WriteRow(int row, const QStringList& texts)
         if (QStandardItem* item = m_Model->item(row, column))
             item->setText(texts[column]);
     }
-    if (RewritesInPlace()) {
-        // The columns this row has no text for, as a clearing would have left them.
-        for (int column = columns; column < m_Model->columnCount(); ++column) {
-            if (QStandardItem* item = m_Model->item(row, column))
-                item->setText(QString());
-        }
-    }
+    if (RewritesInPlace())
+        ClearCells(m_Model, row, columns, m_Model->columnCount());  // as a clearing left them
     m_View->setRowHidden(row, false);
 }
 
@@ -257,14 +249,18 @@ void PagedTable::CreateEmptyItems(QStandardItemModel* model, int rows, int colum
     }
 }
 
+void PagedTable::ClearCells(QStandardItemModel* model, int row, int fromColumn, int toColumn)
+{
+    for (int column = fromColumn; column < toColumn; ++column) {
+        if (QStandardItem* item = model->item(row, column))
+            item->setText(QString());
+    }
+}
+
 void PagedTable::ClearItems(QTableView*, QStandardItemModel* model, int rows, int columns)
 {
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            if (QStandardItem* item = model->item(row, column))
-                item->setText(QString());
-        }
-    }
+    for (int row = 0; row < rows; ++row)
+        ClearCells(model, row, 0, columns);
 }
 
 void PagedTable::ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns)

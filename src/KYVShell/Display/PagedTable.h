@@ -109,6 +109,8 @@ public:
 
 private:
     void BuildPagingBar(QWidget* page);
+    // Empty texts in columns [fromColumn, toColumn) of row.
+    static void ClearCells(QStandardItemModel* model, int row, int fromColumn, int toColumn);
     bool RewritesInPlace() const;
     void ClearRowsFrom(int firstRow);
     void WriteRow(int row, const QStringList& texts);
