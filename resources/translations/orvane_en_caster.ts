@@ -60,8 +60,8 @@
         <translation>Auto offline time of base station must be a whole number</translation>
     </message>
     <message>
-        <source>保留天数必须是整数</source>
-        <translation>Retention days must be a whole number</translation>
+        <source>保留天数必须是非负整数</source>
+        <translation>Retention days must be a whole number, 0 or more</translation>
     </message>
     <message>
         <source>提示</source>

@@ -1,5 +1,7 @@
 #include "CasterConfigDialog.h"
 
+#include <algorithm>
+
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -17,6 +19,19 @@ bool WholeNumber(const QString& text, int* value)
 {
     static const QRegularExpression digits("^-?[0-9]+$");
     if (!digits.match(text).hasMatch())
+        return false;
+    bool ok = false;
+    const int number = text.toInt(&ok, 10);
+    if (ok)
+        *value = number;
+    return ok;
+}
+
+// A day count: digits only, no sign, within 32 bits. A negative count would
+// make the copies purge every file of their trees, today's included.
+bool DayCount(const QString& text, int* value)
+{
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
         return false;
     bool ok = false;
     const int number = text.toInt(&ok, 10);
@@ -180,9 +195,9 @@ bool CasterConfigDialog::CheckInput(CheckedInput* input)
     const QString logDays = ui->m_LogSaveDaysLineEdit->text();
     input->hasGgaDays = !ggaDays.isEmpty();
     input->hasLogDays = !logDays.isEmpty();
-    if ((input->hasGgaDays && !WholeNumber(ggaDays, &input->ggaDays))
-        || (input->hasLogDays && !WholeNumber(logDays, &input->logDays))) {
-        ShowInputError(QT_TR_NOOP("保留天数必须是整数"));
+    if ((input->hasGgaDays && !DayCount(ggaDays, &input->ggaDays))
+        || (input->hasLogDays && !DayCount(logDays, &input->logDays))) {
+        ShowInputError(QT_TR_NOOP("保留天数必须是非负整数"));
         return false;
     }
     return true;
@@ -281,5 +296,5 @@ void CasterConfigDialog::RewriteMorvathConfigPort(QString path, QString port)
                   path.toUtf8().constData());
         return;
     }
-    RewritePortLineOfFile(path, number);
+    RewritePortLineOfFile(path, number, m_Purge.StateFolder());
 }

@@ -1,12 +1,13 @@
 #include "PurgeControl.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSettings>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Log.h"
@@ -64,19 +66,208 @@ PurgeEnvironment& CurrentEnvironment()
 class Fd
 {
 public:
-    explicit Fd(int fd) : m_Fd(fd) {}
-    ~Fd()
-    {
-        if (m_Fd >= 0)
-            close(m_Fd);
-    }
+    explicit Fd(int fd = -1) : m_Fd(fd) {}
+    ~Fd() { reset(); }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return m_Fd; }
+    void reset(int fd = -1)
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);
+        m_Fd = fd;
+    }
 
 private:
     int m_Fd;
 };
+
+// Everything the started copy's side needs, made before the fork: after it
+// only async-signal-safe calls run there, so nothing may be allocated.
+struct ExecPlan
+{
+    QByteArray program;
+    std::vector<QByteArray> words;
+    std::vector<char*> argv;  // points into program and words, null-terminated
+    QByteArray workingDir;    // empty: the client's
+    long fdLimit = 0;         // the highest descriptor number + 1, for plain close()
+};
+
+ExecPlan MakeExecPlan(const QString& program, const QStringList& arguments, const QString& workingDir)
+{
+    ExecPlan plan;
+    plan.program = QFile::encodeName(program);
+    plan.words.reserve(static_cast<size_t>(arguments.size()));
+    for (const QString& argument : arguments)
+        plan.words.push_back(QFile::encodeName(argument));
+    plan.argv.push_back(plan.program.data());
+    for (QByteArray& word : plan.words)
+        plan.argv.push_back(word.data());
+    plan.argv.push_back(nullptr);
+    plan.workingDir = QFile::encodeName(workingDir);
+    const long limit = sysconf(_SC_OPEN_MAX);
+    plan.fdLimit = limit > 0 ? limit : 1024;
+    return plan;
+}
+
+// What the copy's side reports through the failure pipe before it gives up.
+struct StartFailure
+{
+    int step;
+    int error;
+};
+
+enum StartStep { kStepFork = 1, kStepNullDevice, kStepStandardFiles, kStepWorkingDir, kStepExec };
+
+const char* StepName(int step)
+{
+    switch (step) {
+    case kStepFork: return "fork";
+    case kStepNullDevice: return "open /dev/null";
+    case kStepStandardFiles: return "dup2 onto 0 to 2";
+    case kStepWorkingDir: return "chdir";
+    case kStepExec: return "exec";
+    }
+    return "start";
+}
+
+const char kNullDevice[] = "/dev/null";
+
+[[noreturn]] void ReportAndExit(int reportFd, int step)
+{
+    const StartFailure failure{step, errno};
+    const ssize_t written = write(reportFd, &failure, sizeof failure);
+    (void)written;
+    _exit(127);
+}
+
+// Closes every descriptor from 3 up but keep.
+void CloseAllButStandardAnd(int keep, long fdLimit)
+{
+    if ((keep == 3 || close_range(3, static_cast<unsigned>(keep - 1), 0) == 0)
+        && close_range(static_cast<unsigned>(keep + 1), ~0U, 0) == 0)
+        return;
+    for (long fd = 3; fd < fdLimit; ++fd) {
+        if (fd != keep)
+            close(static_cast<int>(fd));
+    }
+}
+
+// The copy's own process, between the fork and the exec: async-signal-safe
+// calls only. The report pipe is close-on-exec, so a successful exec closes it.
+[[noreturn]] void ExecCopy(const ExecPlan& plan, int reportFd)
+{
+    const int null = open(kNullDevice, O_RDWR);
+    if (null < 0)
+        ReportAndExit(reportFd, kStepNullDevice);
+    for (int fd = 0; fd < 3; ++fd) {
+        if (dup2(null, fd) < 0)
+            ReportAndExit(reportFd, kStepStandardFiles);
+    }
+    CloseAllButStandardAnd(reportFd, plan.fdLimit);
+    if (!plan.workingDir.isEmpty() && chdir(plan.workingDir.constData()) != 0)
+        ReportAndExit(reportFd, kStepWorkingDir);
+    // The client ignores SIGPIPE; a copy starts with the defaults.
+    struct sigaction byDefault;
+    memset(&byDefault, 0, sizeof byDefault);
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &byDefault, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execv(plan.program.constData(), plan.argv.data());
+    ReportAndExit(reportFd, kStepExec);
+}
+
+// A fork for a process that may only make async-signal-safe calls: no fork
+// handlers of the client's libraries run in it.
+pid_t ForkBare()
+{
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    return _Fork();
+#else
+    return fork();
+#endif
+}
+
+// A close-on-exec pipe whose ends lie above the standard descriptors, which
+// the copy's side replaces.
+bool MakePipe(Fd& readEnd, Fd& writeEnd)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    for (int& fd : fds) {
+        if (fd < 3) {
+            const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+            close(fd);
+            fd = moved;
+        }
+    }
+    readEnd.reset(fds[0]);
+    writeEnd.reset(fds[1]);
+    return readEnd.get() >= 0 && writeEnd.get() >= 0;
+}
+
+// Reads up to size bytes, until end of file; the count read, or -1.
+ssize_t ReadUpTo(int fd, void* data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = read(fd, static_cast<char*>(data) + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// Double fork: the middle process starts a session of its own, forks the copy,
+// reports the copy's id and ends at once, so the copy is nobody's child here.
+qint64 SpawnDetached(const ExecPlan& plan, QString* error)
+{
+    Fd idRead, idWrite, failureRead, failureWrite;
+    if (!MakePipe(idRead, idWrite) || !MakePipe(failureRead, failureWrite)) {
+        *error = QString("pipe failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return -1;
+    }
+    const pid_t middle = fork();
+    if (middle < 0) {
+        *error = QString("fork failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return -1;
+    }
+    if (middle == 0) {
+        setsid();
+        const pid_t copy = ForkBare();
+        if (copy == 0)
+            ExecCopy(plan, failureWrite.get());
+        if (copy < 0)
+            ReportAndExit(failureWrite.get(), kStepFork);
+        const ssize_t written = write(idWrite.get(), &copy, sizeof copy);
+        _exit(written == static_cast<ssize_t>(sizeof copy) ? 0 : 1);
+    }
+    idWrite.reset();
+    failureWrite.reset();
+    pid_t copy = -1;
+    const ssize_t idBytes = ReadUpTo(idRead.get(), &copy, sizeof copy);
+    while (waitpid(middle, nullptr, 0) < 0 && errno == EINTR) {
+    }
+    // End of file without a report: the exec closed the pipe.
+    StartFailure failure{0, 0};
+    if (ReadUpTo(failureRead.get(), &failure, sizeof failure) == static_cast<ssize_t>(sizeof failure)) {
+        *error = QString("%1 failed: %2").arg(StepName(failure.step), QString::fromLocal8Bit(strerror(failure.error)));
+        return -1;
+    }
+    if (idBytes != static_cast<ssize_t>(sizeof copy) || copy <= 0) {
+        *error = "no process id came back";
+        return -1;
+    }
+    return copy;
+}
 
 // The program's path as /proc/<id>/exe shows it: links resolved; a file that
 // is gone resolves through its folder.
@@ -188,41 +379,64 @@ QString SystemError()
     return QString::fromLocal8Bit(strerror(errno));
 }
 
-enum class ReplaceOutcome { Replaced, InPlaceNeeded, Failed };
-
-// A temporary file beside the target, renamed over it with the target's mode,
-// owner and group.
-ReplaceOutcome ReplaceThroughTemporary(const QByteArray& target, const struct stat& st, const QByteArray& bytes)
+// A new temporary file named pattern + "XXXXXX" that holds bytes, synced; its
+// path, or empty with the reason in error.
+QByteArray KeepInTemporary(const QByteArray& pattern, const QByteArray& bytes, QString* error)
 {
-    QByteArray pattern = target + ".XXXXXX";
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0)
-        return ReplaceOutcome::InPlaceNeeded;
-    Fd file(fd);
-    const auto discard = [&](ReplaceOutcome outcome) {
-        unlink(pattern.constData());
-        return outcome;
-    };
-    struct stat created;
-    if (fstat(fd, &created) != 0)
-        return discard(ReplaceOutcome::Failed);
-    // The owner before the mode: a change of owner clears set-id bits.
-    if ((created.st_uid != st.st_uid || created.st_gid != st.st_gid) && fchown(fd, st.st_uid, st.st_gid) != 0)
-        return discard(ReplaceOutcome::InPlaceNeeded);
-    if (fchmod(fd, st.st_mode & 07777) != 0 || !WriteAll(fd, bytes) || fsync(fd) != 0) {
-        LogError(QString("Writing %1 failed: %2").arg(QFile::decodeName(pattern), SystemError()));
-        return discard(ReplaceOutcome::Failed);
+    QByteArray path = pattern + "XXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *error = SystemError();
+        return QByteArray();
     }
-    if (rename(pattern.constData(), target.constData()) != 0)
-        return discard(ReplaceOutcome::InPlaceNeeded);
-    return ReplaceOutcome::Replaced;
+    Fd file(fd);
+    if (!WriteAll(fd, bytes) || fsync(fd) != 0) {
+        *error = SystemError();
+        unlink(path.constData());
+        return QByteArray();
+    }
+    return path;
 }
 
-void WriteInPlace(const QByteArray& target, const QByteArray& bytes)
+// Keeps the new text of target beside it, or else in spareFolder; the path
+// that holds it, or empty (logged).
+QByteArray KeepNewText(const QByteArray& target, const QString& spareFolder, const QByteArray& bytes)
 {
-    Fd file(open(target.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.get() < 0 || !WriteAll(file.get(), bytes) || fsync(file.get()) != 0)
-        LogError(QString("Writing %1 in place failed: %2").arg(QFile::decodeName(target), SystemError()));
+    QString besideError;
+    const QByteArray beside = KeepInTemporary(target + ".", bytes, &besideError);
+    if (!beside.isEmpty())
+        return beside;
+    QString spareError;
+    QByteArray spare;
+    if (spareFolder.isEmpty())
+        spareError = "no such folder";
+    else if (!QDir().mkpath(spareFolder))
+        spareError = "cannot create the folder";
+    else
+        spare = KeepInTemporary(
+            QFile::encodeName(spareFolder + "/" + QFileInfo(QFile::decodeName(target)).fileName() + "."), bytes,
+            &spareError);
+    if (spare.isEmpty())
+        LogError(QString("Cannot keep the new text of %1 beside it (%2) nor in %3 (%4); the file is left as it was")
+                     .arg(QFile::decodeName(target), besideError, spareFolder, spareError));
+    return spare;
+}
+
+// Writes bytes over the file's old text in the file itself, from the first
+// byte that differs; the file's inode and all that hangs on it stay.
+bool OverwriteInPlace(const QByteArray& target, const QByteArray& old, const QByteArray& bytes, QString* error)
+{
+    Fd file(open(target.constData(), O_WRONLY | O_CLOEXEC));
+    int same = 0;
+    const int common = qMin(old.size(), bytes.size());
+    while (same < common && old[same] == bytes[same])
+        ++same;
+    if (file.get() < 0 || lseek(file.get(), same, SEEK_SET) < 0 || !WriteAll(file.get(), bytes.mid(same))
+        || ftruncate(file.get(), bytes.size()) != 0 || fsync(file.get()) != 0) {
+        *error = SystemError();
+        return false;
+    }
+    return true;
 }
 
 bool IsBlank(char c)
@@ -255,20 +469,15 @@ SystemProcessController::SystemProcessController(int killWaitMs)
 
 qint64 SystemProcessController::Start(const QString& program, const QStringList& arguments, const QString& workingDir)
 {
-    // An absolute path only: QProcess would search PATH for a bare name.
-    if (!QDir::isAbsolutePath(program))
+    // An absolute path only: no program is looked up by name.
+    if (!QDir::isAbsolutePath(program)) {
+        LogError(QString("Cannot start %1: not an absolute path").arg(program));
         return -1;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
-    process.setWorkingDirectory(workingDir);
-    // The copies outlive the client: nothing of it may be a pipe they write into.
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    qint64 pid = -1;
-    if (!process.startDetached(&pid))
-        return -1;
+    }
+    QString error;
+    const qint64 pid = SpawnDetached(MakeExecPlan(program, arguments, workingDir), &error);
+    if (pid <= 0)
+        LogError(QString("Cannot start %1: %2").arg(program, error));
     return pid;
 }
 
@@ -426,9 +635,8 @@ bool ReplacePortLine(const QByteArray& text, int port, QByteArray* out)
     return true;
 }
 
-void RewritePortLineOfFile(const QString& path, int port)
+void RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder)
 {
-    // The link's target is replaced; the link stays.
     const QString targetPath = QFileInfo(path).canonicalFilePath();
     if (targetPath.isEmpty()) {
         LogError(QString("Cannot open %1: no such file").arg(path));
@@ -451,13 +659,33 @@ void RewritePortLineOfFile(const QString& path, int port)
         return;
     }
     const QByteArray target = QFile::encodeName(targetPath);
-    struct stat st;
-    if (stat(target.constData(), &st) != 0) {
-        LogError(QString("Cannot open %1: %2").arg(path, SystemError()));
+    // A write in place that breaks off leaves a mixed file: the new text is
+    // kept elsewhere first.
+    const QByteArray kept = KeepNewText(target, spareFolder, rewritten);
+    if (kept.isEmpty())
+        return;
+    const QString keptPath = QFile::decodeName(kept);
+    LogInfo(QString("The new text of %1 is kept in %2 until the file holds it").arg(targetPath, keptPath));
+    QString error;
+    if (!OverwriteInPlace(target, text, rewritten, &error)) {
+        LogError(QString("Writing %1 in place failed: %2; its new text is kept in %3").arg(targetPath, error, keptPath));
         return;
     }
-    if (ReplaceThroughTemporary(target, st, rewritten) == ReplaceOutcome::InPlaceNeeded)
-        WriteInPlace(target, rewritten);
+    if (unlink(kept.constData()) != 0)
+        LogError(QString("Cannot remove %1: %2").arg(keptPath, SystemError()));
+}
+
+QString ClientStateFolder(const QString& appDir)
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + "/.local/state";
+    QString installation = QFileInfo(appDir).canonicalFilePath();
+    if (installation.isEmpty())
+        installation = QFileInfo(appDir).absoluteFilePath();
+    const QByteArray digest =
+        QCryptographicHash::hash(installation.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return base + "/Orvane/" + QFileInfo(installation).fileName() + "-" + QString::fromLatin1(digest);
 }
 
 // ---- PurgeControl ----
@@ -481,6 +709,8 @@ PurgeControl::PurgeControl()
     m_ServiceFolders = environment.serviceFolders ? environment.serviceFolders
                                                   : std::make_shared<SystemdServiceFolderProvider>();
     m_NoticeOut = environment.noticeOut ? environment.noticeOut : stdout;
+    m_RecordFolder = environment.recordFolder.isEmpty() ? m_AppDir : environment.recordFolder;
+    m_StateFolder = environment.stateFolder.isEmpty() ? ClientStateFolder(m_AppDir) : environment.stateFolder;
 }
 
 QString PurgeControl::SettingsPath() const
@@ -529,7 +759,12 @@ QStringList PurgeControl::Arguments(PurgeCopy copy, int days) const
 
 QString PurgeControl::RecordPath(PurgeCopy copy) const
 {
-    return m_AppDir + "/" + Info(copy).program + ".pid";
+    return m_RecordFolder + "/" + Info(copy).program + ".pid";
+}
+
+QString PurgeControl::StateRecordPath(PurgeCopy copy) const
+{
+    return m_StateFolder + "/" + Info(copy).program + ".pid";
 }
 
 void PurgeControl::GgaRetention(int days, bool start, int& ggaStarted)
@@ -568,41 +803,59 @@ void PurgeControl::RestartCopy(PurgeCopy copy, int days, int& started)
     }
     // Also a copy recorded by an earlier run: it would go on purging with its old retention.
     StopCopy(copy);
+    // A copy without a record could be stopped by no later run: no record, no copy.
+    const std::unique_ptr<QFile> record = CreateRecord(copy);
+    if (!record)
+        return;
+    // By name: QFile::remove() refuses a file whose last write failed.
+    const auto dropRecord = [&record] {
+        record->close();
+        QFile::remove(record->fileName());
+    };
     const qint64 pid = m_Controller->Start(Program(copy), Arguments(copy, days), QDir::currentPath());
     if (pid <= 0) {
+        dropRecord();
         LogError(QString("Cannot start %1").arg(Program(copy)));
         return;
     }
-    Record(copy, pid);
     started = 1;
-}
-
-void PurgeControl::StopCopy(PurgeCopy copy)
-{
-    const qint64 pid = RecordedId(copy);
-    if (pid <= 0) {
-        ForgetRecord(copy);  // an unreadable record names nothing to stop
+    if (record->write(QByteArray::number(pid) + "\n") < 0 || !record->flush()) {
+        LogError(QString("Cannot write the record %1: %2; process %3 is stopped again")
+                     .arg(record->fileName(), record->errorString())
+                     .arg(pid));
+        dropRecord();
+        m_Controller->Stop(pid, Program(copy));
         return;
     }
-    switch (m_Controller->Stop(pid, Program(copy))) {
-    case PurgeProcessController::StopResult::Stopped:
-        break;
-    case PurgeProcessController::StopResult::NotOurs:
-        LogInfo(QString("Process %1 recorded for %2 no longer runs it; record dropped").arg(pid).arg(Info(copy).program));
-        break;
-    case PurgeProcessController::StopResult::Failed:
-        LogError(QString("Cannot stop process %1 of %2").arg(pid).arg(Info(copy).program));
-        return;
-    }
-    ForgetRecord(copy);
+    m_Ids[static_cast<int>(copy)] = pid;
 }
 
-qint64 PurgeControl::RecordedId(PurgeCopy copy) const
+std::unique_ptr<QFile> PurgeControl::CreateRecord(PurgeCopy copy)
 {
-    const qint64 kept = m_Ids[static_cast<int>(copy)];
-    if (kept > 0)
-        return kept;
-    QFile record(RecordPath(copy));
+    auto beside = std::make_unique<QFile>(RecordPath(copy));
+    if (beside->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return beside;
+    auto spare = std::make_unique<QFile>(StateRecordPath(copy));
+    QString spareError = "cannot create the folder";
+    if (QDir().mkpath(m_StateFolder)) {
+        if (spare->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            LogInfo(QString("Cannot create the record %1 (%2); it goes to %3")
+                        .arg(beside->fileName(), beside->errorString(), spare->fileName()));
+            return spare;
+        }
+        spareError = spare->errorString();
+    }
+    LogError(QString("Cannot create a record for %1 in %2 (%3) nor in %4 (%5); it is not started")
+                 .arg(Info(copy).program, m_RecordFolder, beside->errorString(), m_StateFolder, spareError));
+    return nullptr;
+}
+
+namespace {
+
+// The id a record names; -1 when it names none.
+qint64 ReadRecord(const QString& path)
+{
+    QFile record(path);
     if (!record.open(QIODevice::ReadOnly))
         return -1;
     bool ok = false;
@@ -610,18 +863,41 @@ qint64 PurgeControl::RecordedId(PurgeCopy copy) const
     return ok && pid > 1 ? pid : -1;
 }
 
-void PurgeControl::Record(PurgeCopy copy, qint64 pid)
-{
-    m_Ids[static_cast<int>(copy)] = pid;
-    QFile record(RecordPath(copy));
-    if (!record.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || record.write(QByteArray::number(pid) + "\n") < 0 || !record.flush())
-        LogError(QString("Cannot write the record %1: %2").arg(RecordPath(copy), record.errorString()));
-}
+} // namespace
 
-void PurgeControl::ForgetRecord(PurgeCopy copy)
+void PurgeControl::StopCopy(PurgeCopy copy)
 {
-    m_Ids[static_cast<int>(copy)] = -1;
-    if (QFileInfo::exists(RecordPath(copy)) && !QFile::remove(RecordPath(copy)))
-        LogError(QString("Cannot remove the record %1").arg(RecordPath(copy)));
+    const QString records[] = {RecordPath(copy), StateRecordPath(copy)};
+    qint64& kept = m_Ids[static_cast<int>(copy)];
+    // Each id once: the one this control started and those the records name.
+    std::vector<qint64> ids;
+    if (kept > 0)
+        ids.push_back(kept);
+    for (const QString& record : records) {
+        const qint64 pid = ReadRecord(record);
+        if (pid > 0 && std::find(ids.begin(), ids.end(), pid) == ids.end())
+            ids.push_back(pid);
+    }
+    std::vector<qint64> failed;
+    for (const qint64 pid : ids) {
+        switch (m_Controller->Stop(pid, Program(copy))) {
+        case PurgeProcessController::StopResult::Stopped:
+            break;
+        case PurgeProcessController::StopResult::NotOurs:
+            LogInfo(QString("Process %1 recorded for %2 no longer runs it; record dropped").arg(pid).arg(Info(copy).program));
+            break;
+        case PurgeProcessController::StopResult::Failed:
+            LogError(QString("Cannot stop process %1 of %2").arg(pid).arg(Info(copy).program));
+            failed.push_back(pid);
+            break;
+        }
+    }
+    const auto stillRuns = [&](qint64 pid) { return std::find(failed.begin(), failed.end(), pid) != failed.end(); };
+    if (!stillRuns(kept))
+        kept = -1;
+    // An unreadable record names nothing to stop and goes as well.
+    for (const QString& record : records) {
+        if (!stillRuns(ReadRecord(record)) && QFileInfo::exists(record) && !QFile::remove(record))
+            LogError(QString("Cannot remove the record %1").arg(record));
+    }
 }

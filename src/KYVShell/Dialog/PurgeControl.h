@@ -1,12 +1,13 @@
 #pragma once
 
 // What the caster configuration's Save does outside the client: the retention
-// settings "Purgewell.ini", the three purge copies beside the client, the
-// caster service's folder and the port line of its "MorvathConfig.json".
-// Processes and the service folder sit behind two small interfaces that the
-// tests replace.
+// settings "Purgewell.ini", the three purge copies beside the client and the
+// records of their process ids, the caster service's folder and the port line
+// of its "MorvathConfig.json". Processes and the service folder sit behind two
+// small interfaces that the tests replace.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -34,9 +35,11 @@ public:
     virtual StopResult Stop(qint64 pid, const QString& program) = 0;
 };
 
-// The real controller: QProcess::startDetached with standard input and output
-// on /dev/null; stops through a pidfd (plain ids only where the system refuses
-// pidfds): SIGTERM, up to killWaitMs for the end, then SIGKILL.
+// The real controller. Starts through a double fork of its own, so that the
+// copy keeps nothing of the client: no descriptor but /dev/null on 0 to 2, its
+// own session, SIGPIPE and the signal mask back to their defaults. Stops
+// through a pidfd (plain ids only where the system refuses pidfds): SIGTERM,
+// up to killWaitMs for the end, then SIGKILL.
 class SystemProcessController : public PurgeProcessController
 {
 public:
@@ -92,12 +95,20 @@ QString ExecStartProgram(const QByteArray& unitText);
 // fewer than 8 lines or line 8 is not the port line.
 bool ReplacePortLine(const QByteArray& text, int port, QByteArray* out);
 
-// Rewrites the port line of the file in place of the old one: a temporary file
-// in the same folder renamed over the target (a symbolic link is followed and
-// kept), mode, owner and group kept; the whole text written in place where the
-// folder takes no new file or the owner cannot be kept. Every failure is
-// logged; the file is then left as it was (bar a failed in-place write).
-void RewritePortLineOfFile(const QString& path, int port);
+// Rewrites the port line of the file (a symbolic link is followed) in the file
+// itself, so that it keeps its inode, owner, group, mode, ACLs, extended
+// attributes and hard links. The new text is first kept, flushed, in a
+// temporary file beside the target, or in spareFolder where the target's
+// folder takes no new file; the log names that copy, and it is removed once
+// the file holds the text and is synced. Every failure is logged: a failed
+// write names the file that keeps the new text; with no place for that copy
+// the file is left as it was.
+void RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder);
+
+// The client's own state folder for the installation in appDir:
+// $XDG_STATE_HOME (default ~/.local/state), "Orvane", then a name made from
+// appDir's path, so that two installations never share one.
+QString ClientStateFolder(const QString& appDir);
 
 // The three copies and the settings file.
 enum class PurgeCopy { Gga, ServiceLog, ClientLog };
@@ -105,6 +116,8 @@ enum class PurgeCopy { Gga, ServiceLog, ClientLog };
 struct PurgeEnvironment
 {
     QString applicationDir;  // empty: the application's own folder
+    QString recordFolder;    // where the records go first; empty: the application folder
+    QString stateFolder;     // where they go otherwise; empty: ClientStateFolder(application folder)
     std::shared_ptr<PurgeProcessController> controller;  // null: SystemProcessController
     std::shared_ptr<ServiceFolderProvider> serviceFolders;  // null: SystemdServiceFolderProvider
     FILE* noticeOut = stdout;  // the restart notices
@@ -127,7 +140,9 @@ public:
 
     QString Program(PurgeCopy copy) const;
     QStringList Arguments(PurgeCopy copy, int days) const;
-    QString RecordPath(PurgeCopy copy) const;  // "PurgewellGGA.pid" beside the client
+    QString RecordPath(PurgeCopy copy) const;       // "PurgewellGGA.pid" beside the client
+    QString StateRecordPath(PurgeCopy copy) const;  // the same name in the state folder
+    QString StateFolder() const { return m_StateFolder; }
 
     // GGA_SAVE_DAYS, then the GGA copy restarted when start is true.
     void GgaRetention(int days, bool start, int& ggaStarted);
@@ -141,11 +156,11 @@ public:
 private:
     void RestartCopy(PurgeCopy copy, int days, int& started);
     void StopCopy(PurgeCopy copy);
-    qint64 RecordedId(PurgeCopy copy) const;
-    void Record(PurgeCopy copy, qint64 pid);
-    void ForgetRecord(PurgeCopy copy);
+    std::unique_ptr<QFile> CreateRecord(PurgeCopy copy);
 
     QString m_AppDir;
+    QString m_RecordFolder;
+    QString m_StateFolder;
     std::shared_ptr<PurgeProcessController> m_Controller;
     std::shared_ptr<ServiceFolderProvider> m_ServiceFolders;
     FILE* m_NoticeOut;

@@ -182,7 +182,7 @@ void CasterConfigDialogTest::refusedSaveChangesNothing_data()
     const QString badPort = U("端口号必须是1到65535之间的整数");
     const QString emptyOffline = U("基站自动下线时间不能为空");
     const QString badOffline = U("基站自动下线时间必须是整数");
-    const QString badDays = U("保留天数必须是整数");
+    const QString badDays = U("保留天数必须是非负整数");
     QTest::newRow("empty port") << "m_PortLineEdit" << "" << emptyPort;
     QTest::newRow("port abc") << "m_PortLineEdit" << "abc" << badPort;
     QTest::newRow("port 0") << "m_PortLineEdit" << "0" << badPort;
@@ -193,6 +193,10 @@ void CasterConfigDialogTest::refusedSaveChangesNothing_data()
     QTest::newRow("offline time x") << "m_OffLineTimeLineEdit" << "x" << badOffline;
     QTest::newRow("GGA days 3O") << "m_GGASaveDaysLineEdit" << "3O" << badDays;
     QTest::newRow("log days 3O") << "m_LogSaveDaysLineEdit" << "3O" << badDays;
+    QTest::newRow("GGA days -1") << "m_GGASaveDaysLineEdit" << "-1" << badDays;
+    QTest::newRow("log days -1") << "m_LogSaveDaysLineEdit" << "-1" << badDays;
+    QTest::newRow("GGA days -0") << "m_GGASaveDaysLineEdit" << "-0" << badDays;
+    QTest::newRow("log days -0") << "m_LogSaveDaysLineEdit" << "-0" << badDays;
 }
 
 void CasterConfigDialogTest::refusedSaveChangesNothing()
@@ -241,6 +245,7 @@ void CasterConfigDialogTest::acceptedSaveUsesTheNumbers()
     Edit(dialog, "m_PortLineEdit")->setText("08080");
     Edit(dialog, "m_OffLineTimeLineEdit")->setText("-5");
     Edit(dialog, "m_GGASaveDaysLineEdit")->setText("030");
+    Edit(dialog, "m_LogSaveDaysLineEdit")->setText("0");
     QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
     MessageBoxRecorder boxes;
 
@@ -251,9 +256,11 @@ void CasterConfigDialogTest::acceptedSaveUsesTheNumbers()
     const auto request = emitted[0][0].value<ServiceOpMsg::ConfigServiceRequest>();
     QCOMPARE(request.config_info().port(), 8080);
     QCOMPARE(request.config_info().base_auto_offline_time(), -5);
-    QCOMPARE(IniState(m_Sandbox->Ini()), QString("GGA=30 LOG= LOGSET=1"));
+    QCOMPARE(IniState(m_Sandbox->Ini()), QString("GGA=30 LOG=0 LOGSET=1"));
     QCOMPARE(m_Sandbox->controller->calls,
-             QStringList{"start D/PurgewellGGA --filepath D/../OrvaneService/UserLog --retention 30"});
+             (QStringList{"start D/PurgewellGGA --filepath D/../OrvaneService/UserLog --retention 30",
+                          "start D/PurgewellNtripLog --filepath D/../OrvaneService --retention 0 --filetype .log",
+                          "start D/PurgewellKYVLog --filepath D --retention 0 --filetype .log"}));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), ServiceFile(8080));
 }

@@ -1,16 +1,23 @@
 // The caster configuration's outside world: the purge copies (recorded by a
-// fake controller, then real ones beside a temporary client folder), the
-// systemd unit that names the service's folder, and the port line of the
-// service's configuration file.
+// fake controller, then real ones beside a temporary client folder) and the
+// records of their ids, the systemd unit that names the service's folder, and
+// the port line of the service's configuration file.
 #include <QtTest>
 
 #include <QProcess>
 
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <memory>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "PurgeControl.h"
@@ -70,6 +77,181 @@ bool IgnoresSigterm(qint64 pid)
 
 const char* const kCopyNames[] = {"PurgewellGGA", "PurgewellNtripLog", "PurgewellKYVLog"};
 
+// A link's text as it stands ("pipe:[123]", "/dev/null").
+QString Link(const QString& path)
+{
+    char target[4096];
+    const ssize_t n = readlink(QFile::encodeName(path).constData(), target, sizeof target);
+    return n < 0 ? QString() : QFile::decodeName(QByteArray(target, int(n)));
+}
+
+// True when the status line ("SigIgn:", "SigBlk:") of the process has the signal's bit.
+bool SignalBit(qint64 pid, const QByteArray& line, int signal)
+{
+    for (const QByteArray& entry : ReadAll(QString("/proc/%1/status").arg(pid)).split('\n')) {
+        if (entry.startsWith(line))
+            return (entry.mid(line.size()).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// Sets an environment variable for a scope; a null value unsets it.
+class EnvironmentVariable
+{
+public:
+    EnvironmentVariable(const char* name, const QByteArray& value)
+        : m_Name(name), m_Had(qEnvironmentVariableIsSet(name)), m_Old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentVariable()
+    {
+        if (m_Had)
+            qputenv(m_Name, m_Old);
+        else
+            qunsetenv(m_Name);
+    }
+
+private:
+    const char* m_Name;
+    bool m_Had;
+    QByteArray m_Old;
+};
+
+// A path below a regular file: no one, root included, can create anything there.
+QString Unwritable(const QString& folder, const char* name)
+{
+    const QString file = folder + "/" + name;
+    QFile plain(file);
+    if (!plain.exists() && plain.open(QIODevice::WriteOnly))
+        plain.close();
+    return file + "/below";
+}
+
+// The identity of a file that a rewrite must keep.
+struct FileIdentity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+    nlink_t links = 0;
+    std::map<QByteArray, QByteArray> attributes;  // every extended attribute, ACLs included
+
+    bool operator==(const FileIdentity& o) const
+    {
+        return device == o.device && inode == o.inode && owner == o.owner && group == o.group && mode == o.mode
+            && links == o.links && attributes == o.attributes;
+    }
+};
+
+FileIdentity IdentityOf(const QString& path)
+{
+    FileIdentity identity;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (stat(name.constData(), &st) != 0)
+        return identity;
+    identity = {st.st_dev, st.st_ino, st.st_uid, st.st_gid, st.st_mode, st.st_nlink, {}};
+    QByteArray names(4096, '\0');
+    const ssize_t size = listxattr(name.constData(), names.data(), size_t(names.size()));
+    for (const QByteArray& attribute : names.left(int(qMax<ssize_t>(size, 0))).split('\0')) {
+        if (attribute.isEmpty())
+            continue;
+        QByteArray value(4096, '\0');
+        const ssize_t n = getxattr(name.constData(), attribute.constData(), value.data(), size_t(value.size()));
+        identity.attributes[attribute] = value.left(int(qMax<ssize_t>(n, 0)));
+    }
+    return identity;
+}
+
+QString Describe(const FileIdentity& i)
+{
+    QStringList attributes;
+    for (const auto& entry : i.attributes)
+        attributes << QString::fromLatin1(entry.first + "=" + entry.second.toHex());
+    return QString("inode %1 owner %2:%3 mode %4 links %5 [%6]")
+        .arg(i.inode).arg(i.owner).arg(i.group).arg(i.mode, 0, 8).arg(i.links).arg(attributes.join(' '));
+}
+
+// The access ACL user::rw-, user:nobody:r--, group::r--, mask::r--, other::---
+// in the kernel's attribute form (version 2, entries of tag, permissions and id).
+QByteArray NobodyMayReadAcl()
+{
+    QByteArray acl;
+    const auto put = [&acl](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            acl.append(char((value >> (8 * i)) & 0xff));
+    };
+    put(2, 4);
+    const struct { quint16 tag, perm; quint32 id; } entries[] = {
+        {0x01, 6, 0xffffffffu}, {0x02, 4, 65534}, {0x04, 4, 0xffffffffu}, {0x10, 4, 0xffffffffu}, {0x20, 0, 0xffffffffu}};
+    for (const auto& e : entries) {
+        put(e.tag, 2);
+        put(e.perm, 2);
+        put(e.id, 4);
+    }
+    return acl;
+}
+
+// Sets the immutable flag of a file or folder for a scope; the flag goes
+// again at the end. False where the file system or the caller may not set it.
+class Immutable
+{
+public:
+    bool Set(const QString& path)
+    {
+        const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        int flags = 0;
+        if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0) {
+            if (fd >= 0)
+                close(fd);
+            return false;
+        }
+        flags |= FS_IMMUTABLE_FL;
+        const bool ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        close(fd);
+        if (ok)
+            m_Paths << path;
+        return ok;
+    }
+    ~Immutable()
+    {
+        for (const QString& path : m_Paths) {
+            const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            int flags = 0;
+            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                close(fd);
+        }
+    }
+
+private:
+    QStringList m_Paths;
+};
+
+// Rewrites need a file system that keeps ACLs and attributes: the build folder's.
+QString BuildFolderTemplate()
+{
+    return QCoreApplication::applicationDirPath() + "/rewrite-XXXXXX";
+}
+
+// Lines 1 to 7, then the port line and two more.
+QByteArray ServiceText(const char* port)
+{
+    QByteArray text;
+    for (int i = 1; i <= 7; ++i)
+        text += "\t\"key" + QByteArray::number(i) + "\":\t" + QByteArray::number(i) + ",\n";
+    return text + "\t\t\"port\":\t" + port + ",\n\t\"log\":\t1\n}\n";
+}
+
 } // namespace
 
 class PurgeControlTest : public QObject
@@ -85,6 +267,13 @@ private slots:
     void retentionRuns();
 
     void realCopiesOutliveTheirDialogAndStopByRecord();
+    void copyKeepsNothingOfTheClient();
+    void startRefusesWhatItCannotRun_data();
+    void startRefusesWhatItCannotRun();
+    void recordPlaceDecidesTheStart_data();
+    void recordPlaceDecidesTheStart();
+    void installationsKeepSeparateRecords_data();
+    void installationsKeepSeparateRecords();
     void recordOfAnotherProcessLeavesItAlive();
     void copyIgnoringSigtermIsKilledWithinTheBound();
 
@@ -93,6 +282,10 @@ private slots:
 
     void portLineRewrite_data();
     void portLineRewrite();
+    void rewriteKeepsTheFilesIdentity_data();
+    void rewriteKeepsTheFilesIdentity();
+    void rewriteKeepsTheNewTextFirst_data();
+    void rewriteKeepsTheNewTextFirst();
 
 private:
     // Ends whatever real copies a test left recorded in its folder.
@@ -295,6 +488,205 @@ void PurgeControlTest::copyIgnoringSigtermIsKilledWithinTheBound()
     QVERIFY(!QFileInfo::exists(appDir + "/PurgewellGGA.pid"));
 }
 
+// The copy is started while the test, like the client, holds a pipe that is
+// not close-on-exec and ignores SIGPIPE: the copy must keep neither.
+void PurgeControlTest::copyKeepsNothingOfTheClient()
+{
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString appDir = m_Sandbox->appDir;
+    const QString program = appDir + "/PurgewellGGA";
+    QVERIFY(QFile::copy(QString(ORVANE_BIN_DIR) + "/PurgewellGGA", program));
+    QVERIFY(QDir(appDir).mkpath("work"));
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &before);
+    int held[2];
+    QCOMPARE(pipe(held), 0);
+    struct stat pipeStat;
+    QCOMPARE(fstat(held[0], &pipeStat), 0);
+    const QString pipeLink = QString("pipe:[%1]").arg(pipeStat.st_ino);
+
+    SystemProcessController controller;
+    const qint64 pid = controller.Start(program, {"--filepath", appDir, "--retention", "30"}, appDir + "/work");
+    sigaction(SIGPIPE, &before, nullptr);
+    if (pid > 1)
+        WriteFile(appDir + "/PurgewellGGA.pid", QByteArray::number(pid));  // for cleanup()
+
+    QVERIFY(pid > 1);
+    const QString fdFolder = QString("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fdFolder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System))
+        QVERIFY2(Link(fdFolder + "/" + fd) != pipeLink, qPrintable("descriptor " + fd + " is the test's pipe"));
+    for (const char* fd : {"0", "1", "2"})
+        QCOMPARE(Link(fdFolder + "/" + fd), QString("/dev/null"));
+    QCOMPARE(Link(QString("/proc/%1/cwd").arg(pid)), appDir + "/work");
+    QVERIFY(!SignalBit(pid, "SigIgn:", SIGPIPE));
+    QVERIFY(getsid(pid_t(pid)) != getsid(0));
+    // The middle process is reaped and the copy is no child of ours.
+    QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
+    QCOMPARE(errno, ECHILD);
+
+    close(held[1]);
+    pollfd p{held[0], POLLIN, 0};
+    const int ready = poll(&p, 1, 2000);
+    char byte;
+    const bool endOfFile = ready == 1 && read(held[0], &byte, 1) == 0;
+    close(held[0]);
+    QVERIFY2(endOfFile, "the copy still holds the pipe's write end");
+}
+
+void PurgeControlTest::startRefusesWhatItCannotRun_data()
+{
+    QTest::addColumn<QString>("program");  // R: the test's folder
+    QTest::addColumn<QString>("workingDir");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a bare name is looked up nowhere") << "true" << "R" << "not an absolute path";
+    QTest::newRow("missing program") << "R/gone" << "R" << "exec failed: No such file or directory";
+    QTest::newRow("file without execute bits") << "R/plain" << "R" << "exec failed: Permission denied";
+    QTest::newRow("missing working folder") << "/bin/true" << "R/gone" << "chdir failed: No such file or directory";
+}
+
+void PurgeControlTest::startRefusesWhatItCannotRun()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, workingDir);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    WriteFile(root.path() + "/plain", "#!/bin/sh\n");
+    program.replace("R/", root.path() + "/");
+    workingDir.replace("R", root.path());
+
+    SystemProcessController controller;
+    QCOMPARE(controller.Start(program, {}, workingDir), qint64(-1));
+    const QString log = LogText(*m_Log);
+    QVERIFY2(log.contains("[err] Cannot start " + program + ": " + reason), qPrintable(log));
+    QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+// Where the GGA copy's record can go decides whether it starts at all; a
+// second session then finds it there and stops the copy.
+void PurgeControlTest::recordPlaceDecidesTheStart_data()
+{
+    QTest::addColumn<bool>("besideWritable");
+    QTest::addColumn<bool>("stateWritable");
+    QTest::addColumn<QString>("place");  // beside, state, none, full
+    QTest::newRow("beside the client") << true << true << "beside";
+    QTest::newRow("not beside the client: the state folder") << false << true << "state";
+    QTest::newRow("no place: nothing starts") << false << false << "none";
+    QTest::newRow("a record that takes no id: the copy is stopped again") << true << true << "full";
+}
+
+void PurgeControlTest::recordPlaceDecidesTheStart()
+{
+    QFETCH(bool, besideWritable);
+    QFETCH(bool, stateWritable);
+    QFETCH(QString, place);
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString root = m_Sandbox->root.path();
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.recordFolder = besideWritable ? root + "/records" : Unwritable(root, "file");
+    environment.stateFolder = stateWritable ? root + "/state" : Unwritable(root, "file");
+    PurgeControl::SetEnvironment(environment);
+    QVERIFY(QDir(root).mkpath("records"));
+    const QString beside = root + "/records/PurgewellGGA.pid";
+    // While the copy starts, the open record turns into /dev/full, which takes no byte.
+    if (place == "full") {
+        m_Sandbox->controller->observer = [&](const QString& call) {
+            if (!call.startsWith("start"))
+                return;
+            for (const QString& fd : QDir("/proc/self/fd").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+                if (Link("/proc/self/fd/" + fd) == beside) {
+                    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+                    dup2(full, fd.toInt());
+                    close(full);
+                }
+            }
+        };
+    }
+    const QString state = root + "/state/PurgewellGGA.pid";
+    const QString start = "start D/PurgewellGGA --filepath D/../OrvaneService/UserLog --retention 30";
+
+    int started = 0;
+    PurgeControl first;
+    first.GgaRetention(30, true, started);
+
+    const QString log = LogText(*m_Log);
+    const QStringList calls = m_Sandbox->controller->calls;
+    if (place == "none") {
+        QCOMPARE(calls, QStringList());
+        QCOMPARE(started, 0);
+        QVERIFY2(log.contains("[err] Cannot create a record for PurgewellGGA"), qPrintable(log));
+        return;
+    }
+    if (place == "full") {
+        QCOMPARE(calls, (QStringList{start, "stop D/PurgewellGGA 1000"}));
+        QVERIFY2(log.contains("[err] Cannot write the record " + beside), qPrintable(log));
+        QVERIFY(!QFileInfo::exists(beside) && !QFileInfo::exists(state));
+        return;
+    }
+    QCOMPARE(calls, QStringList{start});
+    QCOMPARE(started, 1);
+    QCOMPARE(ReadAll(place == "beside" ? beside : state), QByteArray("1000\n"));
+    QVERIFY(!QFileInfo::exists(place == "beside" ? state : beside));
+
+    PurgeControl second;
+    second.StopAll();
+    QCOMPARE(m_Sandbox->controller->calls, (QStringList{start, "stop D/PurgewellGGA 1000"}));
+    QVERIFY(!QFileInfo::exists(beside) && !QFileInfo::exists(state));
+}
+
+// Two installations that cannot keep records beside themselves: each gets a
+// state folder of its own below the state home, and stops only its own copy.
+void PurgeControlTest::installationsKeepSeparateRecords_data()
+{
+    QTest::addColumn<QByteArray>("stateHome");  // null: unset; R: the test's folder
+    QTest::addColumn<QString>("base");
+    QTest::newRow("XDG_STATE_HOME") << QByteArray("R/xdg") << "R/xdg";
+    QTest::newRow("no XDG_STATE_HOME: ~/.local/state") << QByteArray() << "R/home/.local/state";
+    QTest::newRow("a relative XDG_STATE_HOME counts for nothing") << QByteArray("xdg") << "R/home/.local/state";
+}
+
+void PurgeControlTest::installationsKeepSeparateRecords()
+{
+    QFETCH(QByteArray, stateHome);
+    QFETCH(QString, base);
+    QTemporaryDir root;
+    const QString r = root.path();
+    base.replace("R/", r + "/");
+    EnvironmentVariable home("HOME", QFile::encodeName(r + "/home"));
+    EnvironmentVariable xdg("XDG_STATE_HOME", stateHome.isNull() ? QByteArray() : stateHome.replace("R/", QFile::encodeName(r + "/")));
+    // Both folders are named "client": only their paths tell them apart.
+    const QString apps[] = {r + "/a/client", r + "/b/client"};
+    auto controller = std::make_shared<OrvaneTest::FakePurgeController>(r);
+    const auto session = [&](const QString& app) {
+        QDir(app).mkpath(".");
+        PurgeEnvironment environment;
+        environment.applicationDir = app;
+        environment.recordFolder = Unwritable(r, "file");
+        environment.controller = controller;
+        PurgeControl::SetEnvironment(environment);
+        return std::make_unique<PurgeControl>();
+    };
+
+    for (const QString& app : apps) {
+        int started = 0;
+        session(app)->GgaRetention(30, true, started);
+        QCOMPARE(started, 1);
+    }
+    const QString folderA = ClientStateFolder(apps[0]);
+    const QString folderB = ClientStateFolder(apps[1]);
+    PurgeControl::SetEnvironment(PurgeEnvironment());
+    QVERIFY2(folderA != folderB, qPrintable(folderA));
+    QVERIFY2(folderA.startsWith(base + "/Orvane/") && folderB.startsWith(base + "/Orvane/"), qPrintable(folderA));
+    QCOMPARE(ReadAll(folderA + "/PurgewellGGA.pid"), QByteArray("1000\n"));
+    QCOMPARE(ReadAll(folderB + "/PurgewellGGA.pid"), QByteArray("1001\n"));
+
+    controller->calls.clear();
+    session(apps[1])->StopAll();
+    PurgeControl::SetEnvironment(PurgeEnvironment());
+    QCOMPARE(controller->calls, QStringList{"stop D/b/client/PurgewellGGA 1001"});
+    QCOMPARE(ReadAll(folderA + "/PurgewellGGA.pid"), QByteArray("1000\n"));
+}
+
 // Unit trees: "etc" is searched before "lib"; R stands for the test's folder,
 // in which "svc", "svc2" and "svc with blank" exist. "->null" links the unit to
 // /dev/null; "->folder" puts a folder in its place.
@@ -429,7 +821,7 @@ void PurgeControlTest::portLineRewrite()
     if (setup == "unreadable")
         QCOMPARE(chmod(QFile::encodeName(file).constData(), 0), 0);
 
-    RewritePortLineOfFile(path, 2101);
+    RewritePortLineOfFile(path, 2101, root.path() + "/state");
 
     if (setup == "unreadable")
         chmod(QFile::encodeName(file).constData(), 0600);
@@ -454,6 +846,117 @@ void PurgeControlTest::portLineRewrite()
         QCOMPARE(stat(QFile::encodeName(file).constData(), &st), 0);
         QCOMPARE(int(st.st_uid), 65534);
         QCOMPARE(int(st.st_gid), 65534);
+    }
+}
+
+// What the service's administrator set up on the file stays after a rewrite.
+void PurgeControlTest::rewriteKeepsTheFilesIdentity_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("inode, owner, group and mode") << "plain";
+    QTest::newRow("ACL user:nobody:r--") << "acl";
+    QTest::newRow("user.* attribute") << "xattr";
+    QTest::newRow("second hard link") << "hardlink";
+}
+
+void PurgeControlTest::rewriteKeepsTheFilesIdentity()
+{
+    QFETCH(QString, setup);
+    QTemporaryDir root(BuildFolderTemplate());
+    QVERIFY(root.isValid());
+    const QString path = root.path() + "/MorvathConfig.json";
+    const QByteArray name = QFile::encodeName(path);
+    const QString other = root.path() + "/other/MorvathConfig.json";
+    WriteFile(path, ServiceText("2100"));
+    QCOMPARE(chmod(name.constData(), 0640), 0);
+    if (geteuid() == 0)
+        QCOMPARE(chown(name.constData(), 65534, 65534), 0);
+    if (setup == "acl") {
+        const QByteArray acl = NobodyMayReadAcl();
+        if (setxattr(name.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0)
+            QSKIP(qPrintable("the build folder's file system refuses ACLs: " + QString(strerror(errno))));
+    }
+    if (setup == "xattr" && setxattr(name.constData(), "user.orvane.test", "kept", 4, 0) != 0)
+        QSKIP(qPrintable("the build folder's file system refuses user attributes: " + QString(strerror(errno))));
+    if (setup == "hardlink") {
+        QVERIFY(QDir(root.path()).mkpath("other"));
+        QCOMPARE(link(name.constData(), QFile::encodeName(other).constData()), 0);
+    }
+    const FileIdentity before = IdentityOf(path);
+    if (setup == "acl")
+        QVERIFY(before.attributes.count("system.posix_acl_access"));
+
+    RewritePortLineOfFile(path, 2101, root.path() + "/state");
+
+    QCOMPARE(ReadAll(path), ServiceText("2101"));
+    const FileIdentity after = IdentityOf(path);
+    QVERIFY2(after == before, qPrintable(Describe(before) + " became " + Describe(after)));
+    if (setup == "hardlink")
+        QCOMPARE(ReadAll(other), ServiceText("2101"));
+    QVERIFY2(!LogText(*m_Log).contains("[err]"), qPrintable(LogText(*m_Log)));
+    QStringList entries{"MorvathConfig.json"};
+    if (setup == "hardlink")
+        entries << "other";
+    QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), entries);
+}
+
+// The new text is kept, flushed, before the file is written: beside the file,
+// or in the state folder where the file's folder takes no new file (an
+// immutable folder stands for one the client may not write). A copy that
+// still holds the text after a failed write is named in the error.
+void PurgeControlTest::rewriteKeepsTheNewTextFirst_data()
+{
+    QTest::addColumn<bool>("folderLocked");
+    QTest::addColumn<bool>("fileLocked");
+    QTest::addColumn<bool>("stateUsable");
+    QTest::addColumn<QString>("keptIn");  // beside, state or none
+    QTest::newRow("beside the file, gone after the write") << false << false << true << "beside";
+    QTest::newRow("folder takes no new file: the state folder") << true << false << true << "state";
+    QTest::newRow("failed write: the text stays beside the file") << false << true << true << "beside";
+    QTest::newRow("failed write: the text stays in the state folder") << true << true << true << "state";
+    QTest::newRow("no place for the text: the file is left as it was") << true << false << false << "none";
+}
+
+void PurgeControlTest::rewriteKeepsTheNewTextFirst()
+{
+    QFETCH(bool, folderLocked);
+    QFETCH(bool, fileLocked);
+    QFETCH(bool, stateUsable);
+    QFETCH(QString, keptIn);
+    QTemporaryDir root(BuildFolderTemplate());
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath("service"));
+    const QString folder = root.path() + "/service";
+    const QString path = folder + "/MorvathConfig.json";
+    const QString state = stateUsable ? root.path() + "/state" : Unwritable(root.path(), "file");
+    WriteFile(path, ServiceText("2100"));
+    Immutable locks;
+    if ((fileLocked && !locks.Set(path)) || (folderLocked && !locks.Set(folder)))
+        QSKIP("the build folder's file system or this user may not set the immutable flag");
+
+    RewritePortLineOfFile(path, 2101, state);
+
+    const bool written = !fileLocked && keptIn != "none";
+    QCOMPARE(ReadAll(path), ServiceText(written ? "2101" : "2100"));
+    const QString log = LogText(*m_Log);
+    const QRegularExpression keptLine(" is kept in (.*) until the file holds it\n");
+    const QRegularExpressionMatch kept = keptLine.match(log);
+    if (keptIn == "none") {
+        QVERIFY2(!kept.hasMatch(), qPrintable(log));
+        QVERIFY2(log.contains("[err] Cannot keep the new text of " + path), qPrintable(log));
+        return;
+    }
+    QVERIFY2(kept.hasMatch(), qPrintable(log));
+    const QString keptPath = kept.captured(1);
+    QCOMPARE(QFileInfo(keptPath).absolutePath(), keptIn == "beside" ? folder : state);
+    QVERIFY(QFileInfo(keptPath).fileName().startsWith("MorvathConfig.json."));
+    if (written) {
+        QVERIFY2(!log.contains("[err]"), qPrintable(log));
+        QVERIFY(!QFileInfo::exists(keptPath));
+    } else {
+        QVERIFY2(log.contains("[err] Writing " + path + " in place failed: ") && log.contains("its new text is kept in " + keptPath + "\n"),
+                 qPrintable(log));
+        QCOMPARE(ReadAll(keptPath), ServiceText("2101"));
     }
 }
 

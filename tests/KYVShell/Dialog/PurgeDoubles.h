@@ -70,8 +70,8 @@ public:
 };
 
 // A temporary folder T with the application folder D = T + "/client" in it,
-// so that D + "/.." stays inside T. Points PurgeControl at D and the doubles
-// while it lives.
+// so that D + "/.." stays inside T, and the client's state folder
+// T + "/state". Points PurgeControl at them and the doubles while it lives.
 class PurgeSandbox
 {
 public:
@@ -80,11 +80,13 @@ public:
     {
         QDir(root.path()).mkpath("client");
         appDir = root.path() + "/client";
+        stateFolder = root.path() + "/state";
         controller = std::make_shared<FakePurgeController>(appDir);
         folders = std::make_shared<FixedServiceFolder>();
         folders->answer.reason = "no unit in this test";
         PurgeEnvironment environment;
         environment.applicationDir = appDir;
+        environment.stateFolder = stateFolder;
         environment.controller = controller;
         environment.serviceFolders = folders;
         environment.noticeOut = m_NoticeFile;
@@ -114,6 +116,7 @@ public:
 
     QTemporaryDir root;
     QString appDir;
+    QString stateFolder;
     std::shared_ptr<FakePurgeController> controller;
     std::shared_ptr<FixedServiceFolder> folders;
 
