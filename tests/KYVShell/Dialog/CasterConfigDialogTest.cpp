@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTranslator>
 #include <QValidator>
 
 #include <memory>
@@ -91,6 +92,7 @@ private slots:
     void dayCountsReadBackAsText();
     void refusedSaveChangesNothing_data();
     void refusedSaveChangesNothing();
+    void dayCountRefusalInEnglish();
     void acceptedSaveUsesTheNumbers();
     void saveRunsItsStepsInOrder_data();
     void saveRunsItsStepsInOrder();
@@ -228,6 +230,22 @@ void CasterConfigDialogTest::refusedSaveChangesNothing()
     QVERIFY(!QFileInfo::exists(m_Sandbox->Ini()));
     QVERIFY(m_Sandbox->controller->calls.isEmpty());
     QCOMPARE(m_Sandbox->folders->lookups, 0);
+}
+
+void CasterConfigDialogTest::dayCountRefusalInEnglish()
+{
+    QTranslator translator;
+    QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+    QCoreApplication::installTranslator(&translator);
+    CasterConfigDialog dialog;
+    dialog.show();
+    FillValid(dialog);
+    Edit(dialog, "m_GGASaveDaysLineEdit")->setText("-1");
+    MessageBoxRecorder boxes;
+    dialog.SendConfigServiceSignalSlot();
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QCOMPARE(boxes.Boxes()[0].text, QString("Retention days must be a whole number, 0 or more"));
 }
 
 void CasterConfigDialogTest::acceptedSaveUsesTheNumbers()
