@@ -55,6 +55,12 @@ void LogError(const QString& text)
     Log_Error("%s", text.toUtf8().constData());
 }
 
+// The text of errno, read at once.
+QString SystemError()
+{
+    return QString::fromLocal8Bit(strerror(errno));
+}
+
 PurgeEnvironment& CurrentEnvironment()
 {
     static PurgeEnvironment environment;
@@ -232,12 +238,12 @@ qint64 SpawnDetached(const ExecPlan& plan, QString* error)
 {
     Fd idRead, idWrite, failureRead, failureWrite;
     if (!MakePipe(idRead, idWrite) || !MakePipe(failureRead, failureWrite)) {
-        *error = QString("pipe failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        *error = "pipe failed: " + SystemError();
         return -1;
     }
     const pid_t middle = fork();
     if (middle < 0) {
-        *error = QString("fork failed: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        *error = "fork failed: " + SystemError();
         return -1;
     }
     if (middle == 0) {
@@ -372,11 +378,6 @@ bool WriteAll(int fd, const QByteArray& bytes)
         left -= static_cast<size_t>(n);
     }
     return true;
-}
-
-QString SystemError()
-{
-    return QString::fromLocal8Bit(strerror(errno));
 }
 
 // A new temporary file named pattern + "XXXXXX" that holds bytes, synced; its
