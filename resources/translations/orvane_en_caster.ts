@@ -32,6 +32,38 @@
         <translation>Rover anonymous</translation>
     </message>
     <message>
+        <source>检查登录设备品牌</source>
+        <translation>Check device brand</translation>
+    </message>
+    <message>
+        <source>播发NEAREST</source>
+        <translation>Broadcast NEAREST</translation>
+    </message>
+    <message>
+        <source>同一账号多用户登录</source>
+        <translation>Multi-login per account</translation>
+    </message>
+    <message>
+        <source>登录限制个数：</source>
+        <translation>Login limit:</translation>
+    </message>
+    <message>
+        <source>日志存储设置</source>
+        <translation>Log storage</translation>
+    </message>
+    <message>
+        <source>用户GGA文件存储</source>
+        <translation>Store user GGA files</translation>
+    </message>
+    <message>
+        <source>GGA文件保留天数</source>
+        <translation>GGA file days</translation>
+    </message>
+    <message>
+        <source>软件日志保留天数</source>
+        <translation>Software log days</translation>
+    </message>
+    <message>
         <source>保存</source>
         <translation>Save</translation>
     </message>

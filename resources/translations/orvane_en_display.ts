@@ -227,5 +227,33 @@
         <source>站点名</source>
         <translation>Station name</translation>
     </message>
+    <message>
+        <source>超级用户</source>
+        <translation>Super User</translation>
+    </message>
+    <message>
+        <source>普通用户</source>
+        <translation>General User</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>请选择要修改的用户！！！</source>
+        <translation>Please choose one item!!!</translation>
+    </message>
+    <message>
+        <source>您选择了多个用户， 请选择一个！！！</source>
+        <translation>Please choose only one user! </translation>
+    </message>
+    <message>
+        <source>请选择一条记录!   </source>
+        <translation>Please choose one item!    </translation>
+    </message>
+    <message>
+        <source>您选择了多条记录， 请选择一条!   </source>
+        <translation>Please choose one item!    </translation>
+    </message>
 </context>
 </TS>

@@ -76,7 +76,7 @@
     </message>
     <message>
         <source>站点黑白名单管理</source>
-        <translation type="unfinished"></translation>
+        <translation>Station Black/White Lists</translation>
     </message>
     <message>
         <source>停止基站</source>
@@ -124,7 +124,7 @@
     </message>
     <message>
         <source>地图设置</source>
-        <translation type="unfinished"></translation>
+        <translation>Map Settings</translation>
     </message>
     <message>
         <source>工具</source>

@@ -228,6 +228,26 @@
 <context>
     <name>StationBWListDialog</name>
     <message>
+        <source>基站黑白名单管理</source>
+        <translation>Base Station Black/White Lists</translation>
+    </message>
+    <message>
+        <source>白名单</source>
+        <translation>White list</translation>
+    </message>
+    <message>
+        <source>黑名单</source>
+        <translation>Black list</translation>
+    </message>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
         <source>错误</source>
         <translation>Error</translation>
     </message>

@@ -213,6 +213,33 @@
     </message>
 </context>
 <context>
+    <name>MapSetDialog</name>
+    <message>
+        <source>地图设置</source>
+        <translation>Map Settings</translation>
+    </message>
+    <message>
+        <source>地图中心</source>
+        <translation>Map Center</translation>
+    </message>
+    <message>
+        <source>经度：</source>
+        <translation>Longitude:</translation>
+    </message>
+    <message>
+        <source>纬度：</source>
+        <translation>Latitude:</translation>
+    </message>
+    <message>
+        <source>确认</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>RestartServerDialog</name>
     <message>
         <source>重启服务</source>

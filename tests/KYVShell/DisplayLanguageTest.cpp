@@ -20,6 +20,8 @@
 #include "KYVShell.h"
 #include "SessionTable.h"
 #include "StationInfoMsg.pb.h"
+#include "UserOpMsg.pb.h"
+#include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
@@ -130,6 +132,9 @@ private slots:
     void switchesRepeatAndReturn();
     void baseTableAsksForPageOneAfterASwitch();
     void menuChoiceRetextsTheDisplayBothWays();
+    void selectionBoxesInEnglish_data();
+    void selectionBoxesInEnglish();
+    void roleCellsInEnglish();
 
 private:
     void InstallEnglish();
@@ -417,6 +422,69 @@ void DisplayLanguageTest::menuChoiceRetextsTheDisplayBothWays()
     ChooseLanguage(m_Window, KYV_VERSION_LANGUAGE_CHINESE);
     QCOMPARE(Sample(*m_Display), chinese);
     QCOMPARE(RoverSpeedHeader(*m_Display), QString::fromUtf8("移动站速度"));
+}
+
+// The boxes of the users, UPD and base pages, looked up where the display looks them up,
+// with the built English translation installed.
+void DisplayLanguageTest::selectionBoxesInEnglish_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("users page, none chosen") << "UserTableView" << 0 << "Information" << "Please choose one item!!!";
+    QTest::newRow("users page, two chosen") << "UserTableView" << 2 << "Information"
+                                            << "Please choose only one user! ";
+    QTest::newRow("UPD page, none chosen") << "UpdTableView" << 0 << "Information" << "Please choose one item!!!";
+    QTest::newRow("UPD page, two chosen") << "UpdTableView" << 2 << "Information"
+                                          << "Please choose only one user! ";
+    QTest::newRow("base page, none chosen") << "BaseTableView" << 0 << "" << "Please choose one item!    ";
+    QTest::newRow("base page, two chosen") << "BaseTableView" << 2 << "" << "Please choose one item!    ";
+}
+
+void DisplayLanguageTest::selectionBoxesInEnglish()
+{
+    QFETCH(QString, table);
+    QFETCH(int, rows);
+    DisplayWidget display;
+    InstallEnglish();
+    display.SwitchLanguage("english");
+    QTableView* view = display.findChild<QTableView*>(table);
+    for (int row = 0; row < rows; ++row) {
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    MessageBoxRecorder boxes;
+    if (table == "UserTableView") {
+        UserOpMsg::UserInfo info;
+        QVERIFY(!display.GetModifyUserInfo(&info));
+    } else if (table == "UpdTableView") {
+        UpdClientInfoMsg::ClientInfo info;
+        QVERIFY(!display.GetModifyUpdClientInfo(&info));
+    } else {
+        std::string name;
+        QVERIFY(!display.GetSelectedBaseStationName(name));
+    }
+    QCOMPARE(boxes.Boxes().size(), 1);
+    QTEST(boxes.Boxes().first().title, "title");
+    QTEST(boxes.Boxes().first().text, "text");
+}
+
+// Role cells are translated when they are written.
+void DisplayLanguageTest::roleCellsInEnglish()
+{
+    DisplayWidget display;
+    InstallEnglish();
+    UserOpMsg::PageOfUserInfoResponse page;
+    page.set_total_count(2);
+    UserOpMsg::UserInfo* super = page.add_user_info();
+    super->set_id(1);
+    super->set_user_role(UserOpMsg::USER_ROLE_SUPER);
+    page.add_user_info()->set_id(2);
+    display.SetPageUserInfo(&page, 1);
+    const QAbstractItemModel* model = display.findChild<QTableView*>("UserTableView")->model();
+    QCOMPARE(model->index(0, 0).data().toString(), QString("Super User"));
+    QCOMPARE(model->index(1, 0).data().toString(), QString("General User"));
 }
 
 QTEST_MAIN(DisplayLanguageTest)

@@ -305,13 +305,11 @@ void MenuToolBarWidgetTest::englishTextsAfterSwitch()
     QCOMPARE(titles, QStringList({"Start", "Station", "User manage", "Map", "Tools", "About"}));
     const QStringList expected = {"Login", "Logout", "Configurate service", "Restart Service", "Station manage",
                                   "Stop base", "Stop rover", "Register", "Query", "Modify", "Delete", "Baidu Map",
-                                  "Google Map", "Station Map", "Language", "Chinese", "English", "About software"};
+                                  "Google Map", "Station Map", "Language", "Chinese", "English", "About software",
+                                  "Station Black/White Lists", "Map Settings"};
     for (const QString& text : expected) {
         QVERIFY2(ActionNamed(m_bar, text) != nullptr, qPrintable(text));
     }
-    // No English is given for these two: they stay Chinese.
-    QVERIFY(ActionNamed(m_bar, U("站点黑白名单管理")) != nullptr);
-    QVERIFY(ActionNamed(m_bar, U("地图设置")) != nullptr);
     QCOMPARE(m_menu->findChild<QToolButton*>("StopBaseStationBtn")->toolTip(), QString("Stop base"));
     QCOMPARE(m_menu->findChild<QToolButton*>("StopMoveStationBtn")->toolTip(), QString("Stop rover"));
     QCOMPARE(m_menu->findChild<QToolButton*>("QueryUserInfoBtn")->toolTip(), QString("Query User"));

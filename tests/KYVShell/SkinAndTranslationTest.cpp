@@ -2,9 +2,14 @@
 // beside the executable.
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTranslator>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include "Skin.h"
@@ -22,7 +27,151 @@ private slots:
     void imagesAtTheirPaths();
     void translationGivesEnglish_data();
     void translationGivesEnglish();
+    void everySourceTextHasEnglish();
+    void noMessageTwiceInAContext();
 };
+
+namespace {
+
+struct TsMessage
+{
+    QString context;
+    QString source;
+    QString comment;
+    bool finished;  // a translation that is neither empty nor marked unfinished, vanished or obsolete
+};
+
+QVector<TsMessage> ReadTs(const QString& path)
+{
+    QVector<TsMessage> messages;
+    QFile file(path);
+    if (!file.open(QFile::ReadOnly))
+        return messages;
+    QXmlStreamReader xml(&file);
+    QString context;
+    TsMessage message;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringRef name = xml.name();
+        if (name == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (name == QLatin1String("message")) {
+            message = {context, QString(), QString(), false};
+        } else if (name == QLatin1String("source")) {
+            message.source = xml.readElementText();
+        } else if (name == QLatin1String("comment")) {
+            message.comment = xml.readElementText();
+        } else if (name == QLatin1String("translation")) {
+            const QString type = xml.attributes().value("type").toString();
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            message.finished = type.isEmpty() && !text.isEmpty();
+            messages.append(message);
+        }
+    }
+    return messages;
+}
+
+QVector<TsMessage> ReadTranslationSources()
+{
+    QVector<TsMessage> messages;
+    const QDir folder(QStringLiteral(ORVANE_SOURCE_DIR "/resources/translations"));
+    for (const QString& name : folder.entryList({"*.ts"}, QDir::Files, QDir::Name))
+        messages += ReadTs(folder.filePath(name));
+    return messages;
+}
+
+QString Key(const TsMessage& message)
+{
+    return message.context + QLatin1Char('\n') + message.source + QLatin1Char('\n') + message.comment;
+}
+
+// Texts that stay Chinese in both languages on purpose. A null source stands for every
+// text of a form whose English was never written; those forms are built before the
+// translator is installed and are never re-texted, or are switched off.
+struct KeptChinese
+{
+    const char* context;
+    const char* source;
+};
+const KeptChinese kKeptChinese[] = {
+    {"UPDAlgorithmConfigDialog", nullptr},
+    {"UpdStationModifyDialog", nullptr},
+    {"RestartUpdServerDialog", nullptr},
+    {"WarningSetDialog", nullptr},
+    // Cell texts shown the same in both languages.
+    {"DisplayWidget", "未激活"},
+    {"DisplayWidget", "%1天%2时%3分%4秒"},
+    {"DisplayWidget", "%1时%2分%3秒"},
+    {"DisplayWidget", "%1分%2秒"},
+    {"DisplayWidget", "PPPRTK浮动"},
+    {"DisplayWidget", "PPPRTK固定"},
+    {"DisplayWidget", "禁用"},
+    {"DisplayWidget", "断开"},
+    {"DisplayWidget", "单点"},
+    {"DisplayWidget", "浮动"},
+    {"DisplayWidget", "固定"},
+    // Navigation captions, headers and detail labels kept Chinese.
+    {"DisplayWidget", "用户"},
+    {"DisplayWidget", "PPP-RTK站点"},
+    {"DisplayWidget", "PPP-RTK用户"},
+    {"DisplayWidget", "挂载点"},
+    {"DisplayWidget", "服务类型"},
+    {"DisplayWidget", "数据速度"},
+    {"DisplayWidget", "数据接收量"},
+    {"DisplayWidget", "定位状态"},
+    {"DisplayWidget", "使用卫星数"},
+    {"DisplayWidget", "差分延迟"},
+    {"DisplayWidget", "GPS时间"},
+    {"DisplayWidget", "基站距离"},
+    {"DisplayWidget", "距离基站位置"},
+    {"DisplayWidget", "移动站速度"},
+    {"DisplayWidget", "有效时间"},
+    {"DisplayWidget", "天线名称"},
+    // Texts set when the display is built and never re-texted.
+    {"DisplayWidget", "账号总数:"},
+    {"DisplayWidget", "数据服务"},
+    {"DisplayWidget", "数据量"},
+    {"DisplayWidget", "卫星数"},
+    {"DisplayWidget", "和基站距离"},
+    {"DisplayWidget", "系统Log"},
+    {"DisplayWidget", "计算Log"},
+    {"DisplayWidget", "状态"},
+    {"DisplayWidget", "SSR延迟"},
+    {"DisplayWidget", "UPD延迟"},
+    {"DisplayWidget", "固定率"},
+    {"DisplayWidget", "固定/使用卫星数"},
+    {"DisplayWidget", "固定+未固定卫星"},
+    // Dialog labels.
+    {"PPPRAAddStationDialog", "内网 ip："},
+    {"PPPRAAddStationDialog", "外网 ip："},
+    {"UserModifyDialog", "有效期限"},
+    {"UserRegisterDialog", "有效期限"},
+    {"UserRegisterDialog", "激活期限（首次上线自动激活）"},
+    {"UserRegisterDialog", "激活期限（天数）  "},
+};
+
+bool KeptChineseOnPurpose(const TsMessage& message)
+{
+    for (const KeptChinese& kept : kKeptChinese) {
+        if (message.context == QLatin1String(kept.context)
+            && (!kept.source || message.source == QString::fromUtf8(kept.source)))
+            return true;
+    }
+    return false;
+}
+
+// A text of plain ASCII (an object name, "IP", "%1") is English already.
+bool AlreadyEnglish(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 void SkinAndTranslationTest::skinChoice_data()
 {
@@ -139,9 +288,21 @@ void SkinAndTranslationTest::translationGivesEnglish_data()
     QTest::newRow("action") << "MenuToolBarWidget" << QString::fromUtf8("配置服务") << "Configurate service";
     QTest::newRow("tool tip") << "MenuToolBarWidget" << QString::fromUtf8("查询用户") << "Query User";
     QTest::newRow("object name maps to itself") << "MenuToolBarWidget" << "MainMenuBar" << "MainMenuBar";
-    QTest::newRow("black/white lists: no English") << "MenuToolBarWidget" << QString::fromUtf8("站点黑白名单管理")
-                                                   << QString();
-    QTest::newRow("map settings: no English") << "MenuToolBarWidget" << QString::fromUtf8("地图设置") << QString();
+    QTest::newRow("black/white lists") << "MenuToolBarWidget" << QString::fromUtf8("站点黑白名单管理")
+                                       << "Station Black/White Lists";
+    QTest::newRow("map settings") << "MenuToolBarWidget" << QString::fromUtf8("地图设置") << "Map Settings";
+    QTest::newRow("role cell, super") << "DisplayWidget" << QString::fromUtf8("超级用户") << "Super User";
+    QTest::newRow("role cell, general") << "DisplayWidget" << QString::fromUtf8("普通用户") << "General User";
+    QTest::newRow("users and UPD box title") << "DisplayWidget" << QString::fromUtf8("提示") << "Information";
+    QTest::newRow("users and UPD box, none chosen") << "DisplayWidget" << QString::fromUtf8("请选择要修改的用户！！！")
+                                                    << "Please choose one item!!!";
+    QTest::newRow("users and UPD box, several chosen")
+        << "DisplayWidget" << QString::fromUtf8("您选择了多个用户， 请选择一个！！！") << "Please choose only one user! ";
+    QTest::newRow("base box, none chosen") << "DisplayWidget" << QString::fromUtf8("请选择一条记录!   ")
+                                           << "Please choose one item!    ";
+    QTest::newRow("base box, several chosen") << "DisplayWidget"
+                                              << QString::fromUtf8("您选择了多条记录， 请选择一条!   ")
+                                              << "Please choose one item!    ";
     QTest::newRow("UPD station: refused port") << "UpdStationRegisterDialog"
                                                << QString::fromUtf8("端口号必须是0到65535之间的整数")
                                                << "Port must be a whole number from 0 to 65535";
@@ -159,6 +320,52 @@ void SkinAndTranslationTest::translationGivesEnglish()
     QTranslator english;
     QVERIFY(english.load(EnglishTranslationPath(QCoreApplication::applicationDirPath())));
     QTEST(english.translate(context.toUtf8().constData(), source.toUtf8().constData()), "english");
+}
+
+// Every text that the sources pass through the translator, as lupdate finds it, has
+// finished English in the translation sources unless it is kept Chinese on purpose.
+void SkinAndTranslationTest::everySourceTextHasEnglish()
+{
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString scanned = scratch.filePath("scan.ts");
+    QProcess lupdate;
+    lupdate.start(QStringLiteral(ORVANE_LUPDATE),
+                  {"-silent", "-no-obsolete", "-locations", "none", QStringLiteral(ORVANE_SOURCE_DIR "/src"), "-ts",
+                   scanned});
+    QVERIFY(lupdate.waitForFinished(120000));
+    QCOMPARE(lupdate.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lupdate.exitCode(), 0);
+    const QVector<TsMessage> sources = ReadTs(scanned);
+    QVERIFY(sources.size() > 100);
+
+    QSet<QString> translated;
+    for (const TsMessage& message : ReadTranslationSources()) {
+        if (message.finished)
+            translated.insert(Key(message));
+    }
+    QStringList missing;
+    for (const TsMessage& message : sources) {
+        if (!translated.contains(Key(message)) && !AlreadyEnglish(message.source) && !KeptChineseOnPurpose(message))
+            missing.append(message.context + ": \"" + message.source + '"');
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable("no English for " + missing.join(", ")));
+}
+
+// lrelease keeps one of two entries for the same text; which one is shown would be chance.
+void SkinAndTranslationTest::noMessageTwiceInAContext()
+{
+    QMap<QString, int> seen;
+    const QVector<TsMessage> messages = ReadTranslationSources();
+    QVERIFY(messages.size() > 100);
+    for (const TsMessage& message : messages)
+        ++seen[Key(message)];
+    QStringList twice;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        if (it.value() > 1)
+            twice.append(QString(it.key()).replace('\n', ": "));
+    }
+    QVERIFY2(twice.isEmpty(), qPrintable("twice: " + twice.join(", ")));
 }
 
 QTEST_MAIN(SkinAndTranslationTest)

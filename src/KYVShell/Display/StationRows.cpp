@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include <QCoreApplication>
 
@@ -127,8 +128,19 @@ QString DegreeText(double degrees)
 
 QString HeightText(double metres)
 {
-    // Qt's formatting sizes the text itself: a height of any magnitude is written whole.
-    return QString::asprintf("%0.6lf", metres);
+    return PrintfText("%0.6lf", metres);
+}
+
+QString PrintfText(const char* format, double value)
+{
+    // Measured first, so a number of any magnitude is written whole; Qt's own formatting
+    // rounds ties and drops the sign of zero differently from printf.
+    const int length = std::snprintf(nullptr, 0, format, value);
+    if (length <= 0)
+        return QString();
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::snprintf(text.data(), text.size(), format, value);
+    return QString::fromLatin1(text.data(), length);
 }
 
 QString GpsTimeText(const StationInfoMsg::GpsTime& time)
@@ -236,11 +248,6 @@ QString G6(double value)
     return QString::number(value, 'g', 6);
 }
 
-// Fixed decimals through Qt: a huge server value makes a long text, never an overrun.
-QString Fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
 
 // Up to count entries of a PRN list, never beyond the field or 32; each PRN is its low
 // 8 bits read as a signed number.
@@ -330,15 +337,16 @@ TableRows PPPRAStationRows(const PPPRAInfoMsg::PPPRAStationInfoResponse& answer)
             << PPPRAStationStateText(station.is_online(), station.slove_state())
             << (station.ssr_state() != 0 ? QString::number(station.ssr_dlay()) : noDelay)
             << (station.upd_state() != 0 ? QString::number(station.upd_dlay()) : noDelay)
-            << Fixed(station.fix_precentage(), 2) + QLatin1Char('%') << Fixed(station.ratio(), 2)
+            << PrintfText("%0.2f", station.fix_precentage()) + QLatin1Char('%')
+            << PrintfText("%0.2f", station.ratio())
             << QString::number(station.sat_fixed_num()) + QLatin1Char('/') + QString::number(station.sat_used_num())
-            << PPPRASatelliteText(station) << Fixed(station.pdop(), 2)
-            << Fixed(station.station_neu().n(), 3) << Fixed(station.station_neu().e(), 3)
-            << Fixed(station.station_neu().u(), 3)
-            << Fixed(station.station_v_xyz().x(), 3) << Fixed(station.station_v_xyz().y(), 3)
-            << Fixed(station.station_v_xyz().z(), 3)
-            << Fixed(station.station_m_xyz().x(), 3) << Fixed(station.station_m_xyz().y(), 3)
-            << Fixed(station.station_m_xyz().z(), 3)
+            << PPPRASatelliteText(station) << PrintfText("%0.2f", station.pdop())
+            << PrintfText("%0.3f", station.station_neu().n()) << PrintfText("%0.3f", station.station_neu().e())
+            << PrintfText("%0.3f", station.station_neu().u())
+            << PrintfText("%0.3f", station.station_v_xyz().x()) << PrintfText("%0.3f", station.station_v_xyz().y())
+            << PrintfText("%0.3f", station.station_v_xyz().z())
+            << PrintfText("%0.3f", station.station_m_xyz().x()) << PrintfText("%0.3f", station.station_m_xyz().y())
+            << PrintfText("%0.3f", station.station_m_xyz().z())
             << G6(station.client_blh().l()) << G6(station.client_blh().b()) << G6(station.client_blh().h());
         rows.append(row);
     }

@@ -32,8 +32,11 @@ QStringList UserRowTexts(const UserOpMsg::UserInfo& user);
 QString PasswordMask(const std::string& password);
 // D°MM'S.SSSSSS" of a latitude or longitude (Geodesy.h), empty when it has no text.
 QString DegreeText(double degrees);
-// A height in metres, six decimals.
+// A height in metres, six decimals, as printf writes "%0.6lf".
 QString HeightText(double metres);
+// One number as the C library's printf writes it with a format of one double conversion
+// ("%0.2f"), rounding and sign of zero included; the text is as long as the number needs.
+QString PrintfText(const char* format, double value);
 // year-month-day hour:minute:second, no leading zeros, the second with 6 significant digits.
 QString GpsTimeText(const StationInfoMsg::GpsTime& time);
 // Great-circle distance from base to rover on the equatorial radius, "96.4 Km".

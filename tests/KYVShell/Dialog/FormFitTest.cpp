@@ -1,6 +1,7 @@
 // The dialogs' forms have fixed positions and sizes: nothing stretches when a
 // text grows. Every label, button and box text must fit the box the form gives
-// it, in Chinese and in English, with the font the client sets at start-up.
+// it, in Chinese and in English, with the font the client sets at start-up, both
+// bare and under each skin's style sheet, as the operator sees the forms.
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -9,8 +10,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTranslator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -25,6 +29,7 @@
 #include "RemoteLoginDialog.h"
 #include "RestartServerDialog.h"
 #include "RestartUpdServerDialog.h"
+#include "Skin.h"
 #include "StationBWListDialog.h"
 #include "UPDAlgorithmConfigDialog.h"
 #include "UpdStationModifyDialog.h"
@@ -91,22 +96,36 @@ const std::vector<FormCase>& Forms()
 QStringList Overflows(QWidget* form)
 {
     QStringList found;
-    const auto check = [&](QWidget* w, const QString& text, int need) {
-        if (text.isEmpty() || !w->isVisibleTo(form) || need <= w->width())
+    const auto check = [&](QWidget* w, const QString& text, int need, int has) {
+        if (text.isEmpty() || !w->isVisibleTo(form) || need <= has)
             return;
-        found << QString("%1 \"%2\": needs %3 px, has %4").arg(w->objectName(), text).arg(need).arg(w->width());
+        found << QString("%1 \"%2\": needs %3 px, has %4").arg(w->objectName(), text).arg(need).arg(has);
     };
     for (QLabel* label : form->findChildren<QLabel*>())
         if (!label->wordWrap() && label->pixmap(Qt::ReturnByValue).isNull())
-            check(label, label->text(), label->sizeHint().width());
+            check(label, label->text(), label->sizeHint().width(), label->width());
     for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
-        // Push buttons centre their text; a check box or radio button needs its indicator too.
-        const int text = button->fontMetrics().horizontalAdvance(button->text());
-        const bool plain = qobject_cast<QPushButton*>(button) != nullptr;
-        check(button, button->text(), plain ? text + 8 : button->sizeHint().width());
+        auto* push = qobject_cast<QPushButton*>(button);
+        if (!push) {
+            // A check box or radio button needs its indicator too.
+            check(button, button->text(), button->sizeHint().width(), button->width());
+            continue;
+        }
+        // A push button draws its text inside what its frame and padding (a skin's
+        // "padding" among them) leave of it, and at least 4 px from either side.
+        QStyleOptionButton option;
+        option.initFrom(push);
+        option.text = push->text();
+        option.icon = push->icon();
+        option.iconSize = push->iconSize();
+        if (push->autoDefault())
+            option.features |= QStyleOptionButton::AutoDefaultButton;
+        const QRect contents = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+        check(button, button->text(), push->fontMetrics().horizontalAdvance(push->text()),
+              std::min(contents.width(), push->width() - 8));
     }
     for (QGroupBox* box : form->findChildren<QGroupBox*>())
-        check(box, box->title(), box->fontMetrics().horizontalAdvance(box->title()) + 16);
+        check(box, box->title(), box->fontMetrics().horizontalAdvance(box->title()) + 16, box->width());
     return found;
 }
 
@@ -131,9 +150,13 @@ void FormFitTest::textsFitTheirBoxes_data()
 {
     QTest::addColumn<int>("form");
     QTest::addColumn<bool>("english");
+    QTest::addColumn<int>("skin");  // -1 none
+    const std::pair<int, const char*> skins[] = {{-1, ""}, {0, ", gray skin"}, {1, ", black skin"}, {2, ", blue skin"}};
     for (size_t i = 0; i < Forms().size(); ++i) {
-        QTest::newRow(QByteArray(Forms()[i].name) + " in Chinese") << int(i) << false;
-        QTest::newRow(QByteArray(Forms()[i].name) + " in English") << int(i) << true;
+        for (const auto& skin : skins) {
+            QTest::newRow(QByteArray(Forms()[i].name) + " in Chinese" + skin.second) << int(i) << false << skin.first;
+            QTest::newRow(QByteArray(Forms()[i].name) + " in English" + skin.second) << int(i) << true << skin.first;
+        }
     }
 }
 
@@ -141,6 +164,10 @@ void FormFitTest::textsFitTheirBoxes()
 {
     QFETCH(int, form);
     QFETCH(bool, english);
+    QFETCH(int, skin);
+    qApp->setStyleSheet(QString());
+    if (skin >= 0)
+        QVERIFY(LoadSkinStyleSheet(skin));
     QTranslator translator;
     if (english) {
         QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
@@ -153,6 +180,7 @@ void FormFitTest::textsFitTheirBoxes()
     const QStringList overflows = Overflows(dialog.get());
     if (english)
         QCoreApplication::removeTranslator(&translator);
+    qApp->setStyleSheet(QString());
     QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join("\n")));
 }
 

@@ -3,6 +3,8 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <cstdio>
+
 #include "StationRows.h"
 
 namespace {
@@ -57,6 +59,8 @@ private slots:
     void roverCells();
     void userCells_data();
     void userCells();
+    void printfTexts_data();
+    void printfTexts();
 };
 
 void StationRowsTest::duration_data()
@@ -222,6 +226,11 @@ void StationRowsTest::baseCells_data()
         << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_h(15.25); }) << 8 << QString("15.250000");
     QTest::newRow("height of 1e30 intact")
         << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_h(1e30); }) << 8 << QString(kBigHeight);
+    QTest::newRow("height tie rounds to even as printf does")
+        << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_h(15.0078125); }) << 8
+        << QString("15.007812");
+    QTest::newRow("height -0.0 keeps its sign")
+        << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_h(-0.0); }) << 8 << QString("-0.000000");
     QTest::newRow("height of -1e30 intact")
         << EntryBytes<Base>([](Base& b) { b.mutable_base_station_blh()->set_h(-1e30); }) << 8
         << QString("-") + kBigHeight;
@@ -262,6 +271,12 @@ void StationRowsTest::roverCells_data()
         << EntryBytes<Rover>([](Rover& r) { r.mutable_rover_station_blh()->set_h(1e30); }) << 15 << QString(kBigHeight);
     QTest::newRow("base height of 1e30 intact")
         << EntryBytes<Rover>([](Rover& r) { r.mutable_base_station_blh()->set_h(1e30); }) << 12 << QString(kBigHeight);
+    QTest::newRow("base height tie as printf")
+        << EntryBytes<Rover>([](Rover& r) { r.mutable_base_station_blh()->set_h(15.0078125); }) << 12
+        << QString("15.007812");
+    QTest::newRow("rover height -0.0 keeps its sign")
+        << EntryBytes<Rover>([](Rover& r) { r.mutable_rover_station_blh()->set_h(-0.0); }) << 15
+        << QString("-0.000000");
     QTest::newRow("id") << EntryBytes<Rover>([](Rover& r) { r.set_id(9); }) << 19 << QString("9");
     QTest::newRow("GPS time without leading zeros") << EntryBytes<Rover>([](Rover& r) {
         StationInfoMsg::GpsTime* t = r.mutable_gps_time();
@@ -325,6 +340,42 @@ void StationRowsTest::userCells()
     QCOMPARE(rows.size(), 1);
     QCOMPARE(rows[0].size(), 11);
     QTEST(rows[0][column], "text");
+}
+
+// Each expected text is what glibc's printf writes: ties on an exactly representable value
+// round to the even digit, and a negative zero keeps its sign.
+void StationRowsTest::printfTexts_data()
+{
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0.125 by %0.2f") << QByteArray("%0.2f") << 0.125 << QString("0.12");
+    QTest::newRow("97.125 by %0.2f") << QByteArray("%0.2f") << 97.125 << QString("97.12");
+    QTest::newRow("2.625 by %0.2f") << QByteArray("%0.2f") << 2.625 << QString("2.62");
+    QTest::newRow("0.0625 by %0.3f") << QByteArray("%0.3f") << 0.0625 << QString("0.062");
+    QTest::newRow("-0.3125 by %0.3f") << QByteArray("%0.3f") << -0.3125 << QString("-0.312");
+    QTest::newRow("15.0078125 by %0.6lf") << QByteArray("%0.6lf") << 15.0078125 << QString("15.007812");
+    QTest::newRow("1.0005 by %0.3f is not a tie") << QByteArray("%0.3f") << 1.0005 << QString("1.000");
+    QTest::newRow("-0.0 by %0.2f") << QByteArray("%0.2f") << -0.0 << QString("-0.00");
+    QTest::newRow("-0.0 by %0.3f") << QByteArray("%0.3f") << -0.0 << QString("-0.000");
+    QTest::newRow("-0.0 by %0.6lf") << QByteArray("%0.6lf") << -0.0 << QString("-0.000000");
+    QTest::newRow("-0.001 by %0.2f rounds to -0.00") << QByteArray("%0.2f") << -0.001 << QString("-0.00");
+    QTest::newRow("1e30 by %0.6lf") << QByteArray("%0.6lf") << 1e30 << QString(kBigHeight);
+    QTest::newRow("-1e30 by %0.3f") << QByteArray("%0.3f") << -1e30
+                                    << QString("-1000000000000000019884624838656.000");
+    QTest::newRow("1e300 by %0.2f: 301 digits") << QByteArray("%0.2f") << 1e300
+                                                << QString::fromLatin1([] {
+                                                       char text[400];
+                                                       std::snprintf(text, sizeof(text), "%0.2f", 1e300);
+                                                       return QByteArray(text);
+                                                   }());
+}
+
+void StationRowsTest::printfTexts()
+{
+    QFETCH(QByteArray, format);
+    QFETCH(double, value);
+    QTEST(PrintfText(format.constData(), value), "text");
 }
 
 QTEST_GUILESS_MAIN(StationRowsTest)

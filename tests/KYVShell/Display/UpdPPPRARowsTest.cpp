@@ -81,6 +81,26 @@ PPPRAInfoMsg::PPPRAStationInfo Station()
     return station;
 }
 
+// Puts value into the field behind a printf-formatted column (7, 8, 11 to 20).
+void SetNumberColumn(PPPRAInfoMsg::PPPRAStationInfo& station, int column, double value)
+{
+    switch (column) {
+    case 7: station.set_fix_precentage(value); break;
+    case 8: station.set_ratio(value); break;
+    case 11: station.set_pdop(value); break;
+    case 12: station.mutable_station_neu()->set_n(value); break;
+    case 13: station.mutable_station_neu()->set_e(value); break;
+    case 14: station.mutable_station_neu()->set_u(value); break;
+    case 15: station.mutable_station_v_xyz()->set_x(value); break;
+    case 16: station.mutable_station_v_xyz()->set_y(value); break;
+    case 17: station.mutable_station_v_xyz()->set_z(value); break;
+    case 18: station.mutable_station_m_xyz()->set_x(value); break;
+    case 19: station.mutable_station_m_xyz()->set_y(value); break;
+    case 20: station.mutable_station_m_xyz()->set_z(value); break;
+    default: QFAIL("not a number column");
+    }
+}
+
 PPPRAInfoMsg::PPPRAStationInfo Satellites(std::initializer_list<int> fixed, std::initializer_list<int> used,
                                           int fixedCount = -2, int usedCount = -2)
 {
@@ -111,6 +131,8 @@ private slots:
     void pppraSatellites_data();
     void pppraSatellites();
     void hugeNumbersStayWhole();
+    void pppraNumbersAsPrintf_data();
+    void pppraNumbersAsPrintf();
     void pppraUserRows_data();
     void pppraUserRows();
 };
@@ -256,6 +278,37 @@ void UpdPPPRARowsTest::hugeNumbersStayWhole()
     QCOMPARE(row.at(8).size(), 301 + 3);
     QVERIFY(row.at(8).endsWith(".00"));
     QCOMPARE(row.at(20).size(), 309 + 1 + 4);
+}
+
+// Every printf column once at least, each with a value on which Qt's own rounding or its
+// dropped sign of zero would differ from printf.
+void UpdPPPRARowsTest::pppraNumbersAsPrintf_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("7 fix rate 97.125") << 7 << 97.125 << "97.12%";
+    QTest::newRow("7 fix rate -0.0") << 7 << -0.0 << "-0.00%";
+    QTest::newRow("8 ratio 0.125") << 8 << 0.125 << "0.12";
+    QTest::newRow("11 PDOP 2.625") << 11 << 2.625 << "2.62";
+    QTest::newRow("12 dN 0.0625") << 12 << 0.0625 << "0.062";
+    QTest::newRow("13 dE -0.0") << 13 << -0.0 << "-0.000";
+    QTest::newRow("14 dU -0.3125") << 14 << -0.3125 << "-0.312";
+    QTest::newRow("15 X 0.8125") << 15 << 0.8125 << "0.812";
+    QTest::newRow("16 Y 4.0625") << 16 << 4.0625 << "4.062";
+    QTest::newRow("17 Z 1e30") << 17 << 1e30 << "1000000000000000019884624838656.000";
+    QTest::newRow("18 mX 0.5625") << 18 << 0.5625 << "0.562";
+    QTest::newRow("19 mY -0.0") << 19 << -0.0 << "-0.000";
+    QTest::newRow("20 mZ 15.0625") << 20 << 15.0625 << "15.062";
+}
+
+void UpdPPPRARowsTest::pppraNumbersAsPrintf()
+{
+    QFETCH(int, column);
+    QFETCH(double, value);
+    PPPRAInfoMsg::PPPRAStationInfoResponse answer;
+    SetNumberColumn(*answer.add_client_info(), column, value);
+    QTEST(PPPRAStationRows(answer).first().at(column), "text");
 }
 
 void UpdPPPRARowsTest::pppraUserRows_data()
