@@ -52,8 +52,11 @@ bash scripts/setup.sh
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(Orvane orvane_translations)
+# Read whole: grep -q would close the pipe early and, under pipefail, the
+# build tool's broken pipe would count as a missing target.
+known_targets=$(cmake --build build --target help)
 for optional in Purgewell orvane_testpeer_program; do
-  if cmake --build build --target help | grep -q "^${optional}:"; then
+  if grep -q "^${optional}:" <<<"$known_targets"; then
     targets+=("$optional")
   fi
 done
