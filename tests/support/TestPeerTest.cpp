@@ -207,41 +207,43 @@ protected:
     // The names on the page answered for a request of kind 4, 6 or 15, and its total.
     void AskPage(int kind, const std::string& first, const std::string& second, int userType, int start, int count,
                  std::string* names, int* total) {
-        int answerKind = 0;
-        int id = 0;
-        names->clear();
         if (kind == 4) {
             StationInfoMsg::PageOfBaseStationInfoRequest request;
-            request.set_start_index(start);
-            request.set_page_count(count);
             request.set_base_name(first);
-            StationInfoMsg::BaseStationInfoResponse answer;
-            ASSERT_TRUE(client.Ask(kind, 1, request, &answerKind, &id, &answer));
-            for (const auto& row : answer.base_station_info()) *names += row.access_point() + " ";
-            *total = answer.total_count();
+            AskNames<StationInfoMsg::BaseStationInfoResponse>(
+                kind, request, start, count, [](const auto& a) -> const auto& { return a.base_station_info(); },
+                [](const auto& row) { return row.access_point(); }, names, total);
         } else if (kind == 6) {
             StationInfoMsg::PageOfRoverStationInfoRequest request;
-            request.set_start_index(start);
-            request.set_page_count(count);
             request.set_base_name(first);
             request.set_rover_name(second);
-            StationInfoMsg::RoverStationInfoResponse answer;
-            ASSERT_TRUE(client.Ask(kind, 1, request, &answerKind, &id, &answer));
-            for (const auto& row : answer.rover_station_info()) *names += row.rover_station_name() + " ";
-            *total = answer.total_count();
+            AskNames<StationInfoMsg::RoverStationInfoResponse>(
+                kind, request, start, count, [](const auto& a) -> const auto& { return a.rover_station_info(); },
+                [](const auto& row) { return row.rover_station_name(); }, names, total);
         } else {
             UserOpMsg::PageOfUserInfoRequest request;
-            request.set_start_index(start);
-            request.set_page_count(count);
             request.set_user_type(static_cast<UserOpMsg::USER_TYPE>(userType));
             request.set_user_name(first);
-            UserOpMsg::PageOfUserInfoResponse answer;
-            ASSERT_TRUE(client.Ask(kind, 1, request, &answerKind, &id, &answer));
-            EXPECT_EQ(answer.ack_status(), 20);
-            for (const auto& row : answer.user_info()) *names += row.user_name() + " ";
-            *total = answer.total_count();
+            AskNames<UserOpMsg::PageOfUserInfoResponse>(
+                kind, request, start, count, [](const auto& a) -> const auto& { return a.user_info(); },
+                [](const auto& row) { return row.user_name(); }, names, total);
         }
+    }
+
+    template <typename Answer, typename Request, typename RowsOf, typename NameOf>
+    void AskNames(int kind, Request request, int start, int count, RowsOf rowsOf, NameOf nameOf, std::string* names,
+                  int* total) {
+        request.set_start_index(start);
+        request.set_page_count(count);
+        Answer answer;
+        int answerKind = 0;
+        int id = 0;
+        ASSERT_TRUE(client.Ask(kind, 1, request, &answerKind, &id, &answer));
         EXPECT_EQ(answerKind, kind + 1000);
+        EXPECT_EQ(answer.ack_status(), 20);
+        names->clear();
+        for (const auto& row : rowsOf(answer)) *names += nameOf(row) + " ";
+        *total = answer.total_count();
     }
 
     // Sends a list request (JSON text) and returns the JSON text of the answer.
