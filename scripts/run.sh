@@ -140,4 +140,8 @@ fi
 echo "== Orvane from $RUN_DIR on $screen"
 echo "   its output: $RUN_DIR/orvane.out and orvane.err; its log: $RUN_DIR/KYVShell*"
 echo "   stop it with Ctrl-C here (or close its window)"
-"${launcher[@]}" ./Orvane > orvane.out 2> orvane.err
+# Readable by the user only: the web engine echoes the map script's address,
+# access key included, on standard error.
+rm -f orvane.out orvane.err
+(umask 077 && : > orvane.out && : > orvane.err)
+"${launcher[@]}" ./Orvane >> orvane.out 2>> orvane.err
