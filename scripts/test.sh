@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Orvane, Purgewell and Scrivlet, and runs every test:
 # the plain build, the whole suite again under ASan+UBSan, and the Qt-free suites under TSan.
+# ORVANE_JOBS sets the number of build and test jobs (default: all cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-JOBS=$(nproc)
+JOBS=${ORVANE_JOBS:-$(nproc)}
+[[ "$JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "test: ORVANE_JOBS must be a positive number" >&2; exit 2; }
 export CTEST_OUTPUT_ON_FAILURE=1
 
 echo "== build (RelWithDebInfo)"

@@ -240,6 +240,22 @@ void TestPeer::ClearPageFixture(int requestKind) {
     m_Fixtures.erase(requestKind);
 }
 
+void TestPeer::SetPageFilter(int requestKind, PageFilter filter) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (filter)
+        m_Filters[requestKind] = std::move(filter);
+    else
+        m_Filters.erase(requestKind);
+}
+
+void TestPeer::SetResponder(int requestKind, Responder responder) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (responder)
+        m_Responders[requestKind] = std::move(responder);
+    else
+        m_Responders.erase(requestKind);
+}
+
 void TestPeer::SetAnswerOthers(bool answer) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_AnswerOthers = answer;
@@ -444,15 +460,22 @@ void TestPeer::HandleFrame(const PeerFrame& frame) {
 }
 
 void TestPeer::Answer(const PeerFrame& frame) {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::unique_lock<std::mutex> lock(m_Mutex);
     if (m_Silent) return;
     int answerKind = AnswerKindOf(frame.kind);
     if (answerKind < 0) return;
     std::string bytes;
     auto scripted = m_Answers.find(frame.kind);
+    auto responder = m_Responders.find(frame.kind);
     auto fixture = m_Fixtures.find(frame.kind);
     if (scripted != m_Answers.end()) {
         bytes = Pack(answerKind, frame.sessionId, *scripted->second);
+    } else if (responder != m_Responders.end()) {
+        Responder respond = responder->second;
+        lock.unlock();
+        std::unique_ptr<google::protobuf::Message> response = respond(frame);
+        if (response) bytes = Pack(answerKind, frame.sessionId, *response);
+        lock.lock();
     } else if (frame.kind == KYV_MSG_LOGIN_REQUEST || frame.kind == KYV_MSG_LOGOUT_REQUEST) {
         LoginMsg::LoginRequest request;
         request.ParseFromString(frame.payload);
@@ -462,7 +485,9 @@ void TestPeer::Answer(const PeerFrame& frame) {
         response.set_user_role(static_cast<LoginMsg::LOGIN_USER_ROLE>(m_LoginRole));
         bytes = Pack(answerKind, frame.sessionId, response);
     } else if (fixture != m_Fixtures.end()) {
-        std::unique_ptr<google::protobuf::Message> response = PageFromFixture(frame, answerKind, fixture->second);
+        auto filter = m_Filters.find(frame.kind);
+        std::unique_ptr<google::protobuf::Message> response = PageFromFixture(
+            frame, answerKind, fixture->second, filter != m_Filters.end() ? filter->second : PageFilter());
         if (response) bytes = Pack(answerKind, frame.sessionId, *response);
     } else if (IsPageRequest(frame.kind) || m_AnswerOthers) {
         std::unique_ptr<google::protobuf::Message> response = NewPayload(answerKind);
@@ -478,22 +503,40 @@ void TestPeer::Answer(const PeerFrame& frame) {
 }
 
 std::unique_ptr<google::protobuf::Message> TestPeer::PageFromFixture(const PeerFrame& frame, int answerKind,
-                                                                      const PageFixture& fixture) {
+                                                                      const PageFixture& fixture,
+                                                                      const PageFilter& filter) {
     std::unique_ptr<google::protobuf::Message> request = NewPayload(frame.kind);
     std::unique_ptr<google::protobuf::Message> response = NewPayload(answerKind);
     if (!request || !response) return nullptr;
     request->ParseFromString(frame.payload);
-    const int rowCount = fixture.generated >= 0 ? fixture.generated : static_cast<int>(fixture.rows.size());
-    const int first = std::max(GetIntField(*request, "start_index"), 0);
-    const int count = std::max(std::min(GetIntField(*request, "page_count"), rowCount - first), 0);
     SetIntField(response.get(), "ack_status", 20);
-    if (fixture.generated >= 0) {
-        AddRows(response.get(), first, count);
-    } else if (const google::protobuf::FieldDescriptor* f = RowsField(response->GetDescriptor())) {
-        for (int row = first; row < first + count; ++row)
-            response->GetReflection()->AddMessage(response.get(), f)->ParseFromString(fixture.rows[row]);
+    const google::protobuf::FieldDescriptor* f = RowsField(response->GetDescriptor());
+    if (!f) return response;
+    const google::protobuf::Message* rowType =
+        google::protobuf::MessageFactory::generated_factory()->GetPrototype(f->message_type());
+    auto fillRow = [&fixture](int index, google::protobuf::Message* row) {
+        if (fixture.generated >= 0)
+            NameRow(row, index);
+        else
+            row->ParseFromString(fixture.rows[static_cast<size_t>(index)]);
+    };
+    const int rowCount = fixture.generated >= 0 ? fixture.generated : static_cast<int>(fixture.rows.size());
+    std::vector<int> kept;
+    for (int index = 0; index < rowCount; ++index) {
+        if (filter) {
+            std::unique_ptr<google::protobuf::Message> row(rowType->New());
+            fillRow(index, row.get());
+            if (!filter(*request, *row)) continue;
+        }
+        kept.push_back(index);
     }
-    SetIntField(response.get(), "total_count", fixture.total >= 0 ? fixture.total : rowCount);
+    const int keptCount = static_cast<int>(kept.size());
+    const int first = std::max(GetIntField(*request, "start_index"), 0);
+    const int count = std::max(std::min(GetIntField(*request, "page_count"), keptCount - first), 0);
+    for (int k = first; k < first + count; ++k)
+        fillRow(kept[static_cast<size_t>(k)], response->GetReflection()->AddMessage(response.get(), f));
+    // A total of the fixture's own stands for rows beyond it; a filter counts what it kept.
+    SetIntField(response.get(), "total_count", fixture.total >= 0 && !filter ? fixture.total : keptCount);
     return response;
 }
 

@@ -20,7 +20,9 @@
 //   2 logout  -> 1001 with the logout status (default 30)
 //   4, 6, 15, 22, 32, 33 (pages) -> the page answer with N rows and total_count N,
 //     or, with a page fixture for the kind, the fixture's rows from the request's
-//     start_index, at most page_count of them, and total_count = the fixture's total
+//     start_index, at most page_count of them, and total_count = the fixture's total;
+//     with a page filter as well, paging and total_count run over the rows it keeps
+//   a kind with a responder (SetResponder) -> what the responder makes of the request
 //   a kind with a scripted answer (SetAnswer) -> that answer instead of any of these
 //   18 (restart service) -> no answer, as the real server
 //   any other request k -> an empty answer of the paired kind with ack_status 20
@@ -101,6 +103,17 @@ public:
     }
     void SetPageFixtureRows(int requestKind, int rowCount, int total = -1);
     void ClearPageFixture(int requestKind);
+    // Which fixture rows a page request sees: the request (decoded as its kind's message)
+    // and one row (an element message of the answer). An empty filter keeps every row.
+    using PageFilter =
+        std::function<bool(const google::protobuf::Message& request, const google::protobuf::Message& row)>;
+    void SetPageFilter(int requestKind, PageFilter filter);
+    // The answer to every request of that kind is what the responder returns for the
+    // request (null: no answer), sent under the request's session id with the kind's
+    // answer kind. It runs on the peer's thread, outside the peer's lock, one request at
+    // a time, so it may keep state of its own without a lock. An empty one removes it.
+    using Responder = std::function<std::unique_ptr<google::protobuf::Message>(const PeerFrame& request)>;
+    void SetResponder(int requestKind, Responder responder);
     // Kind 2011 (ServiceOpMsg::ServiceStatusMsg, session id -1) every periodMs
     // to the connected client, until StopStatusNotices.
     void StartStatusNotices(int periodMs, int status = 1, int heartBeat = 1);
@@ -136,7 +149,7 @@ private:
     };
 
     std::unique_ptr<google::protobuf::Message> PageFromFixture(const PeerFrame& frame, int answerKind,
-                                                               const PageFixture& fixture);
+                                                               const PageFixture& fixture, const PageFilter& filter);
     void Run();
     void Accept();
     void ReadClient();
@@ -174,6 +187,8 @@ private:
     std::function<void(const PeerFrame&)> m_Observer;
     std::map<int, std::shared_ptr<google::protobuf::Message>> m_Answers;
     std::map<int, PageFixture> m_Fixtures;
+    std::map<int, PageFilter> m_Filters;
+    std::map<int, Responder> m_Responders;
 };
 
 // A listener that never accepts: its queue is filled at once, so further

@@ -4,8 +4,8 @@
 //   orvane_testpeer --address 127.0.0.1 --port 8097 [--login-status 20] [--role 1]
 //                   [--status-every 1000] [--page-rows 18] [--sample] [--silent]
 //
-// --sample answers the base, rover and caster user pages with a few stations near
-// Shanghai (with positions) and a few accounts instead of blank rows.
+// --sample answers like a small caster (support/TestPeerSample.h) instead of with
+// blank rows and empty answers.
 //
 // Prints one line per received frame (kind, session id, payload size; never
 // the payload, which may hold a password) until interrupted.
@@ -20,10 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "StationInfoMsg.pb.h"
 #include "SyncPrimitives.h"
-#include "UserOpMsg.pb.h"
 #include "support/TestPeer.h"
+#include "support/TestPeerSample.h"
 
 namespace {
 
@@ -41,89 +40,27 @@ bool ParseNumber(const char* text, long low, long high, int* out) {
     return true;
 }
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: orvane_testpeer [--address A] [--port P] [--login-status S] [--role R]\n"
-                 "                       [--status-every MS] [--page-rows N] [--sample] [--silent]\n");
-}
+const char kUsage[] =
+    "usage: orvane_testpeer [--address A] [--port P] [--login-status S] [--role R]\n"
+    "                       [--status-every MS] [--page-rows N] [--sample] [--silent] [--help]\n";
 
-void SetBlh(StationInfoMsg::BLH* blh, double b, double l, double h) {
-    blh->set_b(b);
-    blh->set_l(l);
-    blh->set_h(h);
-}
+void Usage() { std::fputs(kUsage, stderr); }
 
-// A few online base stations, their rovers and caster accounts for trying the client.
-void SetSampleFixtures(OrvaneTest::TestPeer& peer) {
-    struct SampleBase { const char* name; double b, l, h; };
-    const SampleBase bases[] = {{"SHJD01", 31.3856, 121.2486, 12.4},
-                                {"SHPD02", 31.2304, 121.5440, 8.9},
-                                {"SHSJ03", 31.0322, 121.2277, 15.1}};
-    std::vector<StationInfoMsg::BaseStationInfo> baseRows;
-    for (int i = 0; i < 3; ++i) {
-        StationInfoMsg::BaseStationInfo base;
-        base.set_id(static_cast<uint32_t>(i + 1));
-        base.set_access_point(bases[i].name);
-        base.set_diff_format("RTCM3.2");
-        base.set_recv_speed(1200 + 100 * i);
-        base.set_cumulative_data(5000000ull * (i + 1));
-        base.set_online_status(1);
-        base.set_cumulative_time(3600 * (i + 2) + 61);
-        SetBlh(base.mutable_base_station_blh(), bases[i].b, bases[i].l, bases[i].h);
-        base.set_rover_station_num(1);
-        base.set_online_time("2024-03-05 08:00:00");
-        base.set_ip("127.0.0.1");
-        base.set_port(2101);
-        baseRows.push_back(base);
-    }
-    std::vector<StationInfoMsg::RoverStationInfo> roverRows;
-    for (int i = 0; i < 3; ++i) {
-        StationInfoMsg::RoverStationInfo rover;
-        rover.set_id(static_cast<uint32_t>(i + 1));
-        rover.set_rover_station_name("rover" + std::to_string(i + 1));
-        rover.set_access_point(bases[i].name);
-        rover.set_station_name(bases[i].name);
-        rover.set_send_speed(300);
-        rover.set_cumulative_data(204800ull * (i + 1));
-        rover.set_online_time("2024-03-05 09:00:00");
-        rover.set_cumulative_time(1800 + i);
-        rover.set_gps_status(i == 0 ? 4 : 5);
-        rover.set_used_sat_num(18 + i);
-        rover.set_diff_time(1.5);
-        SetBlh(rover.mutable_base_station_blh(), bases[i].b, bases[i].l, bases[i].h);
-        SetBlh(rover.mutable_rover_station_blh(), bases[i].b + 0.05 * (i + 1), bases[i].l + 0.04, 10.0);
-        rover.set_ip("127.0.0.1");
-        rover.set_port(40000 + i);
-        StationInfoMsg::GpsTime* time = rover.mutable_gps_time();
-        time->set_year(2024);
-        time->set_month(3);
-        time->set_day(5);
-        time->set_hour(9);
-        time->set_minute(30);
-        time->set_second(12.5);
-        rover.set_speed(2.5 * i);
-        roverRows.push_back(rover);
-    }
-    std::vector<UserOpMsg::UserInfo> users;
-    const char* const names[] = {"base_user", "rover_user", "operator", "guest"};
-    for (int i = 0; i < 4; ++i) {
-        UserOpMsg::UserInfo user;
-        user.set_id(static_cast<uint32_t>(i + 1));
-        user.set_user_type(UserOpMsg::USER_TYPE_BASE_STATION);
-        user.set_user_name(names[i]);
-        user.set_user_password("sample");
-        user.set_contact_person("Li Wei");
-        user.set_contact_phone("021-5550100");
-        user.set_mail(std::string(names[i]) + "@example.com");
-        user.set_company("Orvane");
-        user.set_register_time("2024/03/05 14:07:09");
-        user.set_user_role(i == 2 ? UserOpMsg::USER_ROLE_SUPER : UserOpMsg::USER_ROLE_COMMON);
-        user.set_expiredate_time(i == 3 ? "" : "2030/12/31 00:00:00");
-        users.push_back(user);
-    }
-    peer.SetPageFixture(4, baseRows);
-    peer.SetPageFixture(6, roverRows);
-    peer.SetPageFixture(15, users);
+void Help() {
+    std::fputs(kUsage, stdout);
+    std::fputs("A scripted control server for trying Orvane; prints one line per frame it receives.\n"
+               "  --address A         IPv4 address to listen on (default 127.0.0.1)\n"
+               "  --port P            TCP port to listen on, 0 for any free one (default 8097)\n"
+               "  --login-status S    ack_status of the login answer: 20 accepts, others refuse (default 20)\n"
+               "  --role R            user_role of the login answer: 1 super user, 0 common (default 1)\n"
+               "  --status-every MS   send the heartbeat notice (kind 2011) every MS ms; 0 never (default 0)\n"
+               "  --page-rows N       rows (named row0, row1, ...) in each page answer (default 18);\n"
+               "                      with --sample the base, rover and user pages hold the sample\n"
+               "  --sample            answer like a small caster: stations near Shanghai, accounts,\n"
+               "                      filters, service configuration, version, black/white lists\n"
+               "  --silent            record frames but answer nothing\n"
+               "  --help              print this help and exit\n",
+               stdout);
 }
 
 }  // namespace
@@ -157,6 +94,9 @@ int main(int argc, char** argv) {
             sample = true;
         } else if (arg == "--silent") {
             silent = true;
+        } else if (arg == "--help") {
+            Help();
+            return 0;
         } else {
             ok = false;
         }
@@ -170,7 +110,7 @@ int main(int argc, char** argv) {
     peer.SetLoginAnswer(loginStatus, role);
     peer.SetPageRows(pageRows);
     peer.SetSilent(silent);
-    if (sample) SetSampleFixtures(peer);
+    if (sample) OrvaneTest::ServeSample(peer, OrvaneTest::DefaultSample());
     peer.SetFrameObserver([](const OrvaneTest::PeerFrame& f) {
         std::printf("frame kind=%d session=%d payload=%zu bytes\n", f.kind, f.sessionId, f.payload.size());
         std::fflush(stdout);

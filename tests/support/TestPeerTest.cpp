@@ -14,9 +14,11 @@
 #include "KYVFrameCodec.h"
 #include "KYVGProtoDecoding.h"
 #include "support/TestPeer.h"
+#include "support/TestPeerSample.h"
 
 namespace {
 
+using OrvaneTest::SampleData;
 using OrvaneTest::TestPeer;
 
 // A bare client: sends one frame, reads one whole frame back.
@@ -165,6 +167,190 @@ TEST_F(TestPeerTest, ScriptedAnswerReplacesTheDefaultUnderTheRequestsSessionId) 
     ASSERT_TRUE(client.Ask(11, 4243, request, &kind, &id, &answer));
     EXPECT_EQ(id, 4243);
     EXPECT_EQ(answer.ack_status(), 20);
+}
+
+// ---- the sample caster ----
+
+class SampleTest : public TestPeerTest {
+protected:
+    void SetUp() override {
+        TestPeerTest::SetUp();
+        SampleData data;
+        for (const char* name : {"AB1", "XAB2", "ab3", "CD4"}) {
+            data.bases.emplace_back();
+            data.bases.back().set_access_point(name);
+        }
+        const std::pair<const char*, const char*> rovers[] = {{"r1", "AB1"}, {"r2", "AB1"}, {"q3", "XAB2"}, {"r4", "CD4"}};
+        for (const auto& rover : rovers) {
+            data.rovers.emplace_back();
+            data.rovers.back().set_rover_station_name(rover.first);
+            data.rovers.back().set_access_point(rover.second);
+        }
+        const std::pair<UserOpMsg::USER_TYPE, const char*> users[] = {{UserOpMsg::USER_TYPE_BASE_STATION, "AB1"},
+                                                                      {UserOpMsg::USER_TYPE_ROVER_STATION, "r1"},
+                                                                      {UserOpMsg::USER_TYPE_ROVER_STATION, "r2"},
+                                                                      {UserOpMsg::USER_TYPE_ADMINISTRATOR, "admin"},
+                                                                      {UserOpMsg::USER_TYPE_ROVER_STATION, "Rx"}};
+        for (const auto& user : users) {
+            data.users.emplace_back();
+            data.users.back().set_user_type(user.first);
+            data.users.back().set_user_name(user.second);
+        }
+        data.config.set_port(2101);
+        data.config.set_user_count(3);
+        data.version = "caster 9.1";
+        data.blacklist = {"CD4"};
+        data.whitelist = {"AB1"};
+        OrvaneTest::ServeSample(peer, data);
+    }
+
+    // The names on the page answered for a request of kind 4, 6 or 15, and its total.
+    void AskPage(int kind, const std::string& first, const std::string& second, int userType, int start, int count,
+                 std::string* names, int* total) {
+        if (kind == 4) {
+            StationInfoMsg::PageOfBaseStationInfoRequest request;
+            request.set_base_name(first);
+            AskNames<StationInfoMsg::BaseStationInfoResponse>(
+                kind, request, start, count, [](const auto& a) -> const auto& { return a.base_station_info(); },
+                [](const auto& row) { return row.access_point(); }, names, total);
+        } else if (kind == 6) {
+            StationInfoMsg::PageOfRoverStationInfoRequest request;
+            request.set_base_name(first);
+            request.set_rover_name(second);
+            AskNames<StationInfoMsg::RoverStationInfoResponse>(
+                kind, request, start, count, [](const auto& a) -> const auto& { return a.rover_station_info(); },
+                [](const auto& row) { return row.rover_station_name(); }, names, total);
+        } else {
+            UserOpMsg::PageOfUserInfoRequest request;
+            request.set_user_type(static_cast<UserOpMsg::USER_TYPE>(userType));
+            request.set_user_name(first);
+            AskNames<UserOpMsg::PageOfUserInfoResponse>(
+                kind, request, start, count, [](const auto& a) -> const auto& { return a.user_info(); },
+                [](const auto& row) { return row.user_name(); }, names, total);
+        }
+    }
+
+    template <typename Answer, typename Request, typename RowsOf, typename NameOf>
+    void AskNames(int kind, Request request, int start, int count, RowsOf rowsOf, NameOf nameOf, std::string* names,
+                  int* total) {
+        request.set_start_index(start);
+        request.set_page_count(count);
+        Answer answer;
+        int answerKind = 0;
+        int id = 0;
+        ASSERT_TRUE(client.Ask(kind, 1, request, &answerKind, &id, &answer));
+        EXPECT_EQ(answerKind, kind + 1000);
+        EXPECT_EQ(answer.ack_status(), 20);
+        names->clear();
+        for (const auto& row : rowsOf(answer)) *names += nameOf(row) + " ";
+        *total = answer.total_count();
+    }
+
+    // Sends a list request (JSON text) and returns the JSON text of the answer.
+    std::string AskLists(const std::string& json) {
+        CommonMsg::MessageBody request;
+        request.set_msg(json);
+        CommonMsg::MessageBody answer;
+        int kind = 0;
+        int id = 0;
+        if (!client.Ask(0, 1, request, &kind, &id, &answer) || kind != 1000) return "no answer";
+        return answer.msg();
+    }
+};
+
+TEST_F(SampleTest, PagesKeepTheRowsTheFiltersMatchAndPageOverThem) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* first;   // base name (4), mount point (6), user name (15)
+        const char* second;  // rover name (6)
+        int userType;
+        int start;
+        int count;
+        const char* rows;
+        int total;
+    };
+    const Case cases[] = {
+        {"base: empty filter keeps all", 4, "", "", 0, 0, 18, "AB1 XAB2 ab3 CD4 ", 4},
+        {"base: substring, case-sensitive", 4, "AB", "", 0, 0, 18, "AB1 XAB2 ", 2},
+        {"base: paging runs over the kept rows", 4, "AB", "", 0, 1, 1, "XAB2 ", 2},
+        {"base: nothing matches", 4, "ZZ", "", 0, 0, 18, "", 0},
+        {"rover: by mount point", 6, "AB1", "", 0, 0, 18, "r1 r2 ", 2},
+        {"rover: mount point and rover name together", 6, "AB", "r", 0, 0, 18, "r1 r2 ", 2},
+        {"rover: by rover name alone", 6, "", "4", 0, 0, 18, "r4 ", 1},
+        {"user: by type", 15, "", "", 3, 0, 18, "r1 r2 Rx ", 3},
+        {"user: type and name, case-sensitive", 15, "r", "", 3, 0, 18, "r1 r2 ", 2},
+        {"user: paging runs over the kept rows", 15, "r", "", 3, 1, 5, "r2 ", 2},
+        {"user: administrators", 15, "", "", 1, 0, 18, "admin ", 1},
+        {"user: type 0 keeps every type", 15, "", "", 0, 0, 18, "AB1 r1 r2 admin Rx ", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string rows;
+        int total = -1;
+        AskPage(c.kind, c.first, c.second, c.userType, c.start, c.count, &rows, &total);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(total, c.total);
+    }
+}
+
+TEST_F(SampleTest, SavedConfigurationIsAnsweredAndReadBack) {
+    ServiceOpMsg::ConfigServiceRequest empty;
+    ServiceOpMsg::ConfigServiceResponse answer;
+    int kind = 0;
+    int id = 0;
+    ASSERT_TRUE(client.Ask(16, 5, empty, &kind, &id, &answer));
+    EXPECT_EQ(kind, 1016);
+    EXPECT_EQ(answer.ack_status(), 20);
+    EXPECT_EQ(answer.config_info().port(), 2101);
+
+    ServiceOpMsg::ConfigServiceRequest save;
+    save.mutable_config_info()->set_port(2102);
+    save.mutable_config_info()->set_broadcast_nearest(1);
+    ASSERT_TRUE(client.Ask(17, 6, save, &kind, &id, &answer));
+    EXPECT_EQ(kind, 1017);
+    EXPECT_EQ(id, 6);
+    EXPECT_EQ(answer.ack_status(), 20);
+    EXPECT_EQ(answer.config_info().SerializeAsString(), save.config_info().SerializeAsString());
+
+    ASSERT_TRUE(client.Ask(16, 7, empty, &kind, &id, &answer));
+    EXPECT_EQ(answer.config_info().SerializeAsString(), save.config_info().SerializeAsString());
+
+    ASSERT_TRUE(client.Ask(21, 8, empty, &kind, &id, &answer));
+    EXPECT_EQ(kind, 1020);
+    EXPECT_EQ(answer.ack_status(), 20);
+    EXPECT_EQ(answer.ctrl_center_version(), "caster 9.1");
+}
+
+TEST_F(SampleTest, ListChangesAreKeptForTheNextQuery) {
+    // Each step's answer: the request's MsgId with both lists as they are after it.
+    struct Step {
+        const char* name;
+        const char* request;
+        const char* answer;
+    };
+    const Step steps[] = {
+        {"query", R"({"MsgData":null,"MsgId":1000})",
+         R"({"MsgData":{"blacklist":["CD4"],"whitelist":["AB1"]},"MsgId":1000})"},
+        {"add to the black list", R"({"MsgData":{"blacklist":["XAB2"]},"MsgId":1002})",
+         R"({"MsgData":{"blacklist":["CD4","XAB2"],"whitelist":["AB1"]},"MsgId":1002})"},
+        {"adding a listed name again changes nothing", R"({"MsgData":{"blacklist":["CD4"]},"MsgId":1002})",
+         R"({"MsgData":{"blacklist":["CD4","XAB2"],"whitelist":["AB1"]},"MsgId":1002})"},
+        {"a name added to the white list leaves the black list", R"({"MsgData":{"whitelist":["CD4"]},"MsgId":1002})",
+         R"({"MsgData":{"blacklist":["XAB2"],"whitelist":["AB1","CD4"]},"MsgId":1002})"},
+        {"query after the additions", R"({"MsgData":null,"MsgId":1000})",
+         R"({"MsgData":{"blacklist":["XAB2"],"whitelist":["AB1","CD4"]},"MsgId":1000})"},
+        {"update replaces both", R"({"MsgData":{"blacklist":[],"whitelist":["ab3"]},"MsgId":1001})",
+         R"({"MsgData":{"blacklist":[],"whitelist":["ab3"]},"MsgId":1001})"},
+        {"query after the update", R"({"MsgData":null,"MsgId":1000})",
+         R"({"MsgData":{"blacklist":[],"whitelist":["ab3"]},"MsgId":1000})"},
+        {"an unknown MsgId gets no JSON", R"({"MsgData":null,"MsgId":1003})", ""},
+        {"text that is not JSON gets none", "MsgId", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(AskLists(step.request), step.answer);
+    }
 }
 
 }  // namespace
