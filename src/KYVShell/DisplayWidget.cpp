@@ -1304,7 +1304,8 @@ void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo info)
             item->setTextAlignment(Qt::AlignCenter);
             items.append(item);
         }
-        model->appendRow(items);
+        if (!m_UserTable->AppendCreatedRow(items))
+            return;
         row = model->rowCount() - 1;
     } else {
         for (int column = 0; column < texts.size(); ++column) {
