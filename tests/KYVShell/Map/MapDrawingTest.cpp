@@ -323,30 +323,26 @@ void MapDrawingTest::onlineQueueDropsTheOldestBeyondItsBound()
     m_Sink.TakeCalls();
     // A page holding the first name, the oldest one kept and the newest one.
     const char* const names[] = {"N0", "N1", "N10000"};
-    QString drawn;
-    if (stationType == 0) {
-        StationInfoMsg::BaseStationInfoResponse answer;
-        for (const char* name : names) {
-            StationInfoMsg::BaseStationInfo* base = answer.add_base_station_info();
-            base->set_access_point(name);
-            base->mutable_base_station_blh()->set_b(31);
-            base->mutable_base_station_blh()->set_l(121);
-            base->mutable_base_station_blh()->set_h(5);
-        }
-        m_Display->SetBaseStationInfo(&answer, 7);
-        drawn = "draw_base_station";
-    } else {
-        StationInfoMsg::RoverStationInfoResponse answer;
-        for (const char* name : names) {
-            StationInfoMsg::RoverStationInfo* rover = answer.add_rover_station_info();
-            rover->set_rover_station_name(name);
-            rover->mutable_rover_station_blh()->set_b(31);
-            rover->mutable_rover_station_blh()->set_l(121);
-            rover->mutable_rover_station_blh()->set_h(5);
-        }
-        m_Display->SetRoverStationInfo(&answer, 7);
-        drawn = "draw_move_station";
+    const auto place = [](StationInfoMsg::BLH* blh) {
+        blh->set_b(31);
+        blh->set_l(121);
+        blh->set_h(5);
+    };
+    StationInfoMsg::BaseStationInfoResponse bases;
+    StationInfoMsg::RoverStationInfoResponse rovers;
+    for (const char* name : names) {
+        StationInfoMsg::BaseStationInfo* base = bases.add_base_station_info();
+        base->set_access_point(name);
+        place(base->mutable_base_station_blh());
+        StationInfoMsg::RoverStationInfo* rover = rovers.add_rover_station_info();
+        rover->set_rover_station_name(name);
+        place(rover->mutable_rover_station_blh());
     }
+    if (stationType == 0)
+        m_Display->SetBaseStationInfo(&bases, 7);
+    else
+        m_Display->SetRoverStationInfo(&rovers, 7);
+    const QString drawn = stationType == 0 ? "draw_base_station" : "draw_move_station";
     const QStringList draws = m_Sink.TakeCalls().filter(drawn);
     QCOMPARE(draws.size(), 2);
     QVERIFY2(draws[0].contains("\"N1\"") && draws[1].contains("\"N10000\""), qPrintable(draws.join('\n')));
