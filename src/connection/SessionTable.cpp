@@ -32,13 +32,13 @@ int RRFW_NextSessionId() {
     return next;
 }
 
+void RRFW_SetSessionIdCounterForTest(int value) { g_SessionIdCounter.store(value); }
+
 void SessionLedger::Release(size_t answerBytes) {
     std::lock_guard<std::mutex> guard(lock);
     --answers;
     bytes -= answerBytes;
 }
-
-void RRFW_SetSessionIdCounterForTest(int value) { g_SessionIdCounter.store(value); }
 
 SessionTable::SessionTable(const SessionTableOptions& options)
     : m_MaxAnswers(options.maxAnswers),
