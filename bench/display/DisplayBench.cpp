@@ -5,6 +5,9 @@
 //   BM_BaseStationRows / BM_RoverStationRows: the row texts alone.
 //   BM_UpdClientFill: one 50-row UPD client page (the geodetic conversion of every row
 //     included), the same way.
+//   BM_UserTableFill/N: one user-page answer of N rows written under a new session
+//     id into the user table, which creates its rows; run with 100 and 1,000 rows
+//     (the fill must grow linearly) and 9,000 (an answer beyond the table's bound).
 //   BM_XYZToBLH: one point; BM_XYZToBLHNonConverging: a point stopped by the round cap.
 // Counters: heap allocations and bytes per fill (malloc, calloc and realloc, which
 // operator new and Qt's containers go through).
@@ -239,6 +242,34 @@ void BM_UpdClientFill(benchmark::State& state)
     Measure(state, [&] { display.SetUpdClientInfo(&page, session++); });
 }
 BENCHMARK(BM_UpdClientFill);
+
+UserOpMsg::PageOfUserInfoResponse UserPage(int rows)
+{
+    UserOpMsg::PageOfUserInfoResponse page;
+    page.set_ack_status(20);
+    for (int i = 0; i < rows; ++i) {
+        UserOpMsg::UserInfo* user = page.add_user_info();
+        user->set_id(static_cast<uint32_t>(i + 1));
+        user->set_user_name("user" + std::to_string(i));
+        user->set_user_password("secret");
+        user->set_register_time("2024-03-05 08:00:00");
+        user->set_contact_person("Zhang San");
+        user->set_contact_phone("13800000000");
+        user->set_mail("user@example.com");
+        user->set_expiredate_time("2025-03-05");
+    }
+    page.set_total_count(rows);
+    return Decoded(page);
+}
+
+void BM_UserTableFill(benchmark::State& state)
+{
+    UserOpMsg::PageOfUserInfoResponse page = UserPage(static_cast<int>(state.range(0)));
+    DisplayWidget& display = Display();
+    int session = 1;
+    Measure(state, [&] { display.SetPageUserInfo(&page, session++); });
+}
+BENCHMARK(BM_UserTableFill)->Arg(100)->Arg(1000)->Arg(9000)->Unit(benchmark::kMillisecond);
 
 void BM_XYZToBLH(benchmark::State& state)
 {

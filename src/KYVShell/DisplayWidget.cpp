@@ -178,6 +178,8 @@ constexpr int kUserDataRole = Qt::UserRole + 1;
 // One selected row of the base table counts one index per column.
 constexpr int kBaseSelectionLimit = 16;
 constexpr int kUserSelectionLimit = 11;
+// Names of stations that came online, waiting to be drawn, per station type.
+constexpr int kOnlineNameQueueLimit = 10000;
 
 QString Translate(const char* text)
 {
@@ -1302,7 +1304,8 @@ void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo info)
             item->setTextAlignment(Qt::AlignCenter);
             items.append(item);
         }
-        model->appendRow(items);
+        if (!m_UserTable->AppendCreatedRow(items))
+            return;
         row = model->rowCount() - 1;
     } else {
         for (int column = 0; column < texts.size(); ++column) {
@@ -1524,7 +1527,11 @@ void DisplayWidget::DeviceLoginLogoutSlot(QString strName, int stationType, int 
     if (stationType != 0 && stationType != 1)
         return;
     if (status == 0) {
-        (stationType == 0 ? m_LoginBaseStationNames : m_LoginRoverStationNames).append(strName);
+        // A flood of names that never show on a page must not grow it without end.
+        QList<QString>& queue = stationType == 0 ? m_LoginBaseStationNames : m_LoginRoverStationNames;
+        queue.append(strName);
+        if (queue.size() > kOnlineNameQueueLimit)
+            queue.removeFirst();
     } else if (status == 1) {
         const std::string name = strName.toStdString();
         if (stationType == 0)

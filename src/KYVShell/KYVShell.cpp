@@ -373,14 +373,14 @@ void KYVShell::InitConnections()
     connect(this, SIGNAL(UserRegisterHintMsgSignal(bool)), m_DisplayWidget, SLOT(SendQueryUserSignalSlot()));
     connect(this, SIGNAL(DeleteUserInfoRespSignal(int)), this, SLOT(DeleteUserInfoRespSlot(int)));
     connect(this, SIGNAL(SetCtrlCenterVersionSignal(QString)), this, SLOT(SetCtrlCenterVersionSlot(QString)));
-    connect(this, SIGNAL(SetBaseStationInfoSignal(StationInfoMsg::BaseStationInfoResponse *, int)),
-            this, SLOT(SetBaseStationInfoSlot(StationInfoMsg::BaseStationInfoResponse *, int)));
-    connect(this, SIGNAL(SetRoverStationInfoSignal(StationInfoMsg::RoverStationInfoResponse *, int)),
-            this, SLOT(SetRoverStationInfoSlot(StationInfoMsg::RoverStationInfoResponse *, int)));
-    connect(this, SIGNAL(SetUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoResponse*, int)),
-            this, SLOT(SetUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoResponse*, int)));
-    connect(this, SIGNAL(SetUpdCalculateInfoSignal(UpdClientInfoMsg::GetUpdCalculateParaResponse*)),
-            this, SLOT(SetUpdCalculateInfoSlot(UpdClientInfoMsg::GetUpdCalculateParaResponse*)));
+    connect(this, SIGNAL(SetBaseStationInfoSignal(HeldAnswer<StationInfoMsg::BaseStationInfoResponse>, int)),
+            this, SLOT(SetBaseStationInfoSlot(HeldAnswer<StationInfoMsg::BaseStationInfoResponse>, int)));
+    connect(this, SIGNAL(SetRoverStationInfoSignal(HeldAnswer<StationInfoMsg::RoverStationInfoResponse>, int)),
+            this, SLOT(SetRoverStationInfoSlot(HeldAnswer<StationInfoMsg::RoverStationInfoResponse>, int)));
+    connect(this, SIGNAL(SetUpdClientInfoSignal(HeldAnswer<UpdClientInfoMsg::ClientInfoResponse>, int)),
+            this, SLOT(SetUpdClientInfoSlot(HeldAnswer<UpdClientInfoMsg::ClientInfoResponse>, int)));
+    connect(this, SIGNAL(SetUpdCalculateInfoSignal(HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse>)),
+            this, SLOT(SetUpdCalculateInfoSlot(HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse>)));
     connect(m_DisplayWidget, SIGNAL(AddUpdClientInfoSignal()), this, SLOT(AddUpdClientInfoSlot()));
     connect(m_DisplayWidget, SIGNAL(DeleteUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoRequest)),
             this, SLOT(DeleteUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest)));
@@ -402,10 +402,10 @@ void KYVShell::InitConnections()
     connect(m_PPPRALoginDialog, SIGNAL(EmitPPPRALoginSignal(QString, int, QString, QString)),
             this, SLOT(PPPRALoginSlot(QString, int, QString, QString)));
     connect(m_PPPRALogoutDialog, SIGNAL(EmitPPPRALogOutSignal()), this, SLOT(PPPRALogOutSlot()));
-    connect(this, SIGNAL(SetPPPRAStationInfoSignal(PPPRAInfoMsg::PPPRAStationInfoResponse*, int)),
-            this, SLOT(SetPPPRAStationInfoSlot(PPPRAInfoMsg::PPPRAStationInfoResponse*, int)));
-    connect(this, SIGNAL(SetPPPRAUserInfoSignal(PPPRAInfoMsg::PPPRAUserInfoResponse*, int)),
-            this, SLOT(SetPPPRAUserInfoSlot(PPPRAInfoMsg::PPPRAUserInfoResponse*, int)));
+    connect(this, SIGNAL(SetPPPRAStationInfoSignal(HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse>, int)),
+            this, SLOT(SetPPPRAStationInfoSlot(HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse>, int)));
+    connect(this, SIGNAL(SetPPPRAUserInfoSignal(HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse>, int)),
+            this, SLOT(SetPPPRAUserInfoSlot(HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse>, int)));
     connect(m_DisplayWidget, SIGNAL(ShowPPPRAAddStationDialogSignal()), this, SLOT(ShowPPPRAAddStationDialgSlot()));
     connect(m_PPPRAAddStationDialog, SIGNAL(PPPRAAddStationInfoSignal(PPPRAInfoMsg::PPPRAStationRequest)),
             this, SLOT(PPPRAAddStationInfoSlot(PPPRAInfoMsg::PPPRAStationRequest)));
@@ -425,8 +425,8 @@ void KYVShell::InitConnections()
             this, SLOT(ModifyUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoRequest)));
     connect(this, SIGNAL(DeviceLoginLogoutSignal(QString, int , int)),
             m_DisplayWidget, SLOT(DeviceLoginLogoutSlot(QString, int , int)));
-    connect(this, SIGNAL(SetPageUserInfoSignal(UserOpMsg::PageOfUserInfoResponse *, int)),
-            this, SLOT(SetPageUserInfoSlot(UserOpMsg::PageOfUserInfoResponse *, int)));
+    connect(this, SIGNAL(SetPageUserInfoSignal(HeldAnswer<UserOpMsg::PageOfUserInfoResponse>, int)),
+            this, SLOT(SetPageUserInfoSlot(HeldAnswer<UserOpMsg::PageOfUserInfoResponse>, int)));
     connect(this, SIGNAL(UserItemsRefreshSignal()), m_DisplayWidget, SLOT(SendQueryUserSignalSlot()));
 }
 
@@ -434,8 +434,6 @@ void KYVShell::RegisterMetaTypes()
 {
     qRegisterMetaType<StationInfoMsg::BaseStationInfo>("StationInfoMsg::BaseStationInfo");
     qRegisterMetaType<StationInfoMsg::RoverStationInfo>("StationInfoMsg::RoverStationInfo");
-    qRegisterMetaType<StationInfoMsg::BaseStationInfoResponse*>("StationInfoMsg::BaseStationInfoResponse *");
-    qRegisterMetaType<StationInfoMsg::RoverStationInfoResponse*>("StationInfoMsg::RoverStationInfoResponse *");
     qRegisterMetaType<UserOpMsg::UserInfo>("UserOpMsg::UserInfo");
     qRegisterMetaType<KYVStationQueryInfo>("KYVStationQueryInfo");
     qRegisterMetaType<UserOpMsg::UserOpRequest>("UserOpMsg::UserOpRequest");
@@ -456,13 +454,15 @@ void KYVShell::RegisterMetaTypes()
     qRegisterMetaType<ServiceOpMsg::WarningConfigInfo>("ServiceOpMsg::WarningConfigInfo");
     qRegisterMetaType<ServiceOpMsg::ConfigServiceInfo>("ServiceOpMsg::ConfigServiceInfo");
     qRegisterMetaType<UserOpMsg::PageOfUserInfoResponse>("UserOpMsg::PageOfUserInfoResponse");
-    // Qt 5 queues a pointer argument only when its type is registered; without
-    // these the page and parameter answers below would never reach their slots.
-    qRegisterMetaType<UpdClientInfoMsg::ClientInfoResponse*>("UpdClientInfoMsg::ClientInfoResponse*");
-    qRegisterMetaType<UpdClientInfoMsg::GetUpdCalculateParaResponse*>("UpdClientInfoMsg::GetUpdCalculateParaResponse*");
-    qRegisterMetaType<PPPRAInfoMsg::PPPRAStationInfoResponse*>("PPPRAInfoMsg::PPPRAStationInfoResponse*");
-    qRegisterMetaType<PPPRAInfoMsg::PPPRAUserInfoResponse*>("PPPRAInfoMsg::PPPRAUserInfoResponse*");
-    qRegisterMetaType<UserOpMsg::PageOfUserInfoResponse*>("UserOpMsg::PageOfUserInfoResponse*");
+    // Under these names the string-based connections queue the held answers;
+    // without them the page and parameter answers would never reach their slots.
+    qRegisterMetaType<HeldAnswer<StationInfoMsg::BaseStationInfoResponse>>("HeldAnswer<StationInfoMsg::BaseStationInfoResponse>");
+    qRegisterMetaType<HeldAnswer<StationInfoMsg::RoverStationInfoResponse>>("HeldAnswer<StationInfoMsg::RoverStationInfoResponse>");
+    qRegisterMetaType<HeldAnswer<UpdClientInfoMsg::ClientInfoResponse>>("HeldAnswer<UpdClientInfoMsg::ClientInfoResponse>");
+    qRegisterMetaType<HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse>>("HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse>");
+    qRegisterMetaType<HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse>>("HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse>");
+    qRegisterMetaType<HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse>>("HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse>");
+    qRegisterMetaType<HeldAnswer<UserOpMsg::PageOfUserInfoResponse>>("HeldAnswer<UserOpMsg::PageOfUserInfoResponse>");
 }
 
 // ---- Connections to the servers --------------------------------------------
@@ -1293,41 +1293,41 @@ void KYVShell::ShowWarningSetDlgSlot()
         m_WarningSetDialog->show();
 }
 
-// ---- Answer slots (GUI thread; pointers are read at once, never kept) ------
+// ---- Answer slots (GUI thread; the answer is read at once, never kept) -----
 
-void KYVShell::SetBaseStationInfoSlot(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId)
+void KYVShell::SetBaseStationInfoSlot(HeldAnswer<StationInfoMsg::BaseStationInfoResponse> answer, int sessionId)
 {
-    m_DisplayWidget->SetBaseStationInfo(answer, sessionId);
+    m_DisplayWidget->SetBaseStationInfo(answer.get(), sessionId);
 }
 
-void KYVShell::SetRoverStationInfoSlot(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
+void KYVShell::SetRoverStationInfoSlot(HeldAnswer<StationInfoMsg::RoverStationInfoResponse> answer, int sessionId)
 {
-    m_DisplayWidget->SetRoverStationInfo(answer, sessionId);
+    m_DisplayWidget->SetRoverStationInfo(answer.get(), sessionId);
 }
 
-void KYVShell::SetUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
+void KYVShell::SetUpdClientInfoSlot(HeldAnswer<UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId)
 {
-    m_DisplayWidget->SetUpdClientInfo(answer, sessionId);
+    m_DisplayWidget->SetUpdClientInfo(answer.get(), sessionId);
 }
 
-void KYVShell::SetPPPRAStationInfoSlot(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
+void KYVShell::SetPPPRAStationInfoSlot(HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse> answer, int sessionId)
 {
-    m_DisplayWidget->SetPPPRAStationInfo(answer, sessionId);
+    m_DisplayWidget->SetPPPRAStationInfo(answer.get(), sessionId);
 }
 
-void KYVShell::SetPPPRAUserInfoSlot(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId)
+void KYVShell::SetPPPRAUserInfoSlot(HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse> answer, int sessionId)
 {
-    m_DisplayWidget->SetPPPRAUserInfo(answer, sessionId);
+    m_DisplayWidget->SetPPPRAUserInfo(answer.get(), sessionId);
 }
 
-void KYVShell::SetPageUserInfoSlot(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
+void KYVShell::SetPageUserInfoSlot(HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int sessionId)
 {
-    m_DisplayWidget->SetPageUserInfo(page, sessionId);
+    m_DisplayWidget->SetPageUserInfo(page.get(), sessionId);
 }
 
-void KYVShell::SetUpdCalculateInfoSlot(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer)
+void KYVShell::SetUpdCalculateInfoSlot(HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse> answer)
 {
-    m_UPDAlgorithmConfigDialog->SetUpdCalculateInfo(answer);
+    m_UPDAlgorithmConfigDialog->SetUpdCalculateInfo(answer.get());
 }
 
 void KYVShell::SetUserInfoSlot(UserOpMsg::UserInfo userInfo)
@@ -1437,33 +1437,33 @@ void KYVShell::EmitAddDisplayWidgetTextEditInfo(QString text) { emit AddDisplayW
 void KYVShell::EmitAddDisplayWidgetUpdTextEditInfo(QString text) { emit AddDisplayWidgetUpdTextEditInfoSignal(text); }
 void KYVShell::EmitClearDisplayWidgetBaseTableView() { emit ClearDisplayWidgetBaseTableViewSignal(); }
 void KYVShell::EmitClearDisplayWidgetRoverTableView() { emit ClearDisplayWidgetRoverTableViewSignal(); }
-void KYVShell::EmitSetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId)
+void KYVShell::EmitSetBaseStationInfo(HeldAnswer<StationInfoMsg::BaseStationInfoResponse> answer, int sessionId)
 {
-    emit SetBaseStationInfoSignal(answer, sessionId);
+    emit SetBaseStationInfoSignal(std::move(answer), sessionId);
 }
-void KYVShell::EmitSetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
+void KYVShell::EmitSetRoverStationInfo(HeldAnswer<StationInfoMsg::RoverStationInfoResponse> answer, int sessionId)
 {
-    emit SetRoverStationInfoSignal(answer, sessionId);
+    emit SetRoverStationInfoSignal(std::move(answer), sessionId);
 }
-void KYVShell::EmitSetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
+void KYVShell::EmitSetUpdClientInfo(HeldAnswer<UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId)
 {
-    emit SetUpdClientInfoSignal(answer, sessionId);
+    emit SetUpdClientInfoSignal(std::move(answer), sessionId);
 }
-void KYVShell::EmitSetUpdCalculateInfo(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer)
+void KYVShell::EmitSetUpdCalculateInfo(HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse> answer)
 {
-    emit SetUpdCalculateInfoSignal(answer);
+    emit SetUpdCalculateInfoSignal(std::move(answer));
 }
-void KYVShell::EmitSetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
+void KYVShell::EmitSetPageUserInfo(HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int sessionId)
 {
-    emit SetPageUserInfoSignal(page, sessionId);
+    emit SetPageUserInfoSignal(std::move(page), sessionId);
 }
-void KYVShell::EmitSetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
+void KYVShell::EmitSetPPPRAStationInfo(HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse> answer, int sessionId)
 {
-    emit SetPPPRAStationInfoSignal(answer, sessionId);
+    emit SetPPPRAStationInfoSignal(std::move(answer), sessionId);
 }
-void KYVShell::EmitSetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId)
+void KYVShell::EmitSetPPPRAUserInfo(HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse> answer, int sessionId)
 {
-    emit SetPPPRAUserInfoSignal(answer, sessionId);
+    emit SetPPPRAUserInfoSignal(std::move(answer), sessionId);
 }
 void KYVShell::EmitSetUserInfo(UserOpMsg::UserInfo userInfo) { emit SetUserInfoSignal(userInfo); }
 void KYVShell::EmitDeleteUserInfoResp(int userId) { emit DeleteUserInfoRespSignal(userId); }

@@ -18,6 +18,7 @@
 #include "UserOpMsg.pb.h"
 #include "KYVAckStatus.h"
 #include "LoginSession.h"
+#include "HeldAnswer.h"
 
 class AboutSoftDialog;
 class CasterConfigDialog;
@@ -120,13 +121,13 @@ public:
     void EmitAddDisplayWidgetUpdTextEditInfo(QString text);
     void EmitClearDisplayWidgetBaseTableView();
     void EmitClearDisplayWidgetRoverTableView();
-    void EmitSetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
-    void EmitSetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
-    void EmitSetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
-    void EmitSetUpdCalculateInfo(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer);
-    void EmitSetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId);
-    void EmitSetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId);
-    void EmitSetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId);
+    void EmitSetBaseStationInfo(HeldAnswer<StationInfoMsg::BaseStationInfoResponse> answer, int sessionId);
+    void EmitSetRoverStationInfo(HeldAnswer<StationInfoMsg::RoverStationInfoResponse> answer, int sessionId);
+    void EmitSetUpdClientInfo(HeldAnswer<UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId);
+    void EmitSetUpdCalculateInfo(HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse> answer);
+    void EmitSetPageUserInfo(HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int sessionId);
+    void EmitSetPPPRAStationInfo(HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse> answer, int sessionId);
+    void EmitSetPPPRAUserInfo(HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse> answer, int sessionId);
     void EmitSetUserInfo(UserOpMsg::UserInfo userInfo);
     void EmitDeleteUserInfoResp(int userId);
     void EmitSetConfigService(ServiceOpMsg::ConfigServiceInfo info);
@@ -158,12 +159,12 @@ signals:
     void WarningSetHintMsgSignal(QString text);
     void UserRegisterHintMsgSignal(bool ok);
     void SetCtrlCenterVersionSignal(QString version);
-    void SetBaseStationInfoSignal(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
-    void SetRoverStationInfoSignal(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
-    void SetUpdClientInfoSignal(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
-    void SetPPPRAStationInfoSignal(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId);
-    void SetPPPRAUserInfoSignal(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId);
-    void SetUpdCalculateInfoSignal(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer);
+    void SetBaseStationInfoSignal(HeldAnswer<StationInfoMsg::BaseStationInfoResponse> answer, int sessionId);
+    void SetRoverStationInfoSignal(HeldAnswer<StationInfoMsg::RoverStationInfoResponse> answer, int sessionId);
+    void SetUpdClientInfoSignal(HeldAnswer<UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId);
+    void SetPPPRAStationInfoSignal(HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse> answer, int sessionId);
+    void SetPPPRAUserInfoSignal(HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse> answer, int sessionId);
+    void SetUpdCalculateInfoSignal(HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse> answer);
     void UpdateBWListSuccessSignal();
     void SetConfigServiceSignal(ServiceOpMsg::ConfigServiceInfo info);
     void SetWarningConfigSignal(ServiceOpMsg::WarningConfigInfo info);
@@ -172,7 +173,7 @@ signals:
     void RemoteReloginSignal();
     void RemoteLoginResultSignal(int status, int role);
     void ReceivedServerStatusHeartSignal();
-    void SetPageUserInfoSignal(UserOpMsg::PageOfUserInfoResponse* page, int sessionId);
+    void SetPageUserInfoSignal(HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int sessionId);
     void UserItemsRefreshSignal();
 
 public slots:
@@ -193,17 +194,17 @@ public slots:
     void ShowUpdStationModifyDlg();
     void ShowRestartUpdServerDlgSlot();
     void ShowStationBWListDlgSlot();
-    void SetBaseStationInfoSlot(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
-    void SetRoverStationInfoSlot(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
-    void SetUpdClientInfoSlot(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
-    void SetUpdCalculateInfoSlot(UpdClientInfoMsg::GetUpdCalculateParaResponse* answer);
+    void SetBaseStationInfoSlot(HeldAnswer<StationInfoMsg::BaseStationInfoResponse> answer, int sessionId);
+    void SetRoverStationInfoSlot(HeldAnswer<StationInfoMsg::RoverStationInfoResponse> answer, int sessionId);
+    void SetUpdClientInfoSlot(HeldAnswer<UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId);
+    void SetUpdCalculateInfoSlot(HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse> answer);
     void ModifyUserInfoSlot();
     void DeleteUserInfoSlot();
     void RegisterUserSlot(UserOpMsg::UserOpRequest req);
     void QueryUserSlot(UserOpMsg::UserOpRequest req);
     void QueryPageUserSlot(UserOpMsg::PageOfUserInfoRequest req);
     void ModifyUserInfoSlot(UserOpMsg::UserOpRequest req);
-    void SetPageUserInfoSlot(UserOpMsg::PageOfUserInfoResponse* page, int sessionId);
+    void SetPageUserInfoSlot(HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int sessionId);
     void ConfigServiceSlot(ServiceOpMsg::ConfigServiceRequest req);
     void WarnConfigSlot(ServiceOpMsg::WarnConfigRequest req);
     void RestartServiceSlot();
@@ -247,8 +248,8 @@ public slots:
     void showPPPRALogoutDlgSlot();
     void PPPRALoginSlot(QString ip, int port, QString user, QString pwd);
     void PPPRALogOutSlot();
-    void SetPPPRAStationInfoSlot(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId);
-    void SetPPPRAUserInfoSlot(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId);
+    void SetPPPRAStationInfoSlot(HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse> answer, int sessionId);
+    void SetPPPRAUserInfoSlot(HeldAnswer<PPPRAInfoMsg::PPPRAUserInfoResponse> answer, int sessionId);
     void ShowPPPRAAddStationDialgSlot();
     void PPPRAAddStationInfoSlot(PPPRAInfoMsg::PPPRAStationRequest request);
     void PPPRAConnectAllStationSlot(PPPRAInfoMsg::PPPRAStationRequest request);

@@ -69,14 +69,14 @@ void ProcessBaseStationInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
     if (auto* answer = PayloadAs<StationInfoMsg::BaseStationInfoResponse>(message))
-        shell->EmitSetBaseStationInfo(answer, message->session_id);
+        shell->EmitSetBaseStationInfo(HoldPayload(message, answer), message->session_id);
 }
 
 void ProcessRoverStationInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
     if (auto* answer = PayloadAs<StationInfoMsg::RoverStationInfoResponse>(message))
-        shell->EmitSetRoverStationInfo(answer, message->session_id);
+        shell->EmitSetRoverStationInfo(HoldPayload(message, answer), message->session_id);
 }
 
 // Kinds 1007 to 1010: one line, success on 20, failure otherwise.
@@ -212,7 +212,7 @@ void ProcessPageOfUserInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
     if (!answer)
         return;
     if (answer->ack_status() == KYV_ACK_OK) {
-        shell->EmitSetPageUserInfo(answer, message->session_id);
+        shell->EmitSetPageUserInfo(HoldPayload(message, answer), message->session_id);
         Log(shell, Tr("查找到 %1 条记录").arg(answer->user_info_size()));
     } else {
         LogUserQueryFailure(shell, answer->ack_status());
@@ -298,14 +298,14 @@ void ProcessUpdClientInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
     if (auto* answer = PayloadAs<UpdClientInfoMsg::ClientInfoResponse>(message))
-        shell->EmitSetUpdClientInfo(answer, message->session_id);
+        shell->EmitSetUpdClientInfo(HoldPayload(message, answer), message->session_id);
 }
 
 void ProcessGetUpdCalculateParaResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
     if (auto* answer = PayloadAs<UpdClientInfoMsg::GetUpdCalculateParaResponse>(message))
-        shell->EmitSetUpdCalculateInfo(answer);
+        shell->EmitSetUpdCalculateInfo(HoldPayload(message, answer));
 }
 
 void ProcessSaveUpdCalculateParaResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
@@ -394,14 +394,14 @@ void ProcessPPPRAStationInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(PPPRAProcessMsgLock);
     if (auto* answer = PayloadAs<PPPRAInfoMsg::PPPRAStationInfoResponse>(message))
-        shell->EmitSetPPPRAStationInfo(answer, message->session_id);
+        shell->EmitSetPPPRAStationInfo(HoldPayload(message, answer), message->session_id);
 }
 
 void ProcessPPPRAUserInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(PPPRAProcessMsgLock);
     if (auto* answer = PayloadAs<PPPRAInfoMsg::PPPRAUserInfoResponse>(message))
-        shell->EmitSetPPPRAUserInfo(answer, message->session_id);
+        shell->EmitSetPPPRAUserInfo(HoldPayload(message, answer), message->session_id);
 }
 
 } // namespace

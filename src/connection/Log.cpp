@@ -73,6 +73,56 @@ void RollOverIfNewDay(const LogDateTime& now)
     fflush(g_File);
 }
 
+// Bytes of the UTF-8 character that lead begins; 1 for every other byte.
+size_t Utf8Length(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead <= 0xF7)
+        return 4;
+    if (lead >= 0xE0)
+        return lead <= 0xEF ? 3 : 1;
+    return lead >= 0xC0 ? 2 : 1;
+}
+
+// Copies text with its control characters written visibly (line feed "\n",
+// carriage return "\r", the other C0 controls and DEL "\xNN"), so a text
+// from outside can neither forge lines of the file nor reach a terminal that
+// follows it. What does not fit into size - 1 bytes is cut before a whole
+// escape or a whole character, as is a character that text itself ends in the
+// middle of (its own cut).
+void EscapeControls(const char* text, char* out, size_t size)
+{
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
+    size_t used = 0;
+    while (*in) {
+        char escape[5];
+        const char* piece = escape;
+        size_t length = 2;
+        size_t consumed = 1;
+        if (*in == '\n') {
+            memcpy(escape, "\\n", 2);
+        } else if (*in == '\r') {
+            memcpy(escape, "\\r", 2);
+        } else if (*in < 0x20 || *in == 0x7F) {
+            length = static_cast<size_t>(snprintf(escape, sizeof escape, "\\x%02X", *in));
+        } else {
+            const size_t expected = Utf8Length(*in);
+            size_t whole = 1;
+            while (whole < expected && (in[whole] & 0xC0) == 0x80)
+                ++whole;
+            if (whole < expected && in[whole] == '\0')
+                break;
+            piece = reinterpret_cast<const char*>(in);
+            length = consumed = whole;
+        }
+        if (used + length > size - 1)
+            break;
+        memcpy(out + used, piece, length);
+        used += length;
+        in += consumed;
+    }
+    out[used] = '\0';
+}
+
 }  // namespace
 
 int Log_FormatV(char* buffer, int size, const char* format, va_list arguments)
@@ -110,8 +160,11 @@ int Log_Init(const char* prefix)
 
 int Log_WriteV(int level, const char* format, va_list arguments)
 {
+    char formatted[kLogTextBufferSize];
+    Log_FormatV(formatted, sizeof formatted, format, arguments);
+    // Escapes only lengthen a text: what the formatting cut could never fit.
     char text[kLogTextBufferSize];
-    Log_FormatV(text, sizeof text, format, arguments);
+    EscapeControls(formatted, text, sizeof text);
     const char* levelName = LevelName(level);
     const long threadId = CurrentThreadId();
 

@@ -206,14 +206,17 @@ void ProtoClient_Dispatch(KYV::KYVProtoMsg* message, ProtoClientHandle* handle) 
     }
     if (kind < KYV_MSG_NOTICE_FIRST) {
         // Room first: the callback hands out pointers into the answer, which
-        // must then stay stored. Login and logout answers are small and always
-        // kept, so a flood of pages cannot turn a good login into a time-out.
+        // must then be counted against the caps. Login and logout answers are
+        // small and always kept, so a flood of pages cannot turn a good login
+        // into a time-out. Owned from before the callback: the deliveries it
+        // queues share the answer with the table and keep it past a sweep.
         SessionTable* table = handle && handle->rrfw ? handle->rrfw->table : nullptr;
         SessionEntry* room = SessionTable::Reserve(table, AnswerBytesBound(*message), kind == KYV_MSG_LOGIN_RESPONSE);
         if (!room) {
             delete message;
             return;
         }
+        SessionTable::Adopt(table, room, message);
         ProtoClient_CallResponseCallback(handle, message);
         SessionTable::Commit(table, room, message);
         return;

@@ -11,9 +11,11 @@ class Message;
 }
 }  // namespace google
 
-// Called on the handle's decode thread. The message is lent for the call:
-// after the response callback the table of answers owns it, after the notice
-// callback it is deleted. A callback hands its work to its own thread.
+// Called on the handle's decode thread. A notice is lent for the call and
+// deleted after it. An answer is shared: the table of answers keeps it, and
+// work that the callback hands to its own thread may hold it on through
+// message->weak_from_this() until that work has run; it counts against the
+// table's caps as long as anybody holds it.
 typedef void (*ProtoClientCallback)(KYV::KYVProtoMsg* message, void* user);
 
 struct ProtoClientHandle;

@@ -34,10 +34,17 @@ int RRFW_NextSessionId() {
 
 void RRFW_SetSessionIdCounterForTest(int value) { g_SessionIdCounter.store(value); }
 
+void SessionLedger::Release(size_t answerBytes) {
+    std::lock_guard<std::mutex> guard(lock);
+    --answers;
+    bytes -= answerBytes;
+}
+
 SessionTable::SessionTable(const SessionTableOptions& options)
     : m_MaxAnswers(options.maxAnswers),
       m_MaxBytes(options.maxBytes),
       m_TrimAfterBytes(options.trimAfterBytes),
+      m_Ledger(std::make_shared<SessionLedger>()),
       m_Expiry(options.expirySeconds),
       m_TickMs(options.tickMs > 0 ? options.tickMs : SESSION_TABLE_TICK_MS),
       m_ClockMs(options.clockMs),
@@ -68,8 +75,7 @@ void SessionTable::FreeAll() {
         SessionEntry* e = m_Buckets[b];
         while (e) {
             SessionEntry* next = e->next;
-            delete e->message;
-            delete e;
+            delete e;  // a delivery still queued keeps its answer
             e = next;
         }
     }
@@ -77,7 +83,6 @@ void SessionTable::FreeAll() {
     m_Buckets = nullptr;
     m_BucketCount = 0;
     m_EntryCount = 0;
-    m_Bytes = 0;
     m_GrowThreshold = 0;
     m_PrimeIndex = -1;
 }
@@ -130,8 +135,10 @@ SessionEntry* SessionTable::Reserve(SessionTable* table, size_t bytes, bool alwa
     size_t held;
     {
         ScopedLock lock(table->m_Lock);
-        answers = table->m_EntryCount + table->m_Reserved;
-        held = table->m_Bytes;
+        SessionLedger& ledger = *table->m_Ledger;
+        std::lock_guard<std::mutex> counts(ledger.lock);
+        answers = ledger.answers;
+        held = ledger.bytes;
         const bool over = answers >= table->m_MaxAnswers || held > table->m_MaxBytes ||
                           bytes > table->m_MaxBytes - held;
         if (over && !always) {
@@ -140,11 +147,12 @@ SessionEntry* SessionTable::Reserve(SessionTable* table, size_t bytes, bool alwa
             table->m_Refusing = true;
         } else {
             // Commit must not fail: the buckets exist before the room is given.
-            if (!table->m_Buckets) table->Grow(answers + 1);
+            if (!table->m_Buckets) table->Grow(table->m_EntryCount + table->m_Reserved + 1);
             if (table->m_Buckets) {
                 if (!always) table->m_Refusing = false;
                 ++table->m_Reserved;
-                table->m_Bytes += bytes;
+                ++ledger.answers;
+                ledger.bytes += bytes;
                 return room;
             }
         }
@@ -162,17 +170,32 @@ void SessionTable::Commit(SessionTable* table, SessionEntry* room, Tavrel::Sessi
         {
             ScopedLock lock(table->m_Lock);
             --table->m_Reserved;
-            table->m_Bytes -= room->bytes;
         }
+        table->m_Ledger->Release(room->bytes);
         delete room;
         return;
     }
-    room->message = message;
+    if (!room->message) room->message = table->Own(message, room->bytes);
     room->session_id = message->session_id;
     room->stored = table->NowSeconds();
     ScopedLock lock(table->m_Lock);
     --table->m_Reserved;
     table->Link(room);
+}
+
+std::shared_ptr<Tavrel::SessionMsg> SessionTable::Adopt(SessionTable* table, SessionEntry* room,
+                                                        Tavrel::SessionMsg* message) {
+    if (!table || !room || !message) return nullptr;
+    room->message = table->Own(message, room->bytes);
+    return room->message;
+}
+
+std::shared_ptr<Tavrel::SessionMsg> SessionTable::Own(Tavrel::SessionMsg* message, size_t bytes) {
+    std::shared_ptr<SessionLedger> ledger = m_Ledger;
+    return std::shared_ptr<Tavrel::SessionMsg>(message, [ledger, bytes](Tavrel::SessionMsg* owned) {
+        delete owned;
+        ledger->Release(bytes);
+    });
 }
 
 void SessionTable::Link(SessionEntry* entry) {
@@ -215,8 +238,6 @@ bool SessionTable::Remove(int sessionId) {
         if ((*link)->session_id == sessionId) {
             SessionEntry* e = *link;
             *link = e->next;
-            delete e->message;
-            m_Bytes -= e->bytes;
             delete e;
             --m_EntryCount;
             return true;
@@ -236,8 +257,13 @@ unsigned SessionTable::BucketCount() {
 }
 
 size_t SessionTable::StoredBytes() {
-    ScopedLock lock(m_Lock);
-    return m_Bytes;
+    std::lock_guard<std::mutex> guard(m_Ledger->lock);
+    return m_Ledger->bytes;
+}
+
+unsigned SessionTable::LiveAnswers() {
+    std::lock_guard<std::mutex> guard(m_Ledger->lock);
+    return m_Ledger->answers;
 }
 
 unsigned SessionTable::RefusedAnswers() {
@@ -286,7 +312,6 @@ int SessionTable::Sweep() {
                     *tail = e;
                     tail = &e->next;
                     --m_EntryCount;
-                    m_Bytes -= e->bytes;
                     freed += e->bytes;
                 } else {
                     link = &e->next;
@@ -299,8 +324,7 @@ int SessionTable::Sweep() {
         SessionEntry* e = expired;
         expired = e->next;
         std::printf("session id %d is removed\n", e->session_id);
-        delete e->message;
-        delete e;
+        delete e;  // the answer itself waits for a delivery still queued
         ++removed;
     }
     if (removed > 0 && freed >= m_TrimAfterBytes) ReleaseFreeHeapMemory();

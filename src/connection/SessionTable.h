@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include "CriticalSectionLock.h"
 #include "PlatformThread.h"
@@ -10,7 +12,8 @@
 
 struct SessionEntry {
     SessionEntry* next;
-    Tavrel::SessionMsg* message;  // owned
+    // Shared with the queued deliveries that still have to read the answer.
+    std::shared_ptr<Tavrel::SessionMsg> message;
     int session_id;
     uint32_t stored;  // seconds on the table's clock
     size_t bytes;     // what the message may hold in memory, as reserved
@@ -41,6 +44,17 @@ struct SessionTableOptions {
     size_t trimAfterBytes = SESSION_TABLE_TRIM_AFTER_BYTES;
 };
 
+// What the caps count: every answer from its reservation until its last holder
+// lets go, whether the table still keeps it or only a delivery to the window
+// does. Shared with those holders, so one that outlives the table can still
+// give its answer back.
+struct SessionLedger {
+    std::mutex lock;
+    unsigned answers = 0;
+    size_t bytes = 0;
+    void Release(size_t answerBytes);
+};
+
 // Answers kept by session id: a chained hash table whose bucket counts come
 // from a fixed list of primes, and a sweeper thread that deletes old entries.
 class SessionTable {
@@ -63,6 +77,12 @@ public:
     // Stores message in the reserved room, taking ownership; cannot fail.
     // A null message gives the room back.
     static void Commit(SessionTable* table, SessionEntry* room, Tavrel::SessionMsg* message);
+    // Takes ownership of message for the reserved room before it is stored:
+    // from now on the answer lives until the table and every other holder of
+    // the returned pointer have let go, and counts against the caps until
+    // then. Commit the room with the same message afterwards.
+    static std::shared_ptr<Tavrel::SessionMsg> Adopt(SessionTable* table, SessionEntry* room,
+                                                     Tavrel::SessionMsg* message);
     // A new copy of the newest answer with that id, owned by the caller, or null.
     static Tavrel::LogRoot* FindClone(SessionTable* table, int sessionId);
     static void SetExpiry(SessionTable* table, int seconds);
@@ -78,8 +98,10 @@ public:
     bool Remove(int sessionId);
     unsigned EntryCount();
     unsigned BucketCount();
-    // Bytes of the stored and reserved answers, as reserved.
+    // Bytes of the answers alive (reserved, stored, or swept but still held
+    // by a delivery), as reserved; and how many those answers are.
     size_t StoredBytes();
+    unsigned LiveAnswers();
     // Answers refused for the caps since the table was made.
     unsigned RefusedAnswers();
     // 0 when the invariants hold (or the table is empty and reset), else a code.
@@ -96,12 +118,13 @@ private:
     void Link(SessionEntry* entry);
     void SweeperLoop();
     void FreeAll();
+    std::shared_ptr<Tavrel::SessionMsg> Own(Tavrel::SessionMsg* message, size_t bytes);
 
     SessionEntry** m_Buckets = nullptr;
     unsigned m_BucketCount = 0;
     unsigned m_EntryCount = 0;
     unsigned m_Reserved = 0;  // rooms handed out and not yet committed
-    size_t m_Bytes = 0;       // of the entries and the reserved rooms
+    std::shared_ptr<SessionLedger> m_Ledger;
     unsigned m_MaxAnswers;
     size_t m_MaxBytes;
     size_t m_TrimAfterBytes;

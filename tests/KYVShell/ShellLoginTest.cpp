@@ -16,12 +16,14 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTextEdit>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "AboutSoftDialog.h"
 #include "CasterConfigDialog.h"
@@ -37,6 +39,8 @@
 #include "PPPRALoginDialog.h"
 #include "PPPRALogoutDialog.h"
 #include "PlatformClock.h"
+#include "ProcessMsg.h"
+#include "ProtoClient.h"
 #include "RemoteLoginDialog.h"
 #include "RestartUpdServerDialog.h"
 #include "ServiceOpMsg.pb.h"
@@ -49,6 +53,7 @@
 #include "UpdStationModifyDialog.h"
 #include "UpdStationRegisterDialog.h"
 #include "UserOpMsg.pb.h"
+#include "support/Answers.h"
 #include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
@@ -279,7 +284,7 @@ public:
         connect(window, &KYVShell::UserRegisterHintMsgSignal, this,
                 [add](bool ok) { add(ok ? "registered:true" : "registered:false"); });
         connect(window, &KYVShell::SetPageUserInfoSignal, this,
-                [add](UserOpMsg::PageOfUserInfoResponse* page, int) {
+                [add](HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int) {
                     add("userpage:" + QString::number(page->user_info_size()));
                 });
         connect(window, &KYVShell::SetConfigServiceSignal, this,
@@ -301,19 +306,19 @@ public:
         connect(window, &KYVShell::RemoteLoginResultSignal, this,
                 [add](int status, int role) { add(QString("login:%1,%2").arg(status).arg(role)); });
         connect(window, &KYVShell::SetBaseStationInfoSignal, this,
-                [add](StationInfoMsg::BaseStationInfoResponse* answer, int) {
+                [add](HeldAnswer<StationInfoMsg::BaseStationInfoResponse> answer, int) {
                     add("basepage:" + QString::number(answer->total_count()));
                 });
         connect(window, &KYVShell::SetRoverStationInfoSignal, this,
-                [add](StationInfoMsg::RoverStationInfoResponse* answer, int) {
+                [add](HeldAnswer<StationInfoMsg::RoverStationInfoResponse> answer, int) {
                     add("roverpage:" + QString::number(answer->total_count()));
                 });
         connect(window, &KYVShell::SetUpdClientInfoSignal, this,
-                [add](UpdClientInfoMsg::ClientInfoResponse* answer, int) {
+                [add](HeldAnswer<UpdClientInfoMsg::ClientInfoResponse> answer, int) {
                     add("updpage:" + QString::number(answer->total_count()));
                 });
         connect(window, &KYVShell::SetUpdCalculateInfoSignal, this,
-                [add](UpdClientInfoMsg::GetUpdCalculateParaResponse*) { add("updpara"); });
+                [add](HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse>) { add("updpara"); });
         // Where the handlers emit: never on the GUI thread.
         connect(window, &KYVShell::AddDisplayWidgetTextEditInfoSignal, window,
                 [this](QString) {
@@ -421,6 +426,7 @@ private slots:
     void loginAnswerAfterLogoutKeepsWindowLoggedOut();
     void reloginWithoutStartupAddressUsesDialogSettings();
     void handlersTurnAnswersIntoSignalsOnGuiThread();
+    void answersQueuedBehindABusyWindowOutliveTheSweep();
     void blackWhiteListReplyRefillsDialog_data();
     void blackWhiteListReplyRefillsDialog();
     void wiringWarnsOnlyForAbsentAlarmDialog();
@@ -777,6 +783,56 @@ void ShellLoginTest::reloginWithoutStartupAddressUsesDialogSettings()
         QCOMPARE(request.login_name(), std::string("operator"));
         QVERIFY2(request.login_password() == "typed", kOtherPassword);
     }
+}
+
+void ShellLoginTest::answersQueuedBehindABusyWindowOutliveTheSweep()
+{
+    // A stalled window: user pages queue while the GUI thread runs no event,
+    // and meanwhile the table's sweep removes every answer and its caps refuse
+    // the pages beyond them. Each queued page must still be read whole.
+    WriteConfig(NextAddress(), false);
+    m_Window = new KYVShell();
+    auto* model = m_Window->findChild<QTableView*>("UserTableView")->model();
+    constexpr unsigned kCap = 8;
+    constexpr int kAnswers = 12;
+    constexpr int kRows = 40;
+    ProtoClientOptions options;
+    options.table.expirySeconds = 0;            // every answer is old enough at a sweep
+    options.table.tick = [] { return false; };  // the test sweeps
+    options.table.maxAnswers = kCap;
+    ProtoClientHandle* handle = ProtoClient_CreateWithOptions(options);
+    ProtoClient_SetResponseCallback(handle, ProcessResponseMsg, m_Window);
+    SessionTable* table = ProtoClient_GetRRFW(handle)->table;
+
+    std::thread decode([handle] {
+        for (int a = 0; a < kAnswers; ++a) {
+            std::unique_ptr<UserOpMsg::PageOfUserInfoResponse> page(new UserOpMsg::PageOfUserInfoResponse());
+            page->set_ack_status(20);
+            page->set_total_count(kAnswers * kRows);
+            for (int r = 0; r < kRows; ++r) {
+                UserOpMsg::UserInfo* user = page->add_user_info();
+                user->set_id(a * kRows + r + 1);
+                user->set_user_name(QString("user-%1-%2").arg(a).arg(r).toStdString());
+            }
+            ProtoClient_Dispatch(OrvaneTest::MakeAnswer(1015, 777, std::move(page)), handle);
+        }
+    });
+    decode.join();
+    QCOMPARE(table->RefusedAnswers(), unsigned(kAnswers) - kCap);
+    QCOMPARE(table->Sweep(), int(kCap));
+    QCOMPARE(table->EntryCount(), 0u);
+    QCOMPARE(table->LiveAnswers(), kCap);  // the queued deliveries hold them
+    QVERIFY2(!SessionTable::Reserve(table, 1, false), "answers still queued count against the cap");
+
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(), int(kCap) * kRows, kWaitMs);
+    for (int a = 0; a < int(kCap); ++a) {
+        for (int r = 0; r < kRows; r += kRows - 1) {
+            const QModelIndex name = model->index(a * kRows + r, 1);
+            QCOMPARE(name.data().toString(), QString("user-%1-%2").arg(a).arg(r));
+        }
+    }
+    QCOMPARE(table->LiveAnswers(), 0u);
+    ProtoClient_Destroy(&handle);
 }
 
 void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()

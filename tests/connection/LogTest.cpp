@@ -192,6 +192,39 @@ TEST_F(LogFileTest, OutsideTextIsWrittenLiterally)
     EXPECT_EQ(lines[1], "thread:" + m_Tid + " 09:30:00.007:[info] DisplayWidget::AddLog:name=" + fromServer);
 }
 
+// A text from outside stays one line of the file: control characters are
+// written visibly, escaped before the cut, and the cut never splits an escape
+// or a character.
+TEST_F(LogFileTest, ControlCharactersAreEscapedAndTheCutKeepsWholePieces)
+{
+    const std::string a1021(1021, 'a'), a1022(1022, 'a');
+    const struct {
+        const char* name;
+        std::string text;
+        std::string written;
+    } cases[] = {
+        {"CR, LF, ESC, DEL and a tab", "A\r\nB\x1b[31mC\x7f\tD\\E", "A\\r\\nB\\x1B[31mC\\x7F\\x09D\\E"},
+        {"UTF-8 kept as it is", "\xe5\x9f\xba\xe5\x87\x86\xe7\xab\x99 01", "\xe5\x9f\xba\xe5\x87\x86\xe7\xab\x99 01"},
+        {"an escape that just fits", a1021 + "\n" + "tail", a1021 + "\\n"},
+        {"an escape that does not fit", a1021 + "\x1b" + "tail", a1021},
+        {"a character that does not fit", a1021 + "\xe5\x9f\xba", a1021},
+        {"a character the formatting cut", a1022 + "\xe5\x9f\xba", a1022},
+        {"escapes past the cut end on a whole one", std::string(600, '\n'), [] {
+             std::string out;
+             for (int i = 0; i < 511; ++i)
+                 out += "\\n";
+             return out;
+         }()},
+    };
+    ASSERT_EQ(Log_Init(m_Prefix.c_str()), 0);
+    for (const auto& c : cases)
+        Log_Info("%s", c.text.c_str());
+    const std::vector<std::string> lines = Lines(ReadFile(DayFile(m_Prefix, "2026-01-05")));
+    ASSERT_EQ(lines.size(), 1u + sizeof cases / sizeof cases[0]);
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+        EXPECT_EQ(lines[i + 1], "thread:" + m_Tid + " 09:30:00.007:[info] " + cases[i].written) << cases[i].name;
+}
+
 TEST_F(LogFileTest, MidnightStartsTheNextDaysFile)
 {
     g_FakeLocalMs = kJan5 + kDayMs - 1;  // 23:59:59.999

@@ -489,8 +489,8 @@ TEST_F(ProtoClientTest, AFloodOfLargeAnswersStopsAtTheCapAndTheSweepGivesTheMemo
     const size_t residentAfterBurst = ResidentBytes();
 
     now += 60000;
-    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0; }, 10000));
-    EXPECT_EQ(table->StoredBytes(), 0u);
+    // The bytes count until the answers are freed, just after they leave the table.
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0 && table->StoredBytes() == 0; }, 10000));
 #if ORVANE_PLAIN_ALLOCATOR
     const size_t margin = 2u * 1024 * 1024;
     EXPECT_GT(heapAfterBurst, heapAtStart + 5 * margin) << "the burst must have held memory";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -193,6 +194,51 @@ TEST_F(SessionTableTest, StoredBytesReturnToZeroThroughSweepRemoveAndAGivenBackR
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(table->StoredBytes(), 0u);
     EXPECT_EQ(table->EntryCount(), 0u);
+}
+
+// A delivery queued to another thread shares the answer: the sweep (or the
+// table's end) takes it out of the table, but the answer stays whole and
+// counted against the caps until the delivery lets go.
+TEST_F(SessionTableTest, AHeldAnswerOutlivesSweepAndTableAndCountsUntilReleased) {
+    for (bool releaseAfterDestroy : {false, true}) {
+        SCOPED_TRACE(releaseAfterDestroy ? "released after the table is gone" : "released while the table lives");
+        SessionTableOptions options;
+        options.clockMs = clock.Fn();
+        options.maxAnswers = 2;
+        SessionTable* capped = SessionTable::Create(options);
+        SessionEntry* room = SessionTable::Reserve(capped, 100, false);
+        auto* message = new CountedMsg(5, 42);
+        std::shared_ptr<Tavrel::SessionMsg> held = SessionTable::Adopt(capped, room, message);
+        SessionTable::Commit(capped, room, message);
+        EXPECT_EQ(message->weak_from_this().lock(), held) << "the answer reaches its owners";
+        SessionTable::Commit(capped, SessionTable::Reserve(capped, 10, false), new CountedMsg(6));
+
+        clock.ms += 60000;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(capped->Sweep(), 2);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(SessionTable::FindClone(capped, 5), nullptr);
+        EXPECT_EQ(CountedMsg::live.load(), 1);
+        EXPECT_EQ(static_cast<CountedMsg*>(held.get())->tag, 42);
+        EXPECT_EQ(capped->LiveAnswers(), 1u);
+        EXPECT_EQ(capped->StoredBytes(), 100u);
+        SessionEntry* more = SessionTable::Reserve(capped, 1, false);
+        ASSERT_NE(more, nullptr);
+        EXPECT_EQ(SessionTable::Reserve(capped, 1, false), nullptr) << "the held answer takes one of two places";
+        SessionTable::Commit(capped, more, nullptr);
+
+        if (releaseAfterDestroy) {
+            SessionTable::Destroy(capped);
+            EXPECT_EQ(CountedMsg::live.load(), 1);
+            held.reset();
+        } else {
+            held.reset();
+            EXPECT_EQ(capped->LiveAnswers(), 0u);
+            EXPECT_EQ(capped->StoredBytes(), 0u);
+            SessionTable::Destroy(capped);
+        }
+        EXPECT_EQ(CountedMsg::live.load(), 0);
+    }
 }
 
 // The sweeper's own rhythm, tick by tick on an injected tick and clock: the

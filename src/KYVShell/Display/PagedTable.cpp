@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "KYVQTableView.h"
+#include "Log.h"
 #include "StyledItemDelegate.h"
 
 namespace {
@@ -124,9 +125,16 @@ void PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int total
         m_LastSessionId = sessionId;
         m_RunningRow = 0;
     }
-    for (int i = 0; i < rows.size(); ++i)
-        WriteRow(m_RunningRow + i, rows[i]);
+    int dropped = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!WriteRow(m_RunningRow + i, rows[i]))
+            ++dropped;
+    }
     m_RunningRow += rows.size();
+    m_DroppingRows = false;
+    if (dropped > 0)
+        Log_Info("PagedTable::Fill:%s table holds %d rows at most, %d row(s) of the answer dropped",
+                 m_Layout.namePrefix, kMaxCreatedRows, dropped);
     if (inPlace)
         ClearRowsFrom(m_RunningRow);
     UpdatePagingBar(totalCount);
@@ -145,17 +153,30 @@ void PagedTable::ClearRowsFrom(int firstRow)
     }
 }
 
-void PagedTable::WriteRow(int row, const QStringList& texts)
+bool PagedTable::WriteRow(int row, const QStringList& texts)
 {
     const int columns = std::min<int>(texts.size(), m_Layout.columns);
     if (m_Layout.clear == RemoveRows) {
-        // The removed rows come back as the fill writes them, with new items.
+        // The removed rows come back as the fill writes them, with new items. A new
+        // row goes in whole: inserted cell by cell, every cell would lay the view out
+        // again, and a fill would grow with the square of its rows.
+        if (row >= kMaxCreatedRows)
+            return false;
+        QList<QStandardItem*> items;
         for (int column = 0; column < m_Layout.columns; ++column)
-            m_Model->setItem(row, column, new QStandardItem(column < columns ? texts[column] : QString()));
-        return;
+            items.append(new QStandardItem(column < columns ? texts[column] : QString()));
+        if (row < m_Model->rowCount()) {
+            for (int column = 0; column < items.size(); ++column)
+                m_Model->setItem(row, column, items[column]);
+            return true;
+        }
+        if (row > m_Model->rowCount())
+            m_Model->setRowCount(row);  // rows left out stay empty, as a cell set beyond them did
+        m_Model->appendRow(items);
+        return true;
     }
     if (row >= m_Model->rowCount())
-        return;  // the model holds exactly one page; an excess entry is dropped
+        return true;  // the model holds exactly one page; an excess entry is dropped
     for (int column = 0; column < columns; ++column) {
         if (QStandardItem* item = m_Model->item(row, column))
             item->setText(texts[column]);
@@ -163,6 +184,22 @@ void PagedTable::WriteRow(int row, const QStringList& texts)
     if (RewritesInPlace())
         ClearCells(m_Model, row, columns, m_Model->columnCount());  // as a clearing left them
     m_View->setRowHidden(row, false);
+    return true;
+}
+
+bool PagedTable::AppendCreatedRow(const QList<QStandardItem*>& items)
+{
+    if (m_Model->rowCount() >= kMaxCreatedRows) {
+        qDeleteAll(items);
+        if (!m_DroppingRows)
+            Log_Info("PagedTable::AppendCreatedRow:%s table holds %d rows at most, rows beyond are dropped",
+                     m_Layout.namePrefix, kMaxCreatedRows);
+        m_DroppingRows = true;
+        return false;
+    }
+    m_DroppingRows = false;
+    m_Model->appendRow(items);
+    return true;
 }
 
 void PagedTable::UpdatePagingBar(int totalCount)
@@ -188,6 +225,7 @@ void PagedTable::Clear()
         break;
     case RemoveRows:
         m_Model->removeRows(0, m_Model->rowCount());
+        m_DroppingRows = false;
         break;
     }
     if (m_AfterClear)

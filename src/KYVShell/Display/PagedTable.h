@@ -24,6 +24,7 @@
 
 #include <functional>
 
+#include <QList>
 #include <QStringList>
 #include <QVector>
 
@@ -31,6 +32,7 @@ class KYVQTableView;
 class QLabel;
 class QObject;
 class QPushButton;
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 class QVBoxLayout;
@@ -71,9 +73,17 @@ public:
     PagedTable(const PagedTable&) = delete;
     PagedTable& operator=(const PagedTable&) = delete;
 
+    // A table that creates its rows (RemoveRows) holds at most this many; rows beyond
+    // are dropped, with one log line for each fill or run of rows that loses some.
+    static constexpr int kMaxCreatedRows = 1000;
+
     // Writes rows[i] into row (running row + i); each list holds the texts of columns
-    // 0, 1, ... Rows beyond the model's last row are dropped (RemoveRows creates them).
+    // 0, 1, ... Rows beyond the model's last row are dropped (RemoveRows creates them,
+    // each whole, up to kMaxCreatedRows).
     void Fill(int sessionId, const QVector<QStringList>& rows, int totalCount);
+    // Appends items as one new row of a RemoveRows table; false, and the items
+    // deleted, when the table holds kMaxCreatedRows already.
+    bool AppendCreatedRow(const QList<QStandardItem*>& items);
     // Clears by the policy; the fill cursor stays. The hook runs after every clearing.
     void Clear();
     void SetAfterClear(std::function<void()> hook);
@@ -113,7 +123,8 @@ private:
     static void ClearCells(QStandardItemModel* model, int row, int fromColumn, int toColumn);
     bool RewritesInPlace() const;
     void ClearRowsFrom(int firstRow);
-    void WriteRow(int row, const QStringList& texts);
+    // False when the row was dropped for the bound.
+    bool WriteRow(int row, const QStringList& texts);
     void UpdatePagingBar(int totalCount);
 
     Layout m_Layout;
@@ -131,4 +142,5 @@ private:
     std::function<void()> m_AfterClear;
     int m_LastSessionId = -1;  // the id that server notices carry
     int m_RunningRow = 0;
+    bool m_DroppingRows = false;  // within a run of rows dropped for the bound
 };

@@ -1,9 +1,13 @@
 #include "MapWidget.h"
 
+#include <cmath>
+
 #include <QGridLayout>
 
 #include "BaiduMapView.h"
 #include "GoogleMapView.h"
+#include "Log.h"
+#include "PlatformClock.h"
 #include "SiteWidget.h"
 
 namespace {
@@ -65,8 +69,26 @@ void MapWidget::ConnectMapViews()
         connect(m_GoogleView, SIGNAL(loadFinished(bool)), this, SLOT(GoogleMapLoadFinishedSlot(bool)));
 }
 
+bool MapWidget::Drawable(const char* caller, const char* name, double b, double l, double h)
+{
+    // A position that is not a number would reach the pages as "nan" or "inf":
+    // a script error there, and nothing painted on the site map.
+    if (std::isfinite(b) && std::isfinite(l) && std::isfinite(h))
+        return true;
+    // A server sending such positions sends them every refresh: one line a second.
+    const int64_t now = MonotonicMs();
+    if (m_NonFiniteLoggedMs < 0 || now - m_NonFiniteLoggedMs >= kNonFiniteLogIntervalMs) {
+        m_NonFiniteLoggedMs = now;
+        Log_Info("%s:station %s not drawn, its position is not a number (%f, %f, %f)", caller, name ? name : "", b, l,
+                 h);
+    }
+    return false;
+}
+
 void MapWidget::DrawBaseStation(const char* name, double b, double l, double h, int status)
 {
+    if (!Drawable("MapWidget::DrawBaseStation", name, b, l, h))
+        return;
     switch (m_MapType) {
     case KYV_MAP_TYPE_BAIDU: BaiduMapDrawBaseStation(name, b, l, h, status); break;
     case KYV_MAP_TYPE_GOOGLE: GoogleMapDrawBaseStation(name, b, l, h); break;
@@ -77,6 +99,8 @@ void MapWidget::DrawBaseStation(const char* name, double b, double l, double h, 
 
 void MapWidget::DrawMoveStation(const char* name, double b, double l, double h)
 {
+    if (!Drawable("MapWidget::DrawMoveStation", name, b, l, h))
+        return;
     switch (m_MapType) {
     case KYV_MAP_TYPE_BAIDU: BaiduMapDrawMoveStation(name, b, l, h); break;
     case KYV_MAP_TYPE_GOOGLE: GoogleMapDrawMoveStation(name, b, l, h); break;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -16,7 +18,8 @@ public:
     explicit MapWidget(QWidget* parent = nullptr);
     ~MapWidget() override;
 
-    // Names are UTF-8 text; b, l in decimal degrees, h in metres.
+    // Names are UTF-8 text; b, l in decimal degrees, h in metres. A position
+    // that is not finite is not drawn.
     void DrawBaseStation(const char* name, double b, double l, double h, int status);
     void DrawMoveStation(const char* name, double b, double l, double h);
     void DeleteBaseStation(const char* name);
@@ -42,6 +45,8 @@ private:
     void SetGoogleViewMenuPolicy();
     void InitLayout();
     void ConnectMapViews();
+    // False, and a log line at most once a second, for a position not finite.
+    bool Drawable(const char* caller, const char* name, double b, double l, double h);
 
     // The three views, children of this widget through its layout. Each exists
     // once per process: a second map widget made while this one lives takes
@@ -54,4 +59,6 @@ private:
     double m_Longitude = 0.0;
     double m_Latitude = 0.0;
     bool m_CenterSet = false;  // until the first centre, each page keeps its own
+    static constexpr int64_t kNonFiniteLogIntervalMs = 1000;
+    int64_t m_NonFiniteLoggedMs = -1;  // monotonic time of the last such line; -1 none yet
 };

@@ -10,6 +10,7 @@
 #include "KYVQTableView.h"
 #include "PagedTable.h"
 #include "StyledItemDelegate.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ private slots:
     void pagingBarFollowsTheFill();
     void prevAndNextMoveOnlyTheLabel();
     void clearHookRunsOnEveryClearing();
+    void createdRowsStopAtTheBoundWithOneLogLinePerAnswer();
     void viewIsSetUpAsEveryDisplayTable();
 };
 
@@ -272,6 +274,38 @@ void PagedTableTest::clearHookRunsOnEveryClearing()
     table.Clear();
     QCOMPARE(calls, 2);
     QCOMPARE(table.Model()->rowCount(), 0);
+}
+
+void PagedTableTest::createdRowsStopAtTheBoundWithOneLogLinePerAnswer()
+{
+    OrvaneTest::LogCapture log;
+    QVERIFY(log.Ok());
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::RemoveRows), &page, &page);
+    // A normal page and its continuation append in order, and log nothing.
+    table.Fill(1, Entries(1, 20), 40);
+    table.Fill(1, Entries(2, 20), 40);
+    QCOMPARE(Shown(table), Expect({{"s1e%1", 20}, {"s2e%1", 20}}));
+    QVERIFY(log.Texts("PagedTable::").empty());
+
+    // An answer beyond the bound and a continuation of it: one line each.
+    const int bound = 1000;
+    table.Fill(3, Entries(3, bound + 500), 9000);
+    table.Fill(3, Entries(4, 10), 9000);
+    QCOMPARE(table.Model()->rowCount(), bound);
+    QCOMPARE(table.Model()->item(bound - 1, 0)->text(), QString("s3e%1").arg(bound - 1));
+    const std::vector<std::string> fills = log.Texts("PagedTable::Fill:");
+    QCOMPARE(fills.size(), size_t(2));
+    QVERIFY(fills[0].find(" 500 row") != std::string::npos);
+
+    // Rows added one by one stop there too, with one line for the run of them.
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(!table.AppendCreatedRow({new QStandardItem("x"), new QStandardItem("y")}));
+    QCOMPARE(table.Model()->rowCount(), bound);
+    QCOMPARE(log.Texts("PagedTable::AppendCreatedRow:").size(), size_t(1));
+    table.Clear();
+    QVERIFY(table.AppendCreatedRow({new QStandardItem("x")}));
+    QCOMPARE(Shown(table), QStringList({"x"}));
 }
 
 void PagedTableTest::viewIsSetUpAsEveryDisplayTable()

@@ -4,6 +4,9 @@
 // painted map is the real one.
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -16,6 +19,7 @@
 #include "SiteWidget.h"
 #include "StationRows.h"
 #include "WebMapBackend.h"
+#include "support/LogCapture.h"
 
 class StandInMapView : public QWidget
 {
@@ -94,6 +98,10 @@ private slots:
     void stationSets_data();
     void stationSets();
     void secondDisplayGetsItsOwnViews();
+    void onlineQueueDropsTheOldestBeyondItsBound_data();
+    void onlineQueueDropsTheOldestBeyondItsBound();
+    void nonFinitePositionsAreNotDrawn_data();
+    void nonFinitePositionsAreNotDrawn();
 
 private:
     QMap<QString, SitePosition> SiteBases() const
@@ -297,6 +305,91 @@ void MapDrawingTest::secondDisplayGetsItsOwnViews()
     QVERIFY(BaiduMapGetWidget() && GoogleMapGetWidget() && SiteMapGetWidget());
     QCOMPARE(BaiduMapGetWidget()->parentWidget(), m_Display->findChild<MapWidget*>());
     QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: load baiduMap.html"}));
+}
+
+void MapDrawingTest::onlineQueueDropsTheOldestBeyondItsBound_data()
+{
+    QTest::addColumn<int>("stationType");
+    QTest::newRow("base stations") << 0;
+    QTest::newRow("rovers") << 1;
+}
+
+void MapDrawingTest::onlineQueueDropsTheOldestBeyondItsBound()
+{
+    QFETCH(int, stationType);
+    LoadFinished(KYV_MAP_TYPE_BAIDU);
+    for (int i = 0; i <= 10000; ++i)
+        m_Display->DeviceLoginLogoutSlot(QString("N%1").arg(i), stationType, 0);
+    m_Sink.TakeCalls();
+    // A page holding the first name, the oldest one kept and the newest one.
+    const char* const names[] = {"N0", "N1", "N10000"};
+    const auto place = [](StationInfoMsg::BLH* blh) {
+        blh->set_b(31);
+        blh->set_l(121);
+        blh->set_h(5);
+    };
+    StationInfoMsg::BaseStationInfoResponse bases;
+    StationInfoMsg::RoverStationInfoResponse rovers;
+    for (const char* name : names) {
+        StationInfoMsg::BaseStationInfo* base = bases.add_base_station_info();
+        base->set_access_point(name);
+        place(base->mutable_base_station_blh());
+        StationInfoMsg::RoverStationInfo* rover = rovers.add_rover_station_info();
+        rover->set_rover_station_name(name);
+        place(rover->mutable_rover_station_blh());
+    }
+    if (stationType == 0)
+        m_Display->SetBaseStationInfo(&bases, 7);
+    else
+        m_Display->SetRoverStationInfo(&rovers, 7);
+    const QString drawn = stationType == 0 ? "draw_base_station" : "draw_move_station";
+    const QStringList draws = m_Sink.TakeCalls().filter(drawn);
+    QCOMPARE(draws.size(), 2);
+    QVERIFY2(draws[0].contains("\"N1\"") && draws[1].contains("\"N10000\""), qPrintable(draws.join('\n')));
+}
+
+void MapDrawingTest::nonFinitePositionsAreNotDrawn_data()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::addColumn<int>("mapType");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<double>("l");
+    QTest::addColumn<double>("h");
+    QTest::newRow("Baidu, latitude NaN") << int(KYV_MAP_TYPE_BAIDU) << nan << 121.0 << 5.0;
+    QTest::newRow("Baidu, every coordinate NaN") << int(KYV_MAP_TYPE_BAIDU) << nan << nan << nan;
+    QTest::newRow("Google, longitude infinite") << int(KYV_MAP_TYPE_GOOGLE) << 31.0 << inf << 5.0;
+    QTest::newRow("painted map, height minus infinite") << int(KYV_MAP_TYPE_SITE) << 31.0 << 121.0 << -inf;
+    QTest::newRow("painted map, latitude NaN") << int(KYV_MAP_TYPE_SITE) << nan << 121.0 << 5.0;
+}
+
+void MapDrawingTest::nonFinitePositionsAreNotDrawn()
+{
+    QFETCH(int, mapType);
+    QFETCH(double, b);
+    QFETCH(double, l);
+    QFETCH(double, h);
+    OrvaneTest::LogCapture log;
+    QVERIFY(log.Ok());
+    auto* map = m_Display->findChild<MapWidget*>();
+    map->SetMapType(mapType);
+    SiteMapClearStations();
+    m_Sink.TakeCalls();
+
+    for (int round = 0; round < 2; ++round) {
+        map->DrawBaseStation("BAD", b, l, h, 0);
+        map->DrawMoveStation("BAD", b, l, h);
+    }
+    QCOMPARE(m_Sink.TakeCalls(), QStringList());
+    QVERIFY(!SiteBases().contains("BAD") && !SiteRovers().contains("BAD"));
+    QCOMPARE(log.Texts("MapWidget::Draw").size(), size_t(1));
+
+    map->DrawBaseStation("GOOD", 31, 121, 5, 0);
+    map->DrawMoveStation("GOOD", 31, 121, 5);
+    if (mapType == KYV_MAP_TYPE_SITE)
+        QVERIFY(SiteBases().contains("GOOD") && SiteRovers().contains("GOOD"));
+    else
+        QCOMPARE(m_Sink.TakeCalls().size(), 2);
 }
 
 QTEST_MAIN(MapDrawingTest)
