@@ -8,12 +8,14 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTranslator>
+#include <QWheelEvent>
 
 #include "DisplayWidget.h"
 #include "KYVQTableView.h"
@@ -109,6 +111,9 @@ private slots:
     void pagingButtonsMoveTheirTable();
     void constructionMakesEveryConnection();
     void englishTranslationCarriesMenuAndStateTexts();
+    void visibleDetailTableIsOnTop_data();
+    void visibleDetailTableIsOnTop();
+    void wheelScrollsRoverDetailInShortWindow();
 };
 
 void DisplayWidgetTest::firstMessageHasTimeAndLineBreak()
@@ -717,6 +722,66 @@ void DisplayWidgetTest::englishTranslationCarriesMenuAndStateTexts()
         QCOMPARE(OnlineStatusText(2), QString::fromUtf8("禁用"));
     }
     QCoreApplication::removeTranslator(&english);
+}
+
+void DisplayWidgetTest::visibleDetailTableIsOnTop_data()
+{
+    QTest::addColumn<QStringList>("steps");  // slots run in turn, or "tab1": the rover tab chosen
+    QTest::addColumn<QString>("table");
+    QTest::newRow("base") << QStringList() << "BaseDetailTable";
+    QTest::newRow("rover") << QStringList({"MoveStationBtnClickedSlot"}) << "RoverDetailTable";
+    QTest::newRow("rover tab chosen") << QStringList({"tab1"}) << "RoverDetailTable";
+    QTest::newRow("UPD") << QStringList({"UpdServerClickedSlot"}) << "UpdDetailTable";
+    QTest::newRow("PPP-RTK stations") << QStringList({"PPPRAStationClickedSlot"}) << "PPPRADetailTable";
+    QTest::newRow("base after UPD") << QStringList({"UpdServerClickedSlot", "BaseStationBtnClickedSlot"})
+                                    << "BaseDetailTable";
+    QTest::newRow("rover after PPP-RTK stations")
+        << QStringList({"PPPRAStationClickedSlot", "MoveStationBtnClickedSlot"}) << "RoverDetailTable";
+    QTest::newRow("UPD after the caster users") << QStringList({"QueryActionTriggredSlot", "UpdServerClickedSlot"})
+                                                << "UpdDetailTable";
+}
+
+void DisplayWidgetTest::visibleDetailTableIsOnTop()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, table);
+    DisplayWidget display;
+    display.resize(1200, 800);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    for (const QString& step : steps) {
+        if (step == "tab1")
+            display.findChild<QTabWidget*>("StationTabWidget")->setCurrentIndex(1);
+        else
+            QVERIFY(QMetaObject::invokeMethod(&display, step.toLatin1().constData()));
+    }
+    auto* view = display.findChild<QTableView*>(table);
+    QVERIFY(view && view->isVisible());
+    // What a press or the wheel at the table's centre reaches.
+    QWidget* hit = display.childAt(view->mapTo(&display, view->rect().center()));
+    QVERIFY2(hit == view || view->isAncestorOf(hit), qPrintable(hit ? hit->metaObject()->className() : "nothing"));
+}
+
+void DisplayWidgetTest::wheelScrollsRoverDetailInShortWindow()
+{
+    DisplayWidget display;
+    display.resize(1000, 250);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.MoveStationBtnClickedSlot();
+    auto* view = display.findChild<QTableView*>("RoverDetailTable");
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    // Sent as the window sends a wheel turn: to the widget under the pointer, whose
+    // parents get it when it declines.
+    const QPoint at = view->mapTo(&display, view->rect().center());
+    QWidget* target = display.childAt(at);
+    QVERIFY(target);
+    const QPoint local = target->mapFrom(&display, at);
+    QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    QVERIFY(view->verticalScrollBar()->value() > 0);
 }
 
 QTEST_MAIN(DisplayWidgetTest)
