@@ -1670,6 +1670,7 @@ void DisplayWidget::SetAddBaseStationInfo(const QModelIndex& index)
 void DisplayWidget::ClearBaseStationDetail()
 {
     ClearDetailPanel(m_BaseDetailModel);
+    m_BaseSelectedRow = -1;
 }
 
 void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
@@ -1683,6 +1684,7 @@ void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
 void DisplayWidget::ClearRoverStationDetail()
 {
     ClearDetailPanel(m_RoverDetailModel);
+    m_RoverSelectedRow = -1;
 }
 
 void DisplayWidget::SendQueryUserSignalSlot()
