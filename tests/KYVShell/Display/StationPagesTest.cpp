@@ -3,6 +3,7 @@
 // test reads the tables and the requests the peer recorded.
 #include <QtTest>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include "StationInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
@@ -85,6 +87,15 @@ public:
     }
 };
 
+QAction* MenuEntry(QTableView* view, const char* text)
+{
+    for (QAction* action : view->actions()) {
+        if (action->text() == U(text))
+            return action;
+    }
+    return nullptr;
+}
+
 template <typename Message>
 Message Parse(const PeerFrame& frame)
 {
@@ -120,6 +131,8 @@ private slots:
     void userDeleteTakesTypeFromSelector();
     void detailPanelsEmptiedAndLetGo_data();
     void detailPanelsEmptiedAndLetGo();
+    void userDeleteAsksBeforeSending_data();
+    void userDeleteAsksBeforeSending();
 
 private:
     void StartWindow();
@@ -699,6 +712,50 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo()
     QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 18), QString("3103"), OrvaneTest::kWaitMs);
     QCOMPARE(Values("BaseDetailTable"), QStringList(QVector<QString>(9).toList()));
     QCOMPARE(Values("RoverDetailTable"), QStringList(QVector<QString>(15).toList()));
+}
+
+void StationPagesTest::userDeleteAsksBeforeSending_data()
+{
+    QTest::addColumn<int>("answer");  // ModalDialogAnswerer::Answer
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("是 sends one deletion") << int(ModalDialogAnswerer::Answer::Button) << "m_DelUserYesBtn" << 1;
+    QTest::newRow("否 sends none") << int(ModalDialogAnswerer::Answer::Button) << "m_DelUserNoBtn" << 0;
+    QTest::newRow("Escape sends none") << int(ModalDialogAnswerer::Answer::Escape) << "" << 0;
+}
+
+void StationPagesTest::userDeleteAsksBeforeSending()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, button);
+    QFETCH(int, sent);
+    m_Peer->SetPageFixture(15, Users(3));
+    StartWindow();
+    m_Display->QueryActionTriggredSlot();
+    QueryUsers(1, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 3, OrvaneTest::kWaitMs);
+    Click("UserTableView", 1);
+    QAction* remove = MenuEntry(View("UserTableView"), "删除");
+    QVERIFY(remove && remove->isEnabled());
+    m_Peer->ClearFrames();
+    {
+        ModalDialogAnswerer answerer(static_cast<ModalDialogAnswerer::Answer>(answer), button);
+        remove->trigger();
+        QCOMPARE(answerer.Titles(), QStringList({U("删除用户")}));
+    }
+    // A page query behind it: once the peer has that, it has whatever the deletion sent.
+    Button("UserQueryBtn")->click();
+    QVERIFY(m_Peer->WaitForKind(15, OrvaneTest::kWaitMs));
+    const std::vector<PeerFrame> deletions = OrvaneTest::FramesOfKind(*m_Peer, 14);
+    QCOMPARE(static_cast<int>(deletions.size()), sent);
+    if (sent) {
+        UserOpMsg::UserOpRequest expected;
+        UserOpMsg::UserInfo* user = expected.add_user_info();
+        user->set_user_type(UserOpMsg::USER_TYPE_ROVER_STATION);
+        user->set_id(2);
+        user->set_user_name("user2");
+        QVERIFY(deletions[0].payload == expected.SerializeAsString());
+    }
 }
 
 QTEST_MAIN(StationPagesTest)
