@@ -1396,9 +1396,16 @@ void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logW
 {
     // Everything the navigation switches: the pages, the widgets of the detail area
     // and the two log widgets. A null detail or log widget hides its whole area.
+    // The detail holders share one cell of the detail area: only the holder of the
+    // detail widget shown may be visible, or a holder above it (a later sibling) takes
+    // the presses and the wheel meant for its table.
     QWidget* const pages[] = {m_StationWidget, m_QueryWidget, m_MapWidget, m_UPDServerWidget,
                               m_PPPRAStationWidget, m_PPPRAUserWidget};
-    QWidget* const details[] = {m_BaseDetailTable, m_RoverDetailTable, m_UpdDetailTable, m_PPPRADetailHolder};
+    struct Detail { QWidget* widget; QWidget* holder; };
+    const Detail details[] = {{m_BaseDetailTable, m_StationDetailHolder},
+                              {m_RoverDetailTable, m_StationDetailHolder},
+                              {m_UpdDetailTable, m_UpdDetailHolder},
+                              {m_PPPRADetailHolder, m_PPPRADetailHolder}};
     QWidget* const logs[] = {m_LogPane, m_UPDLBTabWidget};
     if (page->isVisibleTo(this))
         return;
@@ -1412,8 +1419,14 @@ void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logW
         log->setVisible(log == logWidget);
     m_DetailArea->setVisible(detailWidget != nullptr);
     if (detailWidget != nullptr) {
-        for (QWidget* detail : details)
-            detail->setVisible(detail == detailWidget);
+        QWidget* holder = nullptr;
+        for (const Detail& detail : details) {
+            detail.widget->setVisible(detail.widget == detailWidget);
+            if (detail.widget == detailWidget)
+                holder = detail.holder;
+        }
+        for (const Detail& detail : details)
+            detail.holder->setVisible(detail.holder == holder);
     }
 }
 
@@ -1664,6 +1677,7 @@ void DisplayWidget::SetAddBaseStationInfo(const QModelIndex& index)
 void DisplayWidget::ClearBaseStationDetail()
 {
     ClearDetailPanel(m_BaseDetailModel);
+    m_BaseSelectedRow = -1;
 }
 
 void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
@@ -1677,6 +1691,7 @@ void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
 void DisplayWidget::ClearRoverStationDetail()
 {
     ClearDetailPanel(m_RoverDetailModel);
+    m_RoverSelectedRow = -1;
 }
 
 void DisplayWidget::SendQueryUserSignalSlot()

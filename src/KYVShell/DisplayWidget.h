@@ -84,6 +84,8 @@ public:
     // Row search of the user table: true when no row holds the value (the out row is then
     // the row count).
     bool FindRowByColumnValue(QStandardItemModel* model, int column, int value, int* row);
+    // Empty the value column of a detail panel and let go of its station: the fills no
+    // longer write it until a row is clicked again.
     void ClearBaseStationDetail();
     void ClearRoverStationDetail();
 

@@ -752,6 +752,10 @@ void KYVShell::RemoteReloginSlot()
 void KYVShell::ShowLoginSuccess(const QString& who, int role)
 {
     ShowLoggedIn(true);
+    // The server logged in to may know other stations: no detail panel shows or follows
+    // a station selected before.
+    m_DisplayWidget->ClearBaseStationDetail();
+    m_DisplayWidget->ClearRoverStationDetail();
     m_RTInfoTimer->start(m_Timings.refreshIntervalMs);
     // An account of role 0 keeps every login-dependent action disabled.
     if (role != 0) {
@@ -906,6 +910,10 @@ void KYVShell::LoginOutSlot()
                    ShowLoggedIn(false);
                    m_RTInfoTimer->stop();
                    DisableLoginActions();
+                   // Logged out, no station is watched: its details go, and no
+                   // later fill brings them back.
+                   m_DisplayWidget->ClearBaseStationDetail();
+                   m_DisplayWidget->ClearRoverStationDetail();
                },
                // The refresh timer keeps running and the actions stay as they were.
                [this] { ShowLoggedIn(false); },
@@ -1345,14 +1353,19 @@ void KYVShell::ClearDisplayWidgetQueryTableViewSlot()
     m_DisplayWidget->ClearUserTable();
 }
 
+// Reached from the notice that a base station went offline by itself: the tables and
+// the details beside them are emptied until the next refresh (which refills the tables
+// only; a station must be clicked again to be shown in detail).
 void KYVShell::ClearDisplayWidgetBaseTableViewSlot()
 {
     m_DisplayWidget->ClearBaseStationTable();
+    m_DisplayWidget->ClearBaseStationDetail();
 }
 
 void KYVShell::ClearDisplayWidgetRoverTableViewSlot()
 {
     m_DisplayWidget->ClearRoverStationTable();
+    m_DisplayWidget->ClearRoverStationDetail();
 }
 
 void KYVShell::AddDisplayWidgetTextEditInfoSlot(QString text)

@@ -8,18 +8,21 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTranslator>
+#include <QWheelEvent>
 
 #include "DisplayWidget.h"
 #include "KYVQTableView.h"
 #include "StationRows.h"
 #include "StyledItemDelegate.h"
 #include "support/LogPaneModel.h"
+#include "support/DisplayAnswers.h"
 
 namespace {
 
@@ -75,6 +78,75 @@ bool IsSwitched(const QAction* action)
     return false;
 }
 
+// A page answer of the base or rover table with entries entries (empty ones) and that total.
+void FillPage(DisplayWidget& display, const QString& prefix, int entries, int total, int sessionId)
+{
+    if (prefix == "Base") {
+        StationInfoMsg::BaseStationInfoResponse answer;
+        for (int i = 0; i < entries; ++i)
+            answer.add_base_station_info()->set_id(static_cast<uint32_t>(i + 1));
+        answer.set_total_count(total);
+        OrvaneTest::FillBases(display, answer, sessionId);
+    } else {
+        StationInfoMsg::RoverStationInfoResponse answer;
+        for (int i = 0; i < entries; ++i)
+            answer.add_rover_station_info()->set_id(static_cast<uint32_t>(i + 1));
+        answer.set_total_count(total);
+        OrvaneTest::FillRovers(display, answer, sessionId);
+    }
+}
+
+// One rover whose every shown field differs from the others.
+StationInfoMsg::RoverStationInfo DistinctRover()
+{
+    StationInfoMsg::RoverStationInfo rover;
+    rover.set_rover_station_name("r1");
+    rover.set_access_point("MP01");
+    rover.set_station_name("JD01");
+    rover.set_send_speed(2048);
+    rover.set_cumulative_data(1536);
+    rover.set_online_time("2024-05-01 08:00:00");
+    rover.set_cumulative_time(3661);
+    rover.set_gps_status(4);
+    rover.set_used_sat_num(17);
+    rover.set_diff_time(1.5);
+    rover.mutable_base_station_blh()->set_b(30.5);
+    rover.mutable_base_station_blh()->set_l(120.25);
+    rover.mutable_base_station_blh()->set_h(12.5);
+    rover.mutable_rover_station_blh()->set_b(30.75);
+    rover.mutable_rover_station_blh()->set_l(120.5);
+    rover.mutable_rover_station_blh()->set_h(13.25);
+    rover.set_offline_time("2024-05-01 09:00:00");
+    rover.set_ip("10.0.0.7");
+    rover.set_port(2101);
+    rover.set_id(42);
+    StationInfoMsg::GpsTime* time = rover.mutable_gps_time();
+    time->set_year(2018);
+    time->set_month(3);
+    time->set_day(5);
+    time->set_hour(8);
+    time->set_minute(7);
+    time->set_second(12.5);
+    rover.set_speed(10);
+    return rover;
+}
+
+QStringList RowTexts(const QStandardItemModel* model, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(); ++column)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+QStringList ColumnTexts(const QStandardItemModel* model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
 } // namespace
 
 class DisplayWidgetTest : public QObject
@@ -109,6 +181,12 @@ private slots:
     void pagingButtonsMoveTheirTable();
     void constructionMakesEveryConnection();
     void englishTranslationCarriesMenuAndStateTexts();
+    void visibleDetailTableIsOnTop_data();
+    void visibleDetailTableIsOnTop();
+    void wheelScrollsRoverDetailInShortWindow();
+    void roverAnswerFillsEveryCellAndTheDetailPanel();
+    void pagingAfterTheTotalDrops_data();
+    void pagingAfterTheTotalDrops();
 };
 
 void DisplayWidgetTest::firstMessageHasTimeAndLineBreak()
@@ -717,6 +795,157 @@ void DisplayWidgetTest::englishTranslationCarriesMenuAndStateTexts()
         QCOMPARE(OnlineStatusText(2), QString::fromUtf8("禁用"));
     }
     QCoreApplication::removeTranslator(&english);
+}
+
+void DisplayWidgetTest::visibleDetailTableIsOnTop_data()
+{
+    QTest::addColumn<QStringList>("steps");  // slots run in turn, or "tab1": the rover tab chosen
+    QTest::addColumn<QString>("table");
+    QTest::newRow("base") << QStringList() << "BaseDetailTable";
+    QTest::newRow("rover") << QStringList({"MoveStationBtnClickedSlot"}) << "RoverDetailTable";
+    QTest::newRow("rover tab chosen") << QStringList({"tab1"}) << "RoverDetailTable";
+    QTest::newRow("UPD") << QStringList({"UpdServerClickedSlot"}) << "UpdDetailTable";
+    QTest::newRow("PPP-RTK stations") << QStringList({"PPPRAStationClickedSlot"}) << "PPPRADetailTable";
+    QTest::newRow("base after UPD") << QStringList({"UpdServerClickedSlot", "BaseStationBtnClickedSlot"})
+                                    << "BaseDetailTable";
+    QTest::newRow("rover after PPP-RTK stations")
+        << QStringList({"PPPRAStationClickedSlot", "MoveStationBtnClickedSlot"}) << "RoverDetailTable";
+    QTest::newRow("UPD after the caster users") << QStringList({"QueryActionTriggredSlot", "UpdServerClickedSlot"})
+                                                << "UpdDetailTable";
+}
+
+void DisplayWidgetTest::visibleDetailTableIsOnTop()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, table);
+    DisplayWidget display;
+    display.resize(1200, 800);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    for (const QString& step : steps) {
+        if (step == "tab1")
+            display.findChild<QTabWidget*>("StationTabWidget")->setCurrentIndex(1);
+        else
+            QVERIFY(QMetaObject::invokeMethod(&display, step.toLatin1().constData()));
+    }
+    auto* view = display.findChild<QTableView*>(table);
+    QVERIFY(view && view->isVisible());
+    // What a press or the wheel at the table's centre reaches.
+    QWidget* hit = display.childAt(view->mapTo(&display, view->rect().center()));
+    QVERIFY2(hit == view || view->isAncestorOf(hit), qPrintable(hit ? hit->metaObject()->className() : "nothing"));
+}
+
+void DisplayWidgetTest::wheelScrollsRoverDetailInShortWindow()
+{
+    DisplayWidget display;
+    display.resize(1000, 250);
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    display.MoveStationBtnClickedSlot();
+    auto* view = display.findChild<QTableView*>("RoverDetailTable");
+    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    QCOMPARE(view->verticalScrollBar()->value(), 0);
+    // Sent as the window sends a wheel turn: to the widget under the pointer, whose
+    // parents get it when it declines.
+    const QPoint at = view->mapTo(&display, view->rect().center());
+    QWidget* target = display.childAt(at);
+    QVERIFY(target);
+    const QPoint local = target->mapFrom(&display, at);
+    QWheelEvent wheel(local, target->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+    QVERIFY(view->verticalScrollBar()->value() > 0);
+}
+
+void DisplayWidgetTest::roverAnswerFillsEveryCellAndTheDetailPanel()
+{
+    DisplayWidget display;
+    StationInfoMsg::RoverStationInfoResponse answer;
+    *answer.add_rover_station_info() = DistinctRover();
+    answer.set_total_count(1);
+    OrvaneTest::FillRovers(display, answer, 1);
+    auto* model = qobject_cast<QStandardItemModel*>(ViewOf(display, "Rover")->model());
+    const QString deg = QString::fromUtf8("\xC2\xB0");
+    const QStringList cells = {
+        "r1", "MP01", "JD01", "2048B/S", "1.500KB", "2024-05-01 08:00:00", QString::fromUtf8("1时1分1秒"),
+        QString::fromUtf8("固定解"), "17", "1.5", "30" + deg + "30'0.000000\"", "120" + deg + "15'0.000000\"",
+        "12.500000", "30" + deg + "45'0.000000\"", "120" + deg + "30'0.000000\"", "13.250000",
+        "2024-05-01 09:00:00", "10.0.0.7", "2101", "42", "2018-3-5 8:7:12.5", "36.7 Km", "36.0 km/h",
+    };
+    QCOMPARE(RowTexts(model, 0), cells);
+
+    // The detail panel's rows take these columns, row 0 first.
+    const int detailColumns[] = {1, 10, 11, 12, 13, 14, 15, 5, 16, 17, 18, 7, 20, 8, 21};
+    auto detailOf = [&](const QStringList& row) {
+        QStringList values;
+        for (int column : detailColumns)
+            values << row[column];
+        return values;
+    };
+    emit ViewOf(display, "Rover")->clicked(model->index(0, 3));
+    auto* detail = qobject_cast<QStandardItemModel*>(display.findChild<QTableView*>("RoverDetailTable")->model());
+    QCOMPARE(ColumnTexts(detail, 1), detailOf(cells));
+
+    // A refill under a new session id, the rover now second and changed: the panel
+    // follows it; another rover in its old row does not take the panel.
+    StationInfoMsg::RoverStationInfoResponse refill;
+    StationInfoMsg::RoverStationInfo other = DistinctRover();
+    other.set_id(7);
+    other.set_access_point("MP07");
+    *refill.add_rover_station_info() = other;
+    StationInfoMsg::RoverStationInfo moved = DistinctRover();
+    moved.set_port(2102);
+    moved.set_used_sat_num(9);
+    *refill.add_rover_station_info() = moved;
+    refill.set_total_count(2);
+    OrvaneTest::FillRovers(display, refill, 2);
+    const QStringList movedCells = RowTexts(model, 1);
+    QCOMPARE(movedCells[18], QString("2102"));
+    QCOMPARE(ColumnTexts(detail, 1), detailOf(movedCells));
+}
+
+void DisplayWidgetTest::pagingAfterTheTotalDrops_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("page");      // the page shown before the total drops (of three)
+    QTest::addColumn<int>("total");     // the total the next answer reports
+    QTest::addColumn<int>("lowered");   // the current page then
+    QTest::addColumn<bool>("prev");
+    QTest::addColumn<int>("afterPrev"); // the current page after a click on Prev
+    for (const char* prefix : {"Base", "Rover"}) {
+        QTest::addRow("%s: page 3 of 3 drops to one page", prefix) << prefix << 3 << 18 << 1 << true << 1;
+        QTest::addRow("%s: page 3 of 3 drops to two pages", prefix) << prefix << 3 << 36 << 2 << true << 1;
+        QTest::addRow("%s: page 2 of 3 drops to none", prefix) << prefix << 2 << 0 << 1 << true << 1;
+        QTest::addRow("%s: page 1 of 3 drops to one page", prefix) << prefix << 1 << 18 << 1 << false << 1;
+    }
+}
+
+void DisplayWidgetTest::pagingAfterTheTotalDrops()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, page);
+    QFETCH(int, total);
+    QFETCH(int, lowered);
+    QFETCH(int, afterPrev);
+    DisplayWidget display;
+    if (prefix == "Rover")
+        display.MoveStationBtnClickedSlot();
+    auto* prevBtn = display.findChild<QPushButton*>(prefix + "PrevBtn");
+    auto* nextBtn = display.findChild<QPushButton*>(prefix + "NextBtn");
+    auto* current = display.findChild<QLabel*>(prefix + "CurrentPageLabel");
+    FillPage(display, prefix, 18, 54, 1);
+    for (int i = 1; i < page; ++i)
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+    QCOMPARE(current->text(), QString::number(page));
+    // The refresh asks for that page; the answer's total no longer reaches it.
+    FillPage(display, prefix, std::min(total, 18), total, 2);
+    QCOMPARE(current->text(), QString::number(lowered));
+    QTEST(prevBtn->isEnabled(), "prev");
+    QVERIFY(!nextBtn->isEnabled());
+    QTest::mouseClick(nextBtn, Qt::LeftButton);
+    QCOMPARE(current->text(), QString::number(lowered));
+    QTest::mouseClick(prevBtn, Qt::LeftButton);
+    QCOMPARE(current->text(), QString::number(afterPrev));
 }
 
 QTEST_MAIN(DisplayWidgetTest)

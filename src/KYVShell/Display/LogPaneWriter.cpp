@@ -14,11 +14,10 @@ LogPaneWriter::LogPaneWriter(QTextEdit* pane, int holdMs) : QObject(pane), m_Pan
     // Nobody edits a log pane: an undo history would only keep every inserted and
     // trimmed line alive.
     pane->setUndoRedoEnabled(false);
-    // The pane's own cursor stays put when a line is inserted where it stands (the
-    // top): otherwise it moves with every line, and each move is announced.
-    QTextCursor own = pane->textCursor();
-    own.setKeepPositionOnInsert(true);
-    pane->setTextCursor(own);
+    // The pane's own cursor (and with it the operator's selection) moves down with the
+    // text inserted above or where it stands, keeping its text. Kept in place instead,
+    // its position would stay at the top while its anchor moved down: a selection
+    // growing with every line.
     pane->installEventFilter(this);
     m_Hold.setSingleShot(true);
     m_Hold.setInterval(holdMs);

@@ -2,6 +2,7 @@
 // after each entry, whether shown, held or hidden, and that the layout catches up.
 #include <QtTest>
 
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -31,6 +32,33 @@ bool LaidOut(QTextEdit* pane)
     return true;
 }
 
+// A press at from, a move to to with the button held, a release there, as a mouse
+// selection is made in the pane.
+void Drag(QTextEdit* edit, QPoint from, QPoint to)
+{
+    QWidget* viewport = edit->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    if (to != from) {
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+}
+
+// The middle of the left edge of the character at position in the pane's viewport.
+QPoint PointAt(QTextEdit* edit, int position)
+{
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(position);
+    const QRect rect = edit->cursorRect(cursor);
+    return QPoint(rect.left() + 1, rect.center().y());
+}
+
 struct Pane
 {
     QWidget window;
@@ -54,6 +82,8 @@ private slots:
     void paneHoldsEveryEntryAtOnce();
     void layoutCatchesUp_data();
     void layoutCatchesUp();
+    void selectionStaysAsTheOperatorMadeIt_data();
+    void selectionStaysAsTheOperatorMadeIt();
 };
 
 void LogPaneWriterTest::paneHoldsEveryEntryAtOnce_data()
@@ -134,6 +164,62 @@ void LogPaneWriterTest::layoutCatchesUp()
     // The newest line is in view.
     QCOMPARE(pane.edit->verticalScrollBar()->value(), 0);
     QCOMPARE(pane.edit->document()->firstBlock().text(), QString("late 50"));
+}
+
+void LogPaneWriterTest::selectionStaysAsTheOperatorMadeIt_data()
+{
+    // The operator acts on the shown pane; a hidden row then hides it before the
+    // entries come (without an act, a hidden pane is never shown, as at start-up).
+    // from and to are positions in the text "e5\ne4\ne3\ne2\ne1\n".
+    QTest::addColumn<bool>("hideAfter");
+    QTest::addColumn<bool>("touch");  // a press (and a drag when from and to differ)
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("selected");
+    for (bool hide : {false, true}) {
+        const char* pane = hide ? "hidden" : "shown";
+        QTest::addRow("%s: entries alone select nothing", pane) << hide << false << 0 << 0 << QString();
+        QTest::addRow("%s: a click at the very top, then entries", pane) << hide << true << 0 << 0 << QString();
+        QTest::addRow("%s: a selection up to the first character", pane)
+            << hide << true << 5 << 0 << QString("e5") + QChar(QChar::ParagraphSeparator) + "e4";
+        QTest::addRow("%s: a selection down from the first character", pane)
+            << hide << true << 0 << 4 << QString("e5") + QChar(QChar::ParagraphSeparator) + "e";
+        QTest::addRow("%s: a selection in the middle", pane)
+            << hide << true << 7 << 4 << QString("4") + QChar(QChar::ParagraphSeparator) + "e";
+    }
+}
+
+void LogPaneWriterTest::selectionStaysAsTheOperatorMadeIt()
+{
+    QFETCH(bool, hideAfter);
+    QFETCH(bool, touch);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, selected);
+    Pane pane;
+    const bool shown = touch || !hideAfter;
+    if (shown) {
+        pane.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+    }
+    for (int i = 1; i <= 5; ++i)
+        pane.writer->InsertAtTop(QString("e%1\n").arg(i));
+    if (shown)
+        QTRY_VERIFY(LaidOut(pane.edit));
+    if (touch)
+        Drag(pane.edit, PointAt(pane.edit, from), PointAt(pane.edit, to));
+    QCOMPARE(pane.edit->textCursor().selectedText(), selected);
+    if (hideAfter)
+        pane.edit->hide();
+    // Entries one after the other and in holds, short of a trimming that would take
+    // the selected lines away.
+    for (int i = 6; i <= 90; ++i) {
+        pane.writer->InsertAtTop(QString("e%1\n").arg(i));
+        QCOMPARE(pane.edit->textCursor().selectedText(), selected);
+        if (i % 30 == 0)
+            QTest::qWait(2 * kHoldMs);
+    }
+    QCOMPARE(pane.edit->textCursor().hasSelection(), !selected.isEmpty());
 }
 
 QTEST_MAIN(LogPaneWriterTest)

@@ -3,6 +3,7 @@
 // test reads the tables and the requests the peer recorded.
 #include <QtTest>
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,9 +18,12 @@
 
 #include "DisplayWidget.h"
 #include "KYVShell.h"
+#include "LoginOutDialog.h"
+#include "MenuToolBarWidget.h"
 #include "StationInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/ModalDialogAnswerer.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
@@ -83,6 +87,15 @@ public:
     }
 };
 
+QAction* MenuEntry(QTableView* view, const char* text)
+{
+    for (QAction* action : view->actions()) {
+        if (action->text() == U(text))
+            return action;
+    }
+    return nullptr;
+}
+
 template <typename Message>
 Message Parse(const PeerFrame& frame)
 {
@@ -116,6 +129,10 @@ private slots:
     void userPageRowsAndSingleAnswers();
     void userHandOverKeepsRolePasswordAndExpiry();
     void userDeleteTakesTypeFromSelector();
+    void detailPanelsEmptiedAndLetGo_data();
+    void detailPanelsEmptiedAndLetGo();
+    void userDeleteAsksBeforeSending_data();
+    void userDeleteAsksBeforeSending();
 
 private:
     void StartWindow();
@@ -136,6 +153,15 @@ private:
     bool HasUserQuery(int start) const;
     void SelectRow(const char* view, int row);
     void QueryUsers(int typeIndex, const QString& account);
+    void Click(const char* view, int row);
+    // The value column of a detail panel.
+    QStringList Values(const char* view) const
+    {
+        QStringList values;
+        for (int row = 0; row < Model(view)->rowCount(); ++row)
+            values << Cell(view, row, 1);
+        return values;
+    }
 
     std::unique_ptr<TestPeer> m_Peer;
     KYVShell* m_Window = nullptr;
@@ -195,6 +221,20 @@ void StationPagesTest::QueryUsers(int typeIndex, const QString& account)
     m_Window->findChild<QComboBox*>("UserTypeCombo")->setCurrentIndex(typeIndex);
     m_Window->findChild<QLineEdit*>("UserAccountEdit")->setText(account);
     Button("UserQueryBtn")->click();
+}
+
+// A click on the row's first shown cell, on the page shown for it.
+void StationPagesTest::Click(const char* view, int row)
+{
+    QTableView* table = View(view);
+    QVERIFY(table->isVisible());
+    int column = 0;
+    while (table->isColumnHidden(column))
+        ++column;
+    const QRect cell = table->visualRect(table->model()->index(row, column));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QCOMPARE(table->currentIndex().row(), row);
 }
 
 void StationPagesTest::basePageFillsAndPages()
@@ -608,6 +648,114 @@ void StationPagesTest::userDeleteTakesTypeFromSelector()
     expected.set_id(2);
     expected.set_user_name("user2");
     QVERIFY(request.user_info(0).SerializeAsString() == expected.SerializeAsString());
+}
+
+void StationPagesTest::detailPanelsEmptiedAndLetGo_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("a logout, then a login") << "logout";
+    QTest::newRow("a login") << "login";
+    QTest::newRow("a base station went offline by itself") << "offline";
+}
+
+void StationPagesTest::detailPanelsEmptiedAndLetGo()
+{
+    QFETCH(QString, event);
+    std::vector<StationInfoMsg::BaseStationInfo> bases = {Base(1, "JD01"), Base(2, "JD02")};
+    std::vector<StationInfoMsg::RoverStationInfo> rovers = {Rover(5, "r1", "JD01"), Rover(6, "r2", "JD02")};
+    auto serve = [&](int port) {
+        bases[1].set_port(port);
+        rovers[1].set_port(port + 1000);
+        m_Peer->SetPageFixture(4, bases);
+        m_Peer->SetPageFixture(6, rovers);
+    };
+    serve(2101);
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 0), QString("r2"), OrvaneTest::kWaitMs);
+    Click("BaseTableView", 1);
+    m_Display->MoveStationBtnClickedSlot();
+    Click("RoverTableView", 1);
+
+    // Every refresh comes under a new session id: the panels follow their stations.
+    serve(2102);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseDetailTable", 8, 1), QString("2102"), OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverDetailTable", 10, 1), QString("3102"), OrvaneTest::kWaitMs);
+    QCOMPARE(Cell("BaseDetailTable", 0, 1), QString("JD02"));
+    QCOMPARE(Cell("RoverDetailTable", 0, 1), QString("JD02"));
+
+    MessageBoxRecorder boxes;
+    auto logIn = [&] {
+        const int before = OrvaneTest::LogCount(m_Window, "超级用户登录成功!");
+        emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
+        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogCount(m_Window, "超级用户登录成功!") > before, OrvaneTest::kWaitMs);
+    };
+    if (event == "logout") {
+        emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
+        QCOMPARE(OrvaneTest::LogCount(m_Window, "admin退出登录成功!"), 1);
+    } else if (event == "login") {
+        logIn();
+    } else {
+        StationInfoMsg::BaseStationInfoResponse notice;
+        *notice.add_base_station_info() = bases[1];
+        QVERIFY(m_Peer->PushNotice(2000, notice));
+        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogText(m_Window).contains(U("JD02 自动下线")), OrvaneTest::kWaitMs);
+    }
+    QCOMPARE(Values("BaseDetailTable"), QStringList(QVector<QString>(9).toList()));
+    QCOMPARE(Values("RoverDetailTable"), QStringList(QVector<QString>(15).toList()));
+    if (event == "logout")
+        logIn();
+
+    // The stations are on the page again, with new values: the panels stay empty.
+    serve(2103);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 13), QString("2103"), OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 18), QString("3103"), OrvaneTest::kWaitMs);
+    QCOMPARE(Values("BaseDetailTable"), QStringList(QVector<QString>(9).toList()));
+    QCOMPARE(Values("RoverDetailTable"), QStringList(QVector<QString>(15).toList()));
+}
+
+void StationPagesTest::userDeleteAsksBeforeSending_data()
+{
+    QTest::addColumn<int>("answer");  // ModalDialogAnswerer::Answer
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("是 sends one deletion") << int(ModalDialogAnswerer::Answer::Button) << "m_DelUserYesBtn" << 1;
+    QTest::newRow("否 sends none") << int(ModalDialogAnswerer::Answer::Button) << "m_DelUserNoBtn" << 0;
+    QTest::newRow("Escape sends none") << int(ModalDialogAnswerer::Answer::Escape) << "" << 0;
+}
+
+void StationPagesTest::userDeleteAsksBeforeSending()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, button);
+    QFETCH(int, sent);
+    m_Peer->SetPageFixture(15, Users(3));
+    StartWindow();
+    m_Display->QueryActionTriggredSlot();
+    QueryUsers(1, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(Model("UserTableView")->rowCount(), 3, OrvaneTest::kWaitMs);
+    Click("UserTableView", 1);
+    QAction* remove = MenuEntry(View("UserTableView"), "删除");
+    QVERIFY(remove && remove->isEnabled());
+    m_Peer->ClearFrames();
+    {
+        ModalDialogAnswerer answerer(static_cast<ModalDialogAnswerer::Answer>(answer), button);
+        remove->trigger();
+        QCOMPARE(answerer.Titles(), QStringList({U("删除用户")}));
+    }
+    // A page query behind it: once the peer has that, it has whatever the deletion sent.
+    Button("UserQueryBtn")->click();
+    QVERIFY(m_Peer->WaitForKind(15, OrvaneTest::kWaitMs));
+    const std::vector<PeerFrame> deletions = OrvaneTest::FramesOfKind(*m_Peer, 14);
+    QCOMPARE(static_cast<int>(deletions.size()), sent);
+    if (sent) {
+        UserOpMsg::UserOpRequest expected;
+        UserOpMsg::UserInfo* user = expected.add_user_info();
+        user->set_user_type(UserOpMsg::USER_TYPE_ROVER_STATION);
+        user->set_id(2);
+        user->set_user_name("user2");
+        QVERIFY(deletions[0].payload == expected.SerializeAsString());
+    }
 }
 
 QTEST_MAIN(StationPagesTest)

@@ -20,6 +20,7 @@
 #include "KYVShell.h"
 #include "PPPRAInfoMsg.pb.h"
 #include "UpdClientInfoMsg.pb.h"
+#include "UpdStationModifyDialog.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
@@ -126,6 +127,7 @@ private slots:
     void updPageFillsFromThePeer();
     void updDetailFollowsTheClickedStation();
     void updModifyHandOverKeepsFullValues();
+    void updModifyThroughTheWindowSendsFullValues();
     void updCommandsReachThePeer();
     void pppraStationPageFillsAndCommandsAfterLogin();
     void pppraUserPageFills();
@@ -390,6 +392,52 @@ void UpdPPPRAPagesTest::updModifyHandOverKeepsFullValues()
     QVERIFY(emptied.has_client_blh() && emptied.has_client_vblh() && emptied.has_client_dneu());
     QCOMPARE(emptied.client_blh().h(), 0.0);
     QCOMPARE(emptied.client_dneu().u(), 0.0);
+}
+
+void UpdPPPRAPagesTest::updModifyThroughTheWindowSendsFullValues()
+{
+    m_Peer->SetPageFixture(22, std::vector<UpdClientInfoMsg::ClientInfo>{
+                                   Client(5, "SH05", kShanghai[0], kShanghai[1], kShanghai[2], 1)});
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("UpdTableView", 0, 0), QString("5"), kWaitMs);
+    m_Display->UpdServerClickedSlot();
+    Click("UpdTableView", 0);
+    QAction* modify = MenuEntry(View("UpdTableView"), "修改站点");
+    QVERIFY(modify && modify->isEnabled());
+    modify->trigger();
+    auto* dialog = m_Window->findChild<UpdStationModifyDialog*>();
+    QVERIFY(dialog && dialog->isVisible());
+
+    // The cells show six digits; the form and the request carry the received values.
+    const GeodeticPosition blh = XYZToBLH(EcefPosition(kShanghai[0], kShanghai[1], kShanghai[2]));
+    const double values[9] = {RadToDeg(blh.b), RadToDeg(blh.l), blh.h,        0.123456789, -9.87654321,
+                              1234.56789,      0.00123456789,   1e-7,         98765.4321};
+    const char* const fields[9] = {"m_stationBEdit",  "m_stationLEdit",  "m_stationHEdit",
+                                   "m_stationVBEdit", "m_stationVLEdit", "m_stationVHEdit",
+                                   "m_stationDNEdit", "m_stationDEEdit", "m_stationDUEdit"};
+    for (int i = 0; i < 9; ++i) {
+        const QString text = dialog->findChild<QLineEdit*>(fields[i])->text();
+        QVERIFY2(text.toDouble() == values[i], qPrintable(QString(fields[i]) + " shows " + text));
+    }
+    QCOMPARE(Cell("UpdTableView", 0, 11), QString("121.439"));
+
+    m_Peer->ClearFrames();
+    dialog->findChild<QPushButton*>("m_ModifyButton")->click();
+    PeerFrame frame;
+    QVERIFY(m_Peer->WaitForKind(28, kWaitMs, &frame));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    QVERIFY(request.ParseFromString(frame.payload));
+    QCOMPARE(request.client_info_size(), 1);
+    const UpdClientInfoMsg::ClientInfo& sent = request.client_info(0);
+    QCOMPARE(sent.client_id(), 5);
+    QCOMPARE(sent.client_name(), std::string("SH05"));
+    const double sentValues[9] = {sent.client_blh().b(),  sent.client_blh().l(),  sent.client_blh().h(),
+                                  sent.client_vblh().b(), sent.client_vblh().l(), sent.client_vblh().h(),
+                                  sent.client_dneu().n(), sent.client_dneu().e(), sent.client_dneu().u()};
+    for (int i = 0; i < 9; ++i)
+        QVERIFY2(sentValues[i] == values[i], qPrintable(QString("%1 sent as %2").arg(fields[i]).arg(sentValues[i], 0, 'g', 17)));
+    QCOMPARE(CountKind(*m_Peer, 28), 1);
+    dialog->close();
 }
 
 void UpdPPPRAPagesTest::updCommandsReachThePeer()

@@ -19,6 +19,7 @@
 #include "SiteWidget.h"
 #include "StationRows.h"
 #include "WebMapBackend.h"
+#include "support/DisplayAnswers.h"
 #include "support/LogCapture.h"
 
 class StandInMapView : public QWidget
@@ -77,6 +78,39 @@ void LoadFinished(KYV_MAP_TYPE type)
         ->loadFinished(true);
 }
 
+// One fill of the base (stationType 0) or rover (1) table by a fill step: "" leaves the
+// station Q1 off the page, "0" shows it at an all-zero position, "p" at a position.
+// Another station comes before it on the page either way.
+void FillWithQ1(DisplayWidget& display, int stationType, const QString& step, int sessionId)
+{
+    auto place = [&](StationInfoMsg::BLH* blh) {
+        if (step == "p") {
+            blh->set_b(31.5);
+            blh->set_l(121.25);
+            blh->set_h(8);
+        }
+    };
+    if (stationType == 0) {
+        StationInfoMsg::BaseStationInfoResponse answer;
+        answer.add_base_station_info()->set_access_point("Q0");
+        if (!step.isEmpty()) {
+            StationInfoMsg::BaseStationInfo* base = answer.add_base_station_info();
+            base->set_access_point("Q1");
+            place(base->mutable_base_station_blh());
+        }
+        OrvaneTest::FillBases(display, answer, sessionId);
+    } else {
+        StationInfoMsg::RoverStationInfoResponse answer;
+        answer.add_rover_station_info()->set_rover_station_name("Q0");
+        if (!step.isEmpty()) {
+            StationInfoMsg::RoverStationInfo* rover = answer.add_rover_station_info();
+            rover->set_rover_station_name("Q1");
+            place(rover->mutable_rover_station_blh());
+        }
+        OrvaneTest::FillRovers(display, answer, sessionId);
+    }
+}
+
 } // namespace
 
 class MapDrawingTest : public QObject
@@ -102,6 +136,8 @@ private slots:
     void onlineQueueDropsTheOldestBeyondItsBound();
     void nonFinitePositionsAreNotDrawn_data();
     void nonFinitePositionsAreNotDrawn();
+    void queuedStationsDrawnByTheirFill_data();
+    void queuedStationsDrawnByTheirFill();
 
 private:
     QMap<QString, SitePosition> SiteBases() const
@@ -390,6 +426,52 @@ void MapDrawingTest::nonFinitePositionsAreNotDrawn()
         QVERIFY(SiteBases().contains("GOOD") && SiteRovers().contains("GOOD"));
     else
         QCOMPARE(m_Sink.TakeCalls().size(), 2);
+}
+
+void MapDrawingTest::queuedStationsDrawnByTheirFill_data()
+{
+    QTest::addColumn<int>("stationType");
+    QTest::addColumn<int>("notices");      // online notices for Q1 before the fills
+    QTest::addColumn<QStringList>("fills"); // see FillWithQ1
+    QTest::addColumn<QList<int>>("draws");  // draws of Q1 by each fill
+
+    QTest::newRow("base: drawn by the next fill once") << 0 << 1 << QStringList({"p", "p", "p"})
+                                                       << QList<int>({1, 0, 0});
+    QTest::newRow("base: drawn at an all-zero position too") << 0 << 1 << QStringList({"0", "0"})
+                                                             << QList<int>({1, 0});
+    QTest::newRow("base: off the page stays queued") << 0 << 1 << QStringList({"", "p", "p"})
+                                                     << QList<int>({0, 1, 0});
+    QTest::newRow("base queued twice: two fills draw it") << 0 << 2 << QStringList({"p", "p", "p"})
+                                                          << QList<int>({1, 1, 0});
+    QTest::newRow("base never queued: never drawn") << 0 << 0 << QStringList({"p", "p"}) << QList<int>({0, 0});
+    QTest::newRow("rover: drawn once its position is set") << 1 << 1 << QStringList({"0", "p", "p"})
+                                                           << QList<int>({0, 1, 0});
+    QTest::newRow("rover: off the page stays queued") << 1 << 1 << QStringList({"", "p", "p"})
+                                                      << QList<int>({0, 1, 0});
+    QTest::newRow("rover never queued: never drawn") << 1 << 0 << QStringList({"p", "p"}) << QList<int>({0, 0});
+}
+
+void MapDrawingTest::queuedStationsDrawnByTheirFill()
+{
+    QFETCH(int, stationType);
+    QFETCH(int, notices);
+    QFETCH(QStringList, fills);
+    QFETCH(QList<int>, draws);
+    LoadFinished(KYV_MAP_TYPE_BAIDU);
+    for (int i = 0; i < notices; ++i)
+        m_Display->DeviceLoginLogoutSlot("Q1", stationType, 0);
+    m_Sink.TakeCalls();
+    const QString draw = stationType == 0
+        ? "baidu: draw_base_station(\"Q1\",%1,%2,%3,0,20000)"
+        : "baidu: draw_move_station(\"Q1\",%1,%2,%3,0)";
+    for (int i = 0; i < fills.size(); ++i) {
+        // A new session id, as every refresh brings.
+        FillWithQ1(*m_Display, stationType, fills[i], i + 1);
+        const QString at = fills[i] == "p" ? draw.arg("31.50000000", "121.25000000", "8.00000000")
+                                           : draw.arg("0.00000000", "0.00000000", "0.00000000");
+        // Nothing else is drawn: Q0 was never queued.
+        QCOMPARE(m_Sink.TakeCalls(), QStringList(QVector<QString>(draws[i], at).toList()));
+    }
 }
 
 QTEST_MAIN(MapDrawingTest)
