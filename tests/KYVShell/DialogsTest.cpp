@@ -1,5 +1,6 @@
 // The dialogs the main window already relies on: login and logout, map
-// centre and about box.
+// centre and about box, on their own and, for the map centre and the about
+// box, through a main window against the test peer over loopback.
 #include <QtTest>
 
 #include <QDoubleSpinBox>
@@ -10,10 +11,21 @@
 #include "AboutSoftDialog.h"
 #include "LoginOutDialog.h"
 #include "MapSetDialog.h"
+#include "DisplayWidget.h"
+#include "KYVShell.h"
+#include "MenuToolBarWidget.h"
 #include "RemoteLoginDialog.h"
 #include "support/ChildWidget.h"
+#include "support/PeerWindowCases.h"
+#include "support/TestPeer.h"
+#include "support/WindowFixture.h"
 
 using OrvaneTest::Child;
+using OrvaneTest::ConfigText;
+using OrvaneTest::kWaitMs;
+using OrvaneTest::PeerFrame;
+using OrvaneTest::ShortTimings;
+using OrvaneTest::TestPeer;
 
 namespace {
 
@@ -28,11 +40,15 @@ struct LoginValues
 
 } // namespace
 
-class DialogsTest : public QObject
+class DialogsTest : public OrvaneTest::PeerWindowCases
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
     void remoteLoginMasksPasswordAndEmitsAsEntered_data();
     void remoteLoginMasksPasswordAndEmitsAsEntered();
     void remoteLoginFillAndLanguageSwitch();
@@ -41,7 +57,28 @@ private slots:
     void mapCentre();
     void mapCentreCancelEmitsNothing();
     void aboutVersionsAndLogo();
+    void mapCentreReachesDisplayAtStartAndOnChange();
+    void aboutEntryAsksServerVersionThenShowsClientVersion();
 };
+
+void DialogsTest::initTestCase()
+{
+    KYVShell::SetStartupPauseMs(0);
+    KYVShell::SetTimings(ShortTimings());
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void DialogsTest::init()
+{
+    KYVShell::SetTimings(ShortTimings());
+    m_Peer.reset(new TestPeer());
+}
+
+void DialogsTest::cleanup()
+{
+    DeleteWindow();
+    StopPeer();
+}
 
 void DialogsTest::remoteLoginMasksPasswordAndEmitsAsEntered_data()
 {
@@ -192,6 +229,55 @@ void DialogsTest::aboutVersionsAndLogo()
     QCOMPARE(Child<QLabel>(dialog, "m_ClientNumLabel")->text(), QString());
     QCOMPARE(Child<QLabel>(dialog, "m_ServerNumLabel")->text(), QString());
     QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void DialogsTest::mapCentreReachesDisplayAtStartAndOnChange()
+{
+    StartWindow(false);
+    auto* display = m_Window->findChild<DisplayWidget*>();
+    // The configured centre, handed over during construction.
+    QCOMPARE(display->MapCenter(), QPointF(121.5, 31.25));
+
+    emit m_Window->findChild<MapSetDialog*>()->MapSetSignal(100.25, 20.5);
+    QCOMPARE(display->MapCenter(), QPointF(100.25, 20.5));
+    const QByteArray file = ConfigText();
+    QVERIFY2(file.contains("\"longitude\":\t100.250000000000"), file.constData());
+    QVERIFY2(file.contains("\"latitude\":\t20.500000000000"), file.constData());
+}
+
+void DialogsTest::aboutEntryAsksServerVersionThenShowsClientVersion()
+{
+    StartLoggedIn();
+    auto* about = m_Window->findChild<AboutSoftDialog*>();
+    auto* clientVersion = about->findChild<QLabel*>("m_ClientNumLabel");
+    clientVersion->setText(QString());
+    // What the version label says when the dialog appears: the dialog is shown
+    // first, the client version set after it.
+    QString atShow = "not shown";
+    struct ShowWatch : QObject
+    {
+        QLabel* label;
+        QString* seen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show)
+                *seen = label->text();
+            return false;
+        }
+    } watch;
+    watch.label = clientVersion;
+    watch.seen = &atShow;
+    about->installEventFilter(&watch);
+    m_Peer->ClearFrames();
+
+    emit m_Window->findChild<MenuToolBarWidget*>()->ShowAboutSoftDlgSignal();
+    about->removeEventFilter(&watch);
+    QVERIFY(about->isVisible());
+    QCOMPARE(atShow, QString());
+    QCOMPARE(clientVersion->text(), QString("V1.2.5"));
+    PeerFrame request;
+    QVERIFY(m_Peer->WaitForKind(21, kWaitMs, &request));
+    QVERIFY(request.payload.empty());
 }
 
 QTEST_MAIN(DialogsTest)

@@ -5,71 +5,60 @@
 // private to it.
 #include <QtTest>
 
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QSet>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QTextEdit>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "AboutSoftDialog.h"
-#include "CasterConfigDialog.h"
 #include "DisplayWidget.h"
 #include "CommonMsg.pb.h"
 #include "KYVShell.h"
 #include "LoginMsg.pb.h"
 #include "LoginOutDialog.h"
-#include "MapSetDialog.h"
 #include "MenuToolBarWidget.h"
-#include "PPPRAAddStationDialog.h"
-#include "PPPRAInfoMsg.pb.h"
-#include "PPPRALoginDialog.h"
-#include "PPPRALogoutDialog.h"
 #include "PlatformClock.h"
 #include "ProcessMsg.h"
 #include "ProtoClient.h"
 #include "RemoteLoginDialog.h"
-#include "RestartUpdServerDialog.h"
 #include "ServiceOpMsg.pb.h"
 #include "ShellConfig.h"
-#include "StationBWListDialog.h"
 #include "StationInfoMsg.pb.h"
 #include "StoredPassword.h"
-#include "UPDAlgorithmConfigDialog.h"
 #include "UpdClientInfoMsg.pb.h"
-#include "UpdStationModifyDialog.h"
-#include "UpdStationRegisterDialog.h"
 #include "UserOpMsg.pb.h"
 #include "support/Answers.h"
 #include "support/ConfigFile.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PeerMessages.h"
+#include "support/PeerWindowCases.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
+#include "support/WindowProbes.h"
 
 using OrvaneTest::ConfigInode;
 using OrvaneTest::ConfigPath;
+using OrvaneTest::ConfigText;
 using OrvaneTest::CountKind;
 using OrvaneTest::FramesOfKind;
+using OrvaneTest::GuiThreadProbe;
+using OrvaneTest::kOtherPassword;
 using OrvaneTest::kWaitMs;
 using OrvaneTest::LogCount;
+using OrvaneTest::LoggedInShown;
 using OrvaneTest::LogText;
 using OrvaneTest::NextAddress;
+using OrvaneTest::ParseLogin;
 using OrvaneTest::PeerFrame;
 using OrvaneTest::QuickLoginTimeout;
 using OrvaneTest::ShortTimings;
+using OrvaneTest::SignalRecorder;
 using OrvaneTest::WithoutRelogin;
 using OrvaneTest::WriteConfig;
 using OrvaneTest::TestPeer;
@@ -78,45 +67,6 @@ namespace {
 
 const char kTimeoutText[] = "登录响应超时,登录失败！";
 const char kReloginText[] = "与服务断开连接，尝试登录...";
-
-bool LoggedInShown(KYVShell* window)
-{
-    return window->findChild<QLabel*>("LoginStatusLabel")->isVisible()
-        && !window->findChild<QLabel*>("NotLoginStatusLabel")->isVisible();
-}
-
-QByteArray ConfigText()
-{
-    QFile file(ConfigPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The "MsgId" and "MsgData" of a black/white-list request.
-QJsonObject ListRequest(const PeerFrame& frame)
-{
-    CommonMsg::MessageBody body;
-    body.ParseFromString(frame.payload);
-    return QJsonDocument::fromJson(QByteArray::fromStdString(body.msg())).object();
-}
-
-QStringList ModelTexts(QStandardItemModel* model)
-{
-    QStringList list;
-    for (int row = 0; row < model->rowCount(); ++row)
-        list << model->item(row, 0)->text();
-    return list;
-}
-
-LoginMsg::LoginRequest ParseLogin(const PeerFrame& frame)
-{
-    LoginMsg::LoginRequest request;
-    request.ParseFromString(frame.payload);
-    return request;
-}
-
-// Passwords are compared with QVERIFY2 and this message, never with QCOMPARE,
-// so that no password reaches the test's output.
-const char kOtherPassword[] = "the login carried another password (not printed)";
 
 // A keyring of the test's own: one answer for every look-up, and the
 // user and server it was asked about.
@@ -189,148 +139,6 @@ void CaptureConnectWarnings(QtMsgType type, const QMessageLogContext& context, c
     if (g_PreviousHandler)
         g_PreviousHandler(type, context, message);
 }
-
-// Records the thread on which the display and the dialogs are really changed,
-// where the change happens: a widget's show and hide events are sent on the
-// thread that calls show() or hide(), and a model or a text pane emits its
-// change signals on the thread that edits it, so the direct connections and the
-// event filter below run there too. A handler that reached a widget from its
-// decode thread is caught here, whatever the window's signals do.
-class GuiThreadProbe : public QObject
-{
-public:
-    explicit GuiThreadProbe(KYVShell* window)
-    {
-        auto* lists = window->findChild<StationBWListDialog*>();
-        for (QStandardItemModel* model : {lists->m_BlackListModel, lists->m_WhiteListModel}) {
-            const QString name = model == lists->m_BlackListModel ? "black list" : "white list";
-            connect(model, &QAbstractItemModel::rowsInserted, this, [this, name] { Touch(name); },
-                    Qt::DirectConnection);
-            connect(model, &QAbstractItemModel::rowsRemoved, this, [this, name] { Touch(name); },
-                    Qt::DirectConnection);
-            connect(model, &QAbstractItemModel::modelReset, this, [this, name] { Touch(name); },
-                    Qt::DirectConnection);
-        }
-        for (const char* pane : {"LogTextEdit", "UpdLogTextEdit"}) {
-            auto* edit = window->findChild<QTextEdit*>(pane);
-            const QString name = pane;
-            connect(edit, &QTextEdit::textChanged, this, [this, name] { Touch(name); }, Qt::DirectConnection);
-        }
-        // The display's user page, which a user modification answer brings up.
-        window->findChild<QWidget*>("QueryWidget")->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::ShowToParent:
-        case QEvent::HideToParent:
-            Touch(watched->objectName());
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-    QStringList OffGuiThread() const
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_OffGuiThread;
-    }
-    bool Touched(const QString& name) const
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        return m_Touched.contains(name);
-    }
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Touched.clear();
-    }
-
-private:
-    void Touch(const QString& name)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Touched.insert(name);
-        if (QThread::currentThread() != qApp->thread())
-            m_OffGuiThread.append(name);
-    }
-    mutable std::mutex m_Mutex;
-    QSet<QString> m_Touched;
-    QStringList m_OffGuiThread;
-};
-
-// Records, on the GUI thread, the window signals the handlers emit, in order.
-class SignalRecorder : public QObject
-{
-public:
-    explicit SignalRecorder(KYVShell* window)
-    {
-        auto add = [this](const QString& event) { m_Events.append(event); };
-        // Emitted on a decode thread, delivered here queued.
-        connect(window, &KYVShell::AddDisplayWidgetTextEditInfoSignal, this,
-                [add](QString text) { add("log:" + text); });
-        connect(window, &KYVShell::AddDisplayWidgetUpdTextEditInfoSignal, this,
-                [add](QString text) { add("upd:" + text); });
-        connect(window, &KYVShell::SetUserInfoSignal, this,
-                [add](UserOpMsg::UserInfo info) { add("user:" + QString::fromStdString(info.user_name())); });
-        connect(window, &KYVShell::DeleteUserInfoRespSignal, this,
-                [add](int id) { add("deleted:" + QString::number(id)); });
-        connect(window, &KYVShell::UserItemsRefreshSignal, this, [add] { add("refresh"); });
-        connect(window, &KYVShell::UserRegisterHintMsgSignal, this,
-                [add](bool ok) { add(ok ? "registered:true" : "registered:false"); });
-        connect(window, &KYVShell::SetPageUserInfoSignal, this,
-                [add](HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int) {
-                    add("userpage:" + QString::number(page->user_info_size()));
-                });
-        connect(window, &KYVShell::SetConfigServiceSignal, this,
-                [add](ServiceOpMsg::ConfigServiceInfo) { add("config"); });
-        connect(window, &KYVShell::ConfigServiceHintMsgSignal, this,
-                [add](QString text) { add("confighint:" + text); });
-        connect(window, &KYVShell::SetWarningConfigSignal, this,
-                [add](ServiceOpMsg::WarningConfigInfo) { add("warnconfig"); });
-        connect(window, &KYVShell::WarningSetHintMsgSignal, this,
-                [add](QString text) { add("warnhint:" + text); });
-        connect(window, &KYVShell::SetCtrlCenterVersionSignal, this,
-                [add](QString version) { add("version:" + version); });
-        connect(window, &KYVShell::ClearDisplayWidgetBaseTableViewSignal, this, [add] { add("clearbase"); });
-        connect(window, &KYVShell::ClearDisplayWidgetRoverTableViewSignal, this, [add] { add("clearrover"); });
-        connect(window, &KYVShell::DeviceLoginLogoutSignal, this, [add](QString name, int type, int status) {
-            add(QString("device:%1,%2,%3").arg(name).arg(type).arg(status));
-        });
-        connect(window, &KYVShell::ReceivedServerStatusHeartSignal, this, [add] { add("heartbeat"); });
-        connect(window, &KYVShell::RemoteLoginResultSignal, this,
-                [add](int status, int role) { add(QString("login:%1,%2").arg(status).arg(role)); });
-        connect(window, &KYVShell::SetBaseStationInfoSignal, this,
-                [add](HeldAnswer<StationInfoMsg::BaseStationInfoResponse> answer, int) {
-                    add("basepage:" + QString::number(answer->total_count()));
-                });
-        connect(window, &KYVShell::SetRoverStationInfoSignal, this,
-                [add](HeldAnswer<StationInfoMsg::RoverStationInfoResponse> answer, int) {
-                    add("roverpage:" + QString::number(answer->total_count()));
-                });
-        connect(window, &KYVShell::SetUpdClientInfoSignal, this,
-                [add](HeldAnswer<UpdClientInfoMsg::ClientInfoResponse> answer, int) {
-                    add("updpage:" + QString::number(answer->total_count()));
-                });
-        connect(window, &KYVShell::SetUpdCalculateInfoSignal, this,
-                [add](HeldAnswer<UpdClientInfoMsg::GetUpdCalculateParaResponse>) { add("updpara"); });
-        // Where the handlers emit: never on the GUI thread.
-        connect(window, &KYVShell::AddDisplayWidgetTextEditInfoSignal, window,
-                [this](QString) {
-                    if (QThread::currentThread() == qApp->thread())
-                        m_EmittedOnGuiThread = true;
-                },
-                Qt::DirectConnection);
-    }
-
-    QStringList m_Events;
-    std::atomic<bool> m_EmittedOnGuiThread{false};
-};
 
 using MessageFactory = std::function<std::unique_ptr<google::protobuf::Message>()>;
 
@@ -407,7 +215,7 @@ QString U(const char* text)
 
 } // namespace
 
-class ShellLoginTest : public QObject
+class ShellLoginTest : public OrvaneTest::PeerWindowCases
 {
     Q_OBJECT
 
@@ -427,39 +235,18 @@ private slots:
     void reloginWithoutStartupAddressUsesDialogSettings();
     void handlersTurnAnswersIntoSignalsOnGuiThread();
     void answersQueuedBehindABusyWindowOutliveTheSweep();
-    void blackWhiteListReplyRefillsDialog_data();
-    void blackWhiteListReplyRefillsDialog();
     void wiringWarnsOnlyForAbsentAlarmDialog();
-    void savingCasterConfigurationRestartsService();
     void englishResultsFollowTheTranslation();
     void lateTimeoutAfterSuccessIsNotReported();
     void storedPasswordFromKeyringForLoginAndRelogin_data();
     void storedPasswordFromKeyringForLoginAndRelogin();
-    void addingStationToListMovesItAndSendsChangeThenQuery_data();
-    void addingStationToListMovesItAndSendsChangeThenQuery();
-    void mapCentreReachesDisplayAtStartAndOnChange();
-    void aboutEntryAsksServerVersionThenShowsClientVersion();
-    void restartUpdServerSendsRequestAndShowsLoggedOut();
     void logoutNotAnsweredWith30CountsAsFailed_data();
     void logoutNotAnsweredWith30CountsAsFailed();
     void loginRewritesOnlyChangedAddressOrPort_data();
     void loginRewritesOnlyChangedAddressOrPort();
-    void pppraLoginPagesAndLogoutUseThePPPRAConnection();
     void startWithoutConfigurationSendsNothing();
-    void updStationDialogsSendTheirForms();
-    void updParametersReadFillAndSave();
-    void pppraDialogsDriveTheSecondConnection();
 
 private:
-    // Starts the peer on a new address, writes the configuration and builds
-    // the window, which logs in when autoLogin is set.
-    void StartWindow(bool autoLogin);
-    void WaitForOnline();
-    // Logged in automatically, without refresh or relogin unless refreshMs is given.
-    void StartLoggedIn(int refreshMs = 3600 * 1000);
-
-    std::unique_ptr<TestPeer> m_Peer;
-    KYVShell* m_Window = nullptr;
     // Their direct connections run on the window's threads: they go after the window.
     std::unique_ptr<WatchdogLog> m_WatchdogLog;
     std::unique_ptr<SignalRecorder> m_Recorder;
@@ -481,37 +268,11 @@ void ShellLoginTest::init()
 
 void ShellLoginTest::cleanup()
 {
-    delete m_Window;
-    m_Window = nullptr;
+    DeleteWindow();
     m_WatchdogLog.reset();
     m_Recorder.reset();
     m_Probe.reset();
-    m_Peer.reset();
-    QFile::remove(ConfigPath());
-}
-
-void ShellLoginTest::StartWindow(bool autoLogin)
-{
-    const std::string address = NextAddress();
-    QVERIFY(m_Peer->Start(address, 8097));
-    WriteConfig(address, autoLogin);
-    m_Window = new KYVShell();
-}
-
-void ShellLoginTest::WaitForOnline()
-{
-    QTRY_VERIFY_WITH_TIMEOUT(m_Window->GetLoginState() == LOGIN_STATE_ONLINE, kWaitMs);
-}
-
-void ShellLoginTest::StartLoggedIn(int refreshMs)
-{
-    KYVShellTimings timings = WithoutRelogin(ShortTimings());
-    timings.refreshIntervalMs = refreshMs;
-    KYVShell::SetTimings(timings);
-    m_Peer->SetLoginAnswer(20, 1);
-    StartWindow(true);
-    WaitForOnline();
-    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    StopPeer();
 }
 
 void ShellLoginTest::automaticLoginFromConfiguration_data()
@@ -1011,65 +772,6 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
     QVERIFY(LogText(m_Window).contains(U("移动站 R1 上线,挂载点为 M1")));
 }
 
-void ShellLoginTest::blackWhiteListReplyRefillsDialog_data()
-{
-    QTest::addColumn<QString>("reply");
-    QTest::addColumn<QStringList>("black");
-    QTest::addColumn<QStringList>("white");
-    QTest::newRow("lists replace the old rows")
-        << R"({"MsgId":1000,"MsgData":{"blacklist":["A"],"whitelist":[]}})" << QStringList{"A"} << QStringList{};
-    QTest::newRow("no MsgData changes nothing") << R"({"MsgId":1000})" << QStringList{"old black"}
-                                                 << QStringList{"old white"};
-    QTest::newRow("MsgData not an object empties both") << R"({"MsgId":1000,"MsgData":5})" << QStringList{}
-                                                         << QStringList{};
-    QTest::newRow("MsgId as text is ignored") << R"({"MsgId":"1000","MsgData":{"blacklist":["B"]}})"
-                                               << QStringList{"old black"} << QStringList{"old white"};
-    QTest::newRow("not JSON is ignored") << "{broken" << QStringList{"old black"} << QStringList{"old white"};
-}
-
-void ShellLoginTest::blackWhiteListReplyRefillsDialog()
-{
-    QFETCH(QString, reply);
-    QFETCH(QStringList, black);
-    QFETCH(QStringList, white);
-    KYVShellTimings timings = WithoutRelogin(ShortTimings());
-    timings.refreshIntervalMs = 3600 * 1000;
-    KYVShell::SetTimings(timings);
-    m_Peer->SetLoginAnswer(20, 1);
-    StartWindow(true);
-    WaitForOnline();
-    m_Recorder.reset(new SignalRecorder(m_Window));
-    SignalRecorder& recorder = *m_Recorder;
-    auto* dialog = m_Window->findChild<StationBWListDialog*>();
-    // The reply to the start-up query has no JSON: it changes nothing.
-    QVERIFY(m_Peer->WaitForKind(0, kWaitMs));
-    dialog->ClearLists();
-    dialog->m_BlackListModel->appendRow(new QStandardItem("old black"));
-    dialog->m_WhiteListModel->appendRow(new QStandardItem("old white"));
-    m_Probe.reset(new GuiThreadProbe(m_Window));
-
-    CommonMsg::MessageBody body;
-    body.set_msg(reply.toStdString());
-    QVERIFY(m_Peer->PushFrame(1000, 910000, body));
-    UpdClientInfoMsg::UpdLogInfoNotify mark;
-    mark.set_log_info("after the reply");
-    QVERIFY(m_Peer->PushNotice(2010, mark));
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.m_Events.contains("upd:after the reply"), kWaitMs);
-    // The refill was posted before the mark's signal: it has run by now.
-    auto texts = [](QStandardItemModel* model) {
-        QStringList list;
-        for (int row = 0; row < model->rowCount(); ++row)
-            list << model->item(row, 0)->text();
-        return list;
-    };
-    QCOMPARE(texts(dialog->m_BlackListModel), black);
-    QCOMPARE(texts(dialog->m_WhiteListModel), white);
-    if (black != QStringList{"old black"})
-        QVERIFY(m_Probe->Touched("black list"));
-    QVERIFY2(m_Probe->OffGuiThread().isEmpty(),
-             qPrintable("changed off the GUI thread: " + m_Probe->OffGuiThread().join(", ")));
-}
-
 void ShellLoginTest::wiringWarnsOnlyForAbsentAlarmDialog()
 {
     g_ConnectWarnings.clear();
@@ -1090,35 +792,6 @@ void ShellLoginTest::wiringWarnsOnlyForAbsentAlarmDialog()
              qPrintable(g_ConnectWarnings[2]));
     for (const QString& warning : g_ConnectWarnings)
         QVERIFY2(warning.contains("(nullptr)") || warning.contains("(null)"), qPrintable(warning));
-}
-
-void ShellLoginTest::savingCasterConfigurationRestartsService()
-{
-    m_Peer->SetLoginAnswer(20, 1);
-    StartWindow(true);
-    WaitForOnline();
-    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
-
-    ServiceOpMsg::ConfigServiceRequest request;
-    emit m_Window->findChild<CasterConfigDialog*>()->SaveConfigServiceSignal(request);
-    QVERIFY(m_Peer->WaitForKind(18, kWaitMs));
-    int save = -1;
-    int restart = -1;
-    const std::vector<PeerFrame> frames = m_Peer->Frames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-        if (frames[i].kind == 17 && save < 0)
-            save = int(i);
-        if (frames[i].kind == 18 && restart < 0)
-            restart = int(i);
-    }
-    QVERIFY(save >= 0);
-    QVERIFY(save < restart);
-    QCOMPARE(CountKind(*m_Peer, 17), 1);
-    QCOMPARE(CountKind(*m_Peer, 18), 1);
-    QCOMPARE(LogCount(m_Window, "重启服务中..."), 1);
-    QVERIFY(!LoggedInShown(m_Window));
-    QVERIFY(m_Window->findChild<RemoteLoginDialog*>()->isVisible());
-    QVERIFY(!m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
 }
 
 void ShellLoginTest::englishResultsFollowTheTranslation()
@@ -1205,110 +878,6 @@ void ShellLoginTest::storedPasswordFromKeyringForLoginAndRelogin()
     QVERIFY(!logged.contains(expected.toUtf8()));
 }
 
-void ShellLoginTest::addingStationToListMovesItAndSendsChangeThenQuery_data()
-{
-    QTest::addColumn<bool>("toBlack");
-    QTest::newRow("to the black list") << true;
-    QTest::newRow("to the white list") << false;
-}
-
-void ShellLoginTest::addingStationToListMovesItAndSendsChangeThenQuery()
-{
-    QFETCH(bool, toBlack);
-    StartLoggedIn();
-    // The start-up query has gone out; only the new requests count from here.
-    QVERIFY(m_Peer->WaitForKind(0, kWaitMs));
-    auto* dialog = m_Window->findChild<StationBWListDialog*>();
-    QStandardItemModel* target = toBlack ? dialog->m_BlackListModel : dialog->m_WhiteListModel;
-    QStandardItemModel* other = toBlack ? dialog->m_WhiteListModel : dialog->m_BlackListModel;
-    dialog->ClearLists();
-    other->appendRow(new QStandardItem("S1"));
-    other->appendRow(new QStandardItem("S2"));
-    target->appendRow(new QStandardItem("T1"));
-    m_Peer->ClearFrames();
-
-    auto* display = m_Window->findChild<DisplayWidget*>();
-    if (toBlack)
-        emit display->SendAddToBlacklistSignal("S1");
-    else
-        emit display->SendAddToWhitelistSignal("S1");
-
-    // The models change at once, before any answer.
-    QCOMPARE(ModelTexts(other), QStringList{"S2"});
-    QCOMPARE(ModelTexts(target), (QStringList{"T1", "S1"}));
-    // Two requests: the change, then the query of both lists. (The start-up's
-    // service configuration request may still come in after the clear.)
-    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 0) >= 2, kWaitMs);
-    const std::vector<PeerFrame> frames = FramesOfKind(*m_Peer, 0);
-    QCOMPARE(int(frames.size()), 2);
-    const QJsonObject change = ListRequest(frames[0]);
-    QCOMPARE(change.value("MsgId").toInt(), 1002);
-    const QJsonObject data = change.value("MsgData").toObject();
-    QCOMPARE(data.keys(), QStringList{toBlack ? "blacklist" : "whitelist"});
-    QCOMPARE(data.value(toBlack ? "blacklist" : "whitelist").toArray(), QJsonArray{"S1"});
-    QCOMPARE(ListRequest(frames[1]).value("MsgId").toInt(), 1000);
-}
-
-void ShellLoginTest::mapCentreReachesDisplayAtStartAndOnChange()
-{
-    StartWindow(false);
-    auto* display = m_Window->findChild<DisplayWidget*>();
-    // The configured centre, handed over during construction.
-    QCOMPARE(display->MapCenter(), QPointF(121.5, 31.25));
-
-    emit m_Window->findChild<MapSetDialog*>()->MapSetSignal(100.25, 20.5);
-    QCOMPARE(display->MapCenter(), QPointF(100.25, 20.5));
-    const QByteArray file = ConfigText();
-    QVERIFY2(file.contains("\"longitude\":\t100.250000000000"), file.constData());
-    QVERIFY2(file.contains("\"latitude\":\t20.500000000000"), file.constData());
-}
-
-void ShellLoginTest::aboutEntryAsksServerVersionThenShowsClientVersion()
-{
-    StartLoggedIn();
-    auto* about = m_Window->findChild<AboutSoftDialog*>();
-    auto* clientVersion = about->findChild<QLabel*>("m_ClientNumLabel");
-    clientVersion->setText(QString());
-    // What the version label says when the dialog appears: the dialog is shown
-    // first, the client version set after it.
-    QString atShow = "not shown";
-    struct ShowWatch : QObject
-    {
-        QLabel* label;
-        QString* seen;
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Show)
-                *seen = label->text();
-            return false;
-        }
-    } watch;
-    watch.label = clientVersion;
-    watch.seen = &atShow;
-    about->installEventFilter(&watch);
-    m_Peer->ClearFrames();
-
-    emit m_Window->findChild<MenuToolBarWidget*>()->ShowAboutSoftDlgSignal();
-    about->removeEventFilter(&watch);
-    QVERIFY(about->isVisible());
-    QCOMPARE(atShow, QString());
-    QCOMPARE(clientVersion->text(), QString("V1.2.5"));
-    PeerFrame request;
-    QVERIFY(m_Peer->WaitForKind(21, kWaitMs, &request));
-    QVERIFY(request.payload.empty());
-}
-
-void ShellLoginTest::restartUpdServerSendsRequestAndShowsLoggedOut()
-{
-    StartLoggedIn();
-    emit m_Window->findChild<RestartUpdServerDialog*>()->RestartUpdServerSignal();
-    QVERIFY(!LoggedInShown(m_Window));
-    PeerFrame request;
-    QVERIFY(m_Peer->WaitForKind(31, kWaitMs, &request));
-    QVERIFY(request.payload.empty());
-    QCOMPARE(CountKind(*m_Peer, 31), 1);
-}
-
 void ShellLoginTest::logoutNotAnsweredWith30CountsAsFailed_data()
 {
     QTest::addColumn<int>("status");
@@ -1372,51 +941,6 @@ void ShellLoginTest::loginRewritesOnlyChangedAddressOrPort()
     }
 }
 
-void ShellLoginTest::pppraLoginPagesAndLogoutUseThePPPRAConnection()
-{
-    TestPeer pppra;
-    QVERIFY(pppra.Start(NextAddress(), 0));
-    const QString pppraAddress = QString::fromStdString(pppra.Address());
-    StartLoggedIn(ShortTimings().refreshIntervalMs);
-    // Until the PPP-RA login, its page requests go nowhere.
-    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 4) > 0, kWaitMs);
-    QCOMPARE(pppra.FrameCount(), size_t(0));
-
-    MessageBoxRecorder boxes;
-    emit m_Window->findChild<PPPRALoginDialog*>()->EmitPPPRALoginSignal(pppraAddress, pppra.Port(), "puser", "ppw");
-    QCOMPARE(boxes.Boxes().size(), 1);
-    QCOMPARE(boxes.Boxes().first().text, U("登录成功"));
-    QCOMPARE(LogCount(m_Window, "PPPRA用户  puser登录成功!"), 1);
-    PeerFrame login;
-    QVERIFY(pppra.WaitForKind(1, kWaitMs, &login));
-    QCOMPARE(ParseLogin(login).login_name(), std::string("puser"));
-    QVERIFY2(ParseLogin(login).login_password() == "ppw", kOtherPassword);
-    // The PPP-RA address and port are stored for the next start.
-    const QByteArray file = ConfigText();
-    QVERIFY2(file.contains("\"pppra_ip\":\t\"" + pppraAddress.toUtf8() + "\""), file.constData());
-    QVERIFY2(file.contains("\"pppra_port\":\t" + QByteArray::number(pppra.Port())), file.constData());
-
-    // The refresh asks the PPP-RA service for its two pages, the control server never.
-    QTRY_VERIFY_WITH_TIMEOUT(CountKind(pppra, 32) > 0 && CountKind(pppra, 33) > 0, kWaitMs);
-    QCOMPARE(CountKind(*m_Peer, 32), 0);
-    QCOMPARE(CountKind(*m_Peer, 33), 0);
-    QCOMPARE(CountKind(pppra, 4), 0);
-
-    boxes.Clear();
-    emit m_Window->findChild<PPPRALogoutDialog*>()->EmitPPPRALogOutSignal();
-    QCOMPARE(boxes.Boxes().size(), 1);
-    QCOMPARE(boxes.Boxes().first().text, U("退出登录成功"));
-    QCOMPARE(LogCount(m_Window, "PPPRA用户  puser退出登录成功!"), 1);
-    QVERIFY(pppra.WaitForKind(2, kWaitMs));
-    QCOMPARE(CountKind(*m_Peer, 2), 0);
-    QCOMPARE(CountKind(*m_Peer, 1), 1);
-    // The control-server login is untouched by either.
-    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
-    QVERIFY(LoggedInShown(m_Window));
-    delete m_Window;
-    m_Window = nullptr;
-}
-
 void ShellLoginTest::startWithoutConfigurationSendsNothing()
 {
     QFile::remove(ConfigPath());
@@ -1444,155 +968,6 @@ void ShellLoginTest::startWithoutConfigurationSendsNothing()
     QCOMPARE(LogCount(m_Window, "服务登录中..."), 0);
     // The client never creates the file.
     QVERIFY(!QFile::exists(ConfigPath()));
-}
-
-namespace {
-
-void Type(QWidget* dialog, const char* edit, const QString& text)
-{
-    dialog->findChild<QLineEdit*>(edit)->setText(text);
-}
-
-void Press(QWidget* dialog, const char* button)
-{
-    QTest::mouseClick(dialog->findChild<QPushButton*>(button), Qt::LeftButton);
-}
-
-} // namespace
-
-void ShellLoginTest::updStationDialogsSendTheirForms()
-{
-    StartLoggedIn();
-    auto* add = m_Window->findChild<UpdStationRegisterDialog*>();
-    const char* const texts[][2] = {{"m_stationNameEdit", "站一"},    {"m_antNameEdit", "ANT"},
-                                    {"m_stationIpEdit", "10.0.0.7"}, {"m_stationPortEdit", "2101"},
-                                    {"m_userNameEdit", "op"},        {"m_userPwdEdit", "pw"},
-                                    {"m_stationBEdit", "30.5"},      {"m_stationDUEdit", "-0.25"}};
-    for (const auto& t : texts)
-        Type(add, t[0], U(t[1]));
-    add->findChild<QComboBox*>("m_loginModeComboBox")->setCurrentIndex(1);
-    add->findChild<QComboBox*>("m_dataTypeComboBox")->setCurrentIndex(1);
-    Press(add, "m_registerButton");
-    PeerFrame frame;
-    QVERIFY(m_Peer->WaitForKind(27, kWaitMs, &frame));
-    UpdClientInfoMsg::ClientInfoRequest registered;
-    QVERIFY(registered.ParseFromString(frame.payload));
-    QCOMPARE(registered.client_info_size(), 1);
-    const UpdClientInfoMsg::ClientInfo& info = registered.client_info(0);
-    QCOMPARE(QString::fromStdString(info.client_name()), U("站一"));
-    QCOMPARE(info.antenna_name(), std::string("ANT"));
-    QCOMPARE(info.client_ip(), std::string("10.0.0.7"));
-    QCOMPARE(info.client_port(), 2101);
-    QCOMPARE(info.user_name(), std::string("op"));
-    QVERIFY2(info.user_pwd() == "pw", kOtherPassword);
-    QCOMPARE(int(info.client_login_protocol()), 1);
-    QCOMPARE(info.data_type(), std::string("EPH"));
-    QCOMPARE(info.client_blh().b(), 30.5);
-    QCOMPARE(info.client_dneu().u(), -0.25);
-
-    UpdClientInfoMsg::ClientInfo station = info;
-    station.set_client_id(77);
-    station.mutable_client_blh()->set_b(30.51234567);
-    station.mutable_client_vblh()->set_l(1234567.0);
-    auto* modify = m_Window->findChild<UpdStationModifyDialog*>();
-    modify->SetUpdClientInfo(station);
-    Press(modify, "m_ModifyButton");
-    QVERIFY(m_Peer->WaitForKind(28, kWaitMs, &frame));
-    UpdClientInfoMsg::ClientInfoRequest modified;
-    QVERIFY(modified.ParseFromString(frame.payload));
-    QCOMPARE(modified.client_info_size(), 1);
-    QCOMPARE(modified.client_info(0).SerializeAsString(), station.SerializeAsString());
-}
-
-void ShellLoginTest::updParametersReadFillAndSave()
-{
-    UpdClientInfoMsg::GetUpdCalculateParaResponse read;
-    read.set_ack_status(1);
-    read.mutable_upd_calculate_para()->set_gnss_mode(2);
-    read.mutable_upd_calculate_para()->set_ppp_type(230);
-    read.mutable_upd_calculate_para()->set_ele_cutf(10);
-    m_Peer->SetAnswer(29, read);
-    StartLoggedIn();
-    auto* dialog = m_Window->findChild<UPDAlgorithmConfigDialog*>();
-    auto* save = dialog->findChild<QPushButton*>("m_SaveBtn");
-    QVERIFY(!save->isEnabled());
-    emit m_Window->findChild<MenuToolBarWidget*>()->ShowUpdAlgorithmConfigDialogSignal();
-    QVERIFY(m_Peer->WaitForKind(29, kWaitMs));
-    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), kWaitMs);
-    QCOMPARE(dialog->findChild<QLineEdit*>("m_IntervalEdit")->text(), QString("30"));
-    QVERIFY(dialog->findChild<QRadioButton*>("m_GpsAndBdsRBtn")->isChecked());
-
-    struct Case { int status; const char* text; };
-    for (const Case& c : {Case{1, "UPD服务配置成功"}, Case{20, "UPD服务配置失败"}}) {
-        UpdClientInfoMsg::SaveUpdCalculateParaResponse answer;
-        answer.set_ack_status(c.status);
-        m_Peer->SetAnswer(30, answer);
-        const int before = CountKind(*m_Peer, 30);
-        MessageBoxRecorder boxes;
-        Type(dialog, "m_IntervalEdit", "120");
-        Press(dialog, "m_SaveBtn");
-        QTRY_COMPARE_WITH_TIMEOUT(CountKind(*m_Peer, 30), before + 1, kWaitMs);
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1, kWaitMs);
-        QCOMPARE(boxes.Boxes()[0].title, U("提示"));
-        QCOMPARE(boxes.Boxes()[0].text, U(c.text));
-    }
-    UpdClientInfoMsg::SaveUpdCalculateParaRequest saved;
-    for (const PeerFrame& f : m_Peer->Frames()) {
-        if (f.kind == 30)
-            QVERIFY(saved.ParseFromString(f.payload));
-    }
-    QCOMPARE(saved.upd_calculate_para().ppp_type(), 2120);
-    QCOMPARE(saved.upd_calculate_para().gnss_mode(), 2);
-    QCOMPARE(saved.upd_calculate_para().ele_cutf(), 10);
-}
-
-void ShellLoginTest::pppraDialogsDriveTheSecondConnection()
-{
-    TestPeer pppra;
-    QVERIFY(pppra.Start(NextAddress(), 0));
-    StartLoggedIn();
-    auto* login = m_Window->findChild<PPPRALoginDialog*>();
-    auto* logout = m_Window->findChild<PPPRALogoutDialog*>();
-    auto* yes = logout->findChild<QPushButton*>("m_LoginOutYesBtn");
-    QVERIFY(!yes->isEnabled());
-    Type(login, "m_IpEdit", QString::fromStdString(pppra.Address()));
-    Type(login, "m_PortEdit", QString::number(pppra.Port()));
-    Type(login, "m_UserNameEdit", "puser");
-    Type(login, "m_PwdEdit", "ppw");
-    MessageBoxRecorder boxes;
-    login->show();
-    Press(login, "m_LoginBtn");
-    PeerFrame frame;
-    QVERIFY(pppra.WaitForKind(1, kWaitMs, &frame));
-    QVERIFY2(ParseLogin(frame).login_password() == "ppw", kOtherPassword);
-    QVERIFY(yes->isEnabled());
-    QVERIFY(!login->isVisible());
-
-    auto* station = m_Window->findChild<PPPRAAddStationDialog*>();
-    Type(station, "m_StationNameEdit", "s1");
-    Type(station, "m_PwdEdit", "spw");
-    Type(station, "m_InnoIpEdit", "10.1.1.1");
-    Type(station, "m_PortEdit", "8000");
-    Type(station, "m_LatEdit", "31.2");
-    Type(station, "m_LonEdit", "121.5");
-    Press(station, "m_AddBtn");
-    QVERIFY(pppra.WaitForKind(39, kWaitMs, &frame));
-    PPPRAInfoMsg::PPPRAStationRequest request;
-    QVERIFY(request.ParseFromString(frame.payload));
-    QCOMPARE(request.client_info_size(), 1);
-    QCOMPARE(request.client_info(0).station_id(), -1);
-    QCOMPARE(request.client_info(0).station_port(), 8000);
-    QCOMPARE(request.client_info(0).client_blh().b(), 31.2);
-    QCOMPARE(request.client_info(0).client_blh().l(), 121.5);
-    QCOMPARE(CountKind(*m_Peer, 39), 0);
-
-    logout->show();
-    QTest::mouseClick(yes, Qt::LeftButton);
-    QVERIFY(pppra.WaitForKind(2, kWaitMs));
-    QVERIFY(!yes->isEnabled());
-    QVERIFY(!logout->isVisible());
-    delete m_Window;
-    m_Window = nullptr;
 }
 
 QTEST_MAIN(ShellLoginTest)

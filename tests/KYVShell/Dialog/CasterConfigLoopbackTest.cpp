@@ -1,7 +1,8 @@
 // The caster configuration dialog inside the main window, against the test
 // peer over loopback: the configuration read after login fills it, Save sends
 // the save and the restart, and the server's verdict shows in the hint box.
-// The purge side runs on its doubles in a temporary folder.
+// The purge side runs on its doubles in a temporary folder. The save signal
+// on its own sends the save, then the restart, and leaves the window logged out.
 #include <QtTest>
 
 #include <QCheckBox>
@@ -13,15 +14,19 @@
 #include "CasterConfigDialog.h"
 #include "KYVShell.h"
 #include "PurgeDoubles.h"
+#include "RemoteLoginDialog.h"
 #include "ServiceOpMsg.pb.h"
 #include "support/ChildWidget.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PeerWindowCases.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
 using OrvaneTest::Child;
-using OrvaneTest::ConfigPath;
+using OrvaneTest::CountKind;
 using OrvaneTest::kWaitMs;
+using OrvaneTest::LogCount;
+using OrvaneTest::LoggedInShown;
 using OrvaneTest::PeerFrame;
 using OrvaneTest::PurgeSandbox;
 using OrvaneTest::TestPeer;
@@ -53,7 +58,7 @@ ServiceOpMsg::ConfigServiceResponse Answer(int status, int port)
 
 } // namespace
 
-class CasterConfigLoopbackTest : public QObject
+class CasterConfigLoopbackTest : public OrvaneTest::PeerWindowCases
 {
     Q_OBJECT
 
@@ -62,11 +67,10 @@ private slots:
     void cleanup();
     void readFillsSaveSendsAndVerdictShows_data();
     void readFillsSaveSendsAndVerdictShows();
+    void savingCasterConfigurationRestartsService();
 
 private:
     std::unique_ptr<PurgeSandbox> m_Sandbox;
-    std::unique_ptr<TestPeer> m_Peer;
-    KYVShell* m_Window = nullptr;
 };
 
 void CasterConfigLoopbackTest::initTestCase()
@@ -81,11 +85,9 @@ void CasterConfigLoopbackTest::initTestCase()
 
 void CasterConfigLoopbackTest::cleanup()
 {
-    delete m_Window;
-    m_Window = nullptr;
-    m_Peer.reset();
+    DeleteWindow();
+    StopPeer();
     m_Sandbox.reset();
-    QFile::remove(ConfigPath());
 }
 
 void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows_data()
@@ -148,6 +150,36 @@ void CasterConfigLoopbackTest::readFillsSaveSendsAndVerdictShows()
     QCOMPARE(boxes.Boxes()[0].title, U("提示"));
     QCOMPARE(boxes.Boxes()[0].text, verdict);
     QCOMPARE(Child<QLineEdit>(*dialog, "m_PortLineEdit")->text(), portShown);
+}
+
+void CasterConfigLoopbackTest::savingCasterConfigurationRestartsService()
+{
+    m_Peer = std::make_unique<TestPeer>();
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+
+    ServiceOpMsg::ConfigServiceRequest request;
+    emit m_Window->findChild<CasterConfigDialog*>()->SaveConfigServiceSignal(request);
+    QVERIFY(m_Peer->WaitForKind(18, kWaitMs));
+    int save = -1;
+    int restart = -1;
+    const std::vector<PeerFrame> frames = m_Peer->Frames();
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].kind == 17 && save < 0)
+            save = int(i);
+        if (frames[i].kind == 18 && restart < 0)
+            restart = int(i);
+    }
+    QVERIFY(save >= 0);
+    QVERIFY(save < restart);
+    QCOMPARE(CountKind(*m_Peer, 17), 1);
+    QCOMPARE(CountKind(*m_Peer, 18), 1);
+    QCOMPARE(LogCount(m_Window, "重启服务中..."), 1);
+    QVERIFY(!LoggedInShown(m_Window));
+    QVERIFY(m_Window->findChild<RemoteLoginDialog*>()->isVisible());
+    QVERIFY(!m_Window->findChild<QPushButton*>("BaseStationBtn")->isEnabled());
 }
 
 QTEST_MAIN(CasterConfigLoopbackTest)

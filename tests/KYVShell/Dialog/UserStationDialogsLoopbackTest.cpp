@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QAction>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <memory>
 
 #include "CommonMsg.pb.h"
+#include "DisplayWidget.h"
 #include "KYVShell.h"
 #include "RemoteLoginDialog.h"
 #include "RestartServerDialog.h"
@@ -28,6 +30,7 @@
 #include "support/MessageBoxRecorder.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
+#include "support/WindowProbes.h"
 
 using namespace OrvaneTest;
 
@@ -83,6 +86,14 @@ QStringList CommonMsgTexts(const TestPeer& peer)
     return texts;
 }
 
+// The "MsgId" and "MsgData" of a black/white-list request.
+QJsonObject ListRequest(const PeerFrame& frame)
+{
+    CommonMsg::MessageBody body;
+    body.ParseFromString(frame.payload);
+    return QJsonDocument::fromJson(QByteArray::fromStdString(body.msg())).object();
+}
+
 const char kQuery[] = "{\"MsgData\":null,\"MsgId\":1000}";
 
 } // namespace
@@ -102,6 +113,10 @@ private slots:
     void modification();
     void serviceRestartFromItsDialog();
     void listsFromTheMenuAndTheirUpdate();
+    void blackWhiteListReplyRefillsDialog_data();
+    void blackWhiteListReplyRefillsDialog();
+    void addingStationToListMovesItAndSendsChangeThenQuery_data();
+    void addingStationToListMovesItAndSendsChangeThenQuery();
 
 private:
     // A later answer or notice that the window reports in the UPD log pane:
@@ -110,6 +125,9 @@ private:
 
     std::unique_ptr<TestPeer> m_Peer;
     KYVShell* m_Window = nullptr;
+    // Their direct connections run on the window's threads: they go after the window.
+    std::unique_ptr<SignalRecorder> m_Recorder;
+    std::unique_ptr<GuiThreadProbe> m_Probe;
 };
 
 void UserStationDialogsLoopbackTest::initTestCase()
@@ -141,6 +159,8 @@ void UserStationDialogsLoopbackTest::cleanup()
 {
     delete m_Window;
     m_Window = nullptr;
+    m_Recorder.reset();
+    m_Probe.reset();
     m_Peer.reset();
     QFile::remove(ConfigPath());
 }
@@ -290,6 +310,102 @@ void UserStationDialogsLoopbackTest::listsFromTheMenuAndTheirUpdate()
     QCOMPARE(texts.at(before + 1),
              QString(R"({"MsgData":{"blacklist":["b2","b1"],"whitelist":["w1"]},"MsgId":1001})"));
     QCOMPARE(texts.at(before + 2), QString(kQuery));
+}
+
+void UserStationDialogsLoopbackTest::blackWhiteListReplyRefillsDialog_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QStringList>("black");
+    QTest::addColumn<QStringList>("white");
+    QTest::newRow("lists replace the old rows")
+        << R"({"MsgId":1000,"MsgData":{"blacklist":["A"],"whitelist":[]}})" << QStringList{"A"} << QStringList{};
+    QTest::newRow("no MsgData changes nothing") << R"({"MsgId":1000})" << QStringList{"old black"}
+                                                 << QStringList{"old white"};
+    QTest::newRow("MsgData not an object empties both") << R"({"MsgId":1000,"MsgData":5})" << QStringList{}
+                                                         << QStringList{};
+    QTest::newRow("MsgId as text is ignored") << R"({"MsgId":"1000","MsgData":{"blacklist":["B"]}})"
+                                               << QStringList{"old black"} << QStringList{"old white"};
+    QTest::newRow("not JSON is ignored") << "{broken" << QStringList{"old black"} << QStringList{"old white"};
+}
+
+void UserStationDialogsLoopbackTest::blackWhiteListReplyRefillsDialog()
+{
+    QFETCH(QString, reply);
+    QFETCH(QStringList, black);
+    QFETCH(QStringList, white);
+    m_Recorder.reset(new SignalRecorder(m_Window));
+    SignalRecorder& recorder = *m_Recorder;
+    auto* dialog = m_Window->findChild<StationBWListDialog*>();
+    // The start-up query is left unanswered: only the pushed reply reaches the lists.
+    QVERIFY(m_Peer->WaitForKind(0, kWaitMs));
+    dialog->ClearLists();
+    dialog->m_BlackListModel->appendRow(new QStandardItem("old black"));
+    dialog->m_WhiteListModel->appendRow(new QStandardItem("old white"));
+    m_Probe.reset(new GuiThreadProbe(m_Window));
+
+    CommonMsg::MessageBody body;
+    body.set_msg(reply.toStdString());
+    QVERIFY(m_Peer->PushFrame(1000, 910000, body));
+    UpdClientInfoMsg::UpdLogInfoNotify mark;
+    mark.set_log_info("after the reply");
+    QVERIFY(m_Peer->PushNotice(2010, mark));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.m_Events.contains("upd:after the reply"), kWaitMs);
+    // The refill was posted before the mark's signal: it has run by now.
+    auto texts = [](QStandardItemModel* model) {
+        QStringList list;
+        for (int row = 0; row < model->rowCount(); ++row)
+            list << model->item(row, 0)->text();
+        return list;
+    };
+    QCOMPARE(texts(dialog->m_BlackListModel), black);
+    QCOMPARE(texts(dialog->m_WhiteListModel), white);
+    if (black != QStringList{"old black"})
+        QVERIFY(m_Probe->Touched("black list"));
+    QVERIFY2(m_Probe->OffGuiThread().isEmpty(),
+             qPrintable("changed off the GUI thread: " + m_Probe->OffGuiThread().join(", ")));
+}
+
+void UserStationDialogsLoopbackTest::addingStationToListMovesItAndSendsChangeThenQuery_data()
+{
+    QTest::addColumn<bool>("toBlack");
+    QTest::newRow("to the black list") << true;
+    QTest::newRow("to the white list") << false;
+}
+
+void UserStationDialogsLoopbackTest::addingStationToListMovesItAndSendsChangeThenQuery()
+{
+    QFETCH(bool, toBlack);
+    // The start-up query has gone out; only the new requests count from here.
+    QVERIFY(m_Peer->WaitForKind(0, kWaitMs));
+    auto* dialog = m_Window->findChild<StationBWListDialog*>();
+    QStandardItemModel* target = toBlack ? dialog->m_BlackListModel : dialog->m_WhiteListModel;
+    QStandardItemModel* other = toBlack ? dialog->m_WhiteListModel : dialog->m_BlackListModel;
+    dialog->ClearLists();
+    other->appendRow(new QStandardItem("S1"));
+    other->appendRow(new QStandardItem("S2"));
+    target->appendRow(new QStandardItem("T1"));
+    m_Peer->ClearFrames();
+
+    auto* display = m_Window->findChild<DisplayWidget*>();
+    if (toBlack)
+        emit display->SendAddToBlacklistSignal("S1");
+    else
+        emit display->SendAddToWhitelistSignal("S1");
+
+    // The models change at once, before any answer.
+    QCOMPARE(Texts(other), QStringList{"S2"});
+    QCOMPARE(Texts(target), (QStringList{"T1", "S1"}));
+    // Two requests: the change, then the query of both lists. (The start-up's
+    // service configuration request may still come in after the clear.)
+    QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 0) >= 2, kWaitMs);
+    const std::vector<PeerFrame> frames = FramesOfKind(*m_Peer, 0);
+    QCOMPARE(int(frames.size()), 2);
+    const QJsonObject change = ListRequest(frames[0]);
+    QCOMPARE(change.value("MsgId").toInt(), 1002);
+    const QJsonObject data = change.value("MsgData").toObject();
+    QCOMPARE(data.keys(), QStringList{toBlack ? "blacklist" : "whitelist"});
+    QCOMPARE(data.value(toBlack ? "blacklist" : "whitelist").toArray(), QJsonArray{"S1"});
+    QCOMPARE(ListRequest(frames[1]).value("MsgId").toInt(), 1000);
 }
 
 QTEST_MAIN(UserStationDialogsLoopbackTest)

@@ -1,0 +1,24 @@
+#pragma once
+
+// Requests the test peer recorded, decoded for the tests that check what the
+// window sent.
+
+#include <string>
+
+#include "LoginMsg.pb.h"
+#include "support/TestPeer.h"
+
+namespace OrvaneTest {
+
+inline LoginMsg::LoginRequest ParseLogin(const PeerFrame& frame)
+{
+    LoginMsg::LoginRequest request;
+    request.ParseFromString(frame.payload);
+    return request;
+}
+
+// Passwords are compared with QVERIFY2 and this message, never with QCOMPARE,
+// so that no password reaches the test's output.
+inline constexpr char kOtherPassword[] = "the login carried another password (not printed)";
+
+}  // namespace OrvaneTest
