@@ -23,6 +23,7 @@
 #include "StyledItemDelegate.h"
 #include "support/LogPaneModel.h"
 #include "support/DisplayAnswers.h"
+#include "support/StationMessages.h"
 
 namespace {
 
@@ -120,13 +121,7 @@ StationInfoMsg::RoverStationInfo DistinctRover()
     rover.set_ip("10.0.0.7");
     rover.set_port(2101);
     rover.set_id(42);
-    StationInfoMsg::GpsTime* time = rover.mutable_gps_time();
-    time->set_year(2018);
-    time->set_month(3);
-    time->set_day(5);
-    time->set_hour(8);
-    time->set_minute(7);
-    time->set_second(12.5);
+    OrvaneTest::SetGpsTime(rover.mutable_gps_time(), 2018, 3, 5, 8, 7, 12.5);
     rover.set_speed(10);
     return rover;
 }

@@ -10,11 +10,17 @@
 
 namespace OrvaneTest {
 
+template <typename Message>
+Message Parse(const PeerFrame& frame)
+{
+    Message message;
+    message.ParseFromString(frame.payload);
+    return message;
+}
+
 inline LoginMsg::LoginRequest ParseLogin(const PeerFrame& frame)
 {
-    LoginMsg::LoginRequest request;
-    request.ParseFromString(frame.payload);
-    return request;
+    return Parse<LoginMsg::LoginRequest>(frame);
 }
 
 // Passwords are compared with QVERIFY2 and this message, never with QCOMPARE,

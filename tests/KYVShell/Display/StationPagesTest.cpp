@@ -24,9 +24,12 @@
 #include "UserOpMsg.pb.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
+#include "support/PeerMessages.h"
+#include "support/StationMessages.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
+using OrvaneTest::Parse;
 using OrvaneTest::PeerFrame;
 using OrvaneTest::TestPeer;
 
@@ -94,14 +97,6 @@ QAction* MenuEntry(QTableView* view, const char* text)
             return action;
     }
     return nullptr;
-}
-
-template <typename Message>
-Message Parse(const PeerFrame& frame)
-{
-    Message message;
-    message.ParseFromString(frame.payload);
-    return message;
 }
 
 } // namespace
@@ -290,13 +285,7 @@ void StationPagesTest::basePageFillsAndPages()
 void StationPagesTest::roverPageFills()
 {
     StationInfoMsg::RoverStationInfo moving = Rover(5, "r1", "JD01");
-    StationInfoMsg::GpsTime* time = moving.mutable_gps_time();
-    time->set_year(2018);
-    time->set_month(3);
-    time->set_day(5);
-    time->set_hour(8);
-    time->set_minute(7);
-    time->set_second(12.5);
+    OrvaneTest::SetGpsTime(moving.mutable_gps_time(), 2018, 3, 5, 8, 7, 12.5);
     moving.mutable_base_station_blh()->set_b(30);
     moving.mutable_base_station_blh()->set_l(120);
     moving.mutable_rover_station_blh()->set_b(30);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "StationRows.h"
+#include "support/StationMessages.h"
 
 namespace {
 
@@ -279,8 +280,7 @@ void StationRowsTest::roverCells_data()
         << QString("-0.000000");
     QTest::newRow("id") << EntryBytes<Rover>([](Rover& r) { r.set_id(9); }) << 19 << QString("9");
     QTest::newRow("GPS time without leading zeros") << EntryBytes<Rover>([](Rover& r) {
-        StationInfoMsg::GpsTime* t = r.mutable_gps_time();
-        t->set_year(2018); t->set_month(3); t->set_day(5); t->set_hour(8); t->set_minute(7); t->set_second(12.5);
+        OrvaneTest::SetGpsTime(r.mutable_gps_time(), 2018, 3, 5, 8, 7, 12.5);
     }) << 20 << QString("2018-3-5 8:7:12.5");
     QTest::newRow("positions not set: 0.0 Km") << EntryBytes<Rover>([](Rover&) {}) << 21 << QString("0.0 Km");
     QTest::newRow("(30, 120) to (30, 121): 96.4 Km") << EntryBytes<Rover>([](Rover& r) {

@@ -22,6 +22,7 @@
 #include "UpdClientInfoMsg.pb.h"
 #include "UpdStationModifyDialog.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/StationMessages.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
@@ -75,13 +76,7 @@ PPPRAInfoMsg::PPPRAStationInfo Station(int id, const char* name, bool online, in
     station.set_station_port(6000);
     station.set_is_online(online);
     station.set_slove_state(state);
-    PPPRAInfoMsg::GPSTime* time = station.mutable_gps_time();
-    time->set_year(2021);
-    time->set_month(3);
-    time->set_day(5);
-    time->set_hour(8);
-    time->set_minute(7);
-    time->set_second(9);
+    OrvaneTest::SetGpsTime(station.mutable_gps_time(), 2021, 3, 5, 8, 7, 9);
     station.mutable_client_blh()->set_b(31.2345678);
     station.mutable_client_blh()->set_l(121.4567891 + id);
     station.mutable_client_blh()->set_h(15.25);

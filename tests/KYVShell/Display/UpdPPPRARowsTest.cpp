@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "StationRows.h"
+#include "support/StationMessages.h"
 
 Q_DECLARE_METATYPE(PPPRAInfoMsg::PPPRAStationInfo)
 
@@ -44,13 +45,7 @@ PPPRAInfoMsg::PPPRAStationInfo Station()
     station.set_station_name("武汉");
     station.set_station_ip("192.168.1.5");
     station.set_station_port(6000);
-    PPPRAInfoMsg::GPSTime* time = station.mutable_gps_time();
-    time->set_year(2021);
-    time->set_month(3);
-    time->set_day(5);
-    time->set_hour(8);
-    time->set_minute(7);
-    time->set_second(9);
+    OrvaneTest::SetGpsTime(station.mutable_gps_time(), 2021, 3, 5, 8, 7, 9);
     station.set_is_online(true);
     station.set_slove_state(2);
     station.set_ssr_state(1);
