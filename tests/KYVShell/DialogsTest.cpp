@@ -24,8 +24,6 @@ using OrvaneTest::Child;
 using OrvaneTest::ConfigText;
 using OrvaneTest::kWaitMs;
 using OrvaneTest::PeerFrame;
-using OrvaneTest::ShortTimings;
-using OrvaneTest::TestPeer;
 
 namespace {
 
@@ -63,15 +61,12 @@ private slots:
 
 void DialogsTest::initTestCase()
 {
-    KYVShell::SetStartupPauseMs(0);
-    KYVShell::SetTimings(ShortTimings());
-    QApplication::setQuitOnLastWindowClosed(false);
+    PrepareWindows();
 }
 
 void DialogsTest::init()
 {
-    KYVShell::SetTimings(ShortTimings());
-    m_Peer.reset(new TestPeer());
+    NewPeer();
 }
 
 void DialogsTest::cleanup()

@@ -255,15 +255,12 @@ private:
 
 void ShellLoginTest::initTestCase()
 {
-    KYVShell::SetStartupPauseMs(0);
-    KYVShell::SetTimings(ShortTimings());
-    QApplication::setQuitOnLastWindowClosed(false);
+    PrepareWindows();
 }
 
 void ShellLoginTest::init()
 {
-    KYVShell::SetTimings(ShortTimings());
-    m_Peer.reset(new TestPeer());
+    NewPeer();
 }
 
 void ShellLoginTest::cleanup()

@@ -7,6 +7,7 @@
 
 #include <QtTest>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QLabel>
@@ -37,6 +38,23 @@ inline QByteArray ConfigText()
 class PeerWindowCases : public QObject
 {
 protected:
+    // For initTestCase: no pause at start, short timings, and the application
+    // stays when a window closes.
+    static void PrepareWindows()
+    {
+        KYVShell::SetStartupPauseMs(0);
+        KYVShell::SetTimings(ShortTimings());
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    // For init: the short timings again (a case may have changed them) and a
+    // new peer, not yet started.
+    void NewPeer()
+    {
+        KYVShell::SetTimings(ShortTimings());
+        m_Peer.reset(new TestPeer());
+    }
+
     // Starts the peer on a new address, writes the configuration and builds
     // the window, which logs in when autoLogin is set.
     void StartWindow(bool autoLogin)

@@ -77,15 +77,12 @@ private slots:
 
 void UpdPppraLoopbackTest::initTestCase()
 {
-    KYVShell::SetStartupPauseMs(0);
-    KYVShell::SetTimings(ShortTimings());
-    QApplication::setQuitOnLastWindowClosed(false);
+    PrepareWindows();
 }
 
 void UpdPppraLoopbackTest::init()
 {
-    KYVShell::SetTimings(ShortTimings());
-    m_Peer.reset(new TestPeer());
+    NewPeer();
 }
 
 void UpdPppraLoopbackTest::cleanup()
