@@ -4,7 +4,8 @@
 // settings "Purgewell.ini", the three purge copies beside the client and the
 // records of their process ids, the caster service's folder and the port line
 // of its "MorvathConfig.json". Processes and the service folder sit behind two
-// small interfaces that the tests replace.
+// small interfaces that the tests replace (PurgeProcessController.h,
+// ServiceFolderProvider.h); the file rewrite itself is the platform layer's.
 
 #include <QByteArray>
 #include <QFile>
