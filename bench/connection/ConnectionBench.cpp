@@ -1,6 +1,7 @@
 // Connection layer over loopback, at the handle level, against the test peer:
 //   BM_RequestAnswerRoundTrip: a request sent through ProtoClient_* until its
-//     answer reaches the response callback (median and p99 as counters).
+//     answer reaches the response callback, 5000 times on one handle (median
+//     and p99 as counters; the table of answers is emptied between batches).
 //   BM_NoticeFlood: status notices pushed by the peer in one burst, through
 //     the connection thread, the receive buffer and the decode thread to the
 //     notice callback (frames per second).
@@ -91,6 +92,13 @@ void BM_RequestAnswerRoundTrip(benchmark::State& state) {
     session.peer.SetPageRows(static_cast<int>(state.range(0)));
     StationInfoMsg::PageOfBaseStationInfoRequest request;
     request.set_page_count(18);
+    // The handle keeps every answer, and its table takes at most
+    // SESSION_TABLE_MAX_ANSWERS: past that, answers are dropped unseen. A
+    // client refreshing three tables a second holds a few hundred, so the
+    // answers of each batch are removed, untimed, before the next batch.
+    SessionTable* table = ProtoClient_GetRRFW(session.handle)->table;
+    const size_t batch = 1000;
+    std::vector<int> stored;
     std::vector<double> micros;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -100,6 +108,15 @@ void BM_RequestAnswerRoundTrip(benchmark::State& state) {
             return;
         }
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        stored.push_back(id);
+        if (stored.size() >= batch) {
+            state.PauseTiming();
+            // The answer is stored just after its callback: the newest one
+            // may not be there yet and waits for the next batch.
+            stored.erase(std::remove_if(stored.begin(), stored.end(), [&](int s) { return table->Remove(s); }),
+                         stored.end());
+            state.ResumeTiming();
+        }
     }
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];

@@ -10,7 +10,9 @@
 //   BM_ThreadedLayer: a real connection over loopback: the connection thread
 //                     reads and appends, the decode thread decodes and calls
 //                     back (wall time from the first byte sent to the last
-//                     frame's callback).
+//                     frame's callback, taken on the decode thread: the
+//                     benchmark's own wake-up after it is not counted), and
+//                     the decode thread's CPU time per run (decode_cpu_ms).
 // Compare bytes_per_second of one run; scripts/bench_decode.sh prints the
 // ratios.
 #include <benchmark/benchmark.h>
@@ -21,8 +23,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -180,18 +184,37 @@ struct Sender {
     }
 };
 
-// Counts the frames the decode thread hands over; wakes the waiting sender
-// only when the whole stream is through, so the count costs no wake-up per frame.
+double ThreadCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+// Counts the frames the decode thread hands over; notes the decode thread's
+// CPU time from the first frame's callback to the last one's and the time of
+// the last, and wakes the waiting sender only when the whole stream is
+// through, so the count costs no wake-up per frame.
 struct Arrivals {
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<size_t> count{0};
+    std::atomic<size_t> first{0};
     std::atomic<size_t> target{0};
+    // Decode thread only until the wake-up, then read under the mutex.
+    double firstCpuNs = 0;
+    double decodeCpuNs = 0;
+    std::chrono::steady_clock::time_point last;
     static void Dispatch(KYV::KYVProtoMsg* message, void* user) {
         delete message;
         Arrivals* self = static_cast<Arrivals*>(user);
-        if (self->count.fetch_add(1) + 1 == self->target.load()) {
+        const size_t n = self->count.fetch_add(1) + 1;
+        if (n == self->first.load()) self->firstCpuNs = ThreadCpuNs();
+        if (n == self->target.load()) {
+            const auto now = std::chrono::steady_clock::now();
+            const double cpuNs = ThreadCpuNs();
             std::lock_guard<std::mutex> lock(self->mutex);
+            self->decodeCpuNs += cpuNs - self->firstCpuNs;
+            self->last = now;
             self->changed.notify_all();
         }
     }
@@ -225,7 +248,9 @@ void BM_ThreadedLayer(benchmark::State& state) {
         size_t decoded = 0;
         for (auto _ : state) {
             size_t before = arrivals.count.load();
+            arrivals.first = before + 1;
             arrivals.target = before + s.frames;
+            const auto start = std::chrono::steady_clock::now();
             if (!sender.Send(s.bytes)) {
                 state.SkipWithError("send failed");
                 break;
@@ -237,8 +262,11 @@ void BM_ThreadedLayer(benchmark::State& state) {
                 break;
             }
             decoded = arrivals.count.load() - before;
+            state.SetIterationTime(std::chrono::duration<double>(arrivals.last - start).count());
         }
         Finish(state, s, decoded);
+        std::lock_guard<std::mutex> lock(arrivals.mutex);
+        state.counters["decode_cpu_ms"] = arrivals.decodeCpuNs / 1e6 / static_cast<double>(state.iterations());
     }
     client.reset();  // joins the connection thread, which feeds the framework
     DFW::DecodeFramework_Destroy(&framework);
@@ -249,7 +277,7 @@ void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(10)->Unit(benchma
 BENCHMARK(BM_ParseAlone)->Apply(Sizes);
 BENCHMARK(BM_PlainLoop)->Apply(Sizes);
 BENCHMARK(BM_DecodeStep)->Apply(Sizes);
-BENCHMARK(BM_ThreadedLayer)->Apply(Sizes)->UseRealTime();
+BENCHMARK(BM_ThreadedLayer)->Apply(Sizes)->UseManualTime();
 
 }  // namespace
 

@@ -1,18 +1,14 @@
 #include "ShellConfig.h"
 
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "Log.h"
 #include "PlatformPath.h"
@@ -103,108 +99,37 @@ struct DocumentDeleter
     void operator()(cJSON* document) const { cJSON_Delete(document); }
 };
 
-// The file behind path, following symbolic links, so a rewrite replaces the
-// linked file and not the link.
-std::string ResolvedPath(const char* path)
-{
-    char* resolved = realpath(path, nullptr);
-    if (resolved == nullptr) {
-        return std::string(path);
-    }
-    std::string result(resolved);
-    free(resolved);
-    return result;
-}
+const ShellConfigFileOps* g_FileOps = &SystemSiblingReplaceOps();
 
-bool WriteAll(int fd, const char* data, size_t size)
+// Replaces the file with text (see ReplaceThroughSibling) and says in the log
+// which way was taken.
+bool ReplaceFile(const char* path, const std::string& text)
 {
-    while (size > 0) {
-        ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-int MakeTemporaryFile(char* pathTemplate)
-{
-    return mkstemp(pathTemplate);
-}
-
-int OpenForRewrite(const char* path)
-{
-    return open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-}
-
-const ShellConfigFileOps kSystemFileOps = {MakeTemporaryFile, OpenForRewrite};
-const ShellConfigFileOps* g_FileOps = &kSystemFileOps;
-
-// Where the folder takes no new file (an installed, read-only program folder)
-// but the file itself is writable: truncate and write it where it is. Not
-// atomic, but the alternative is not saving at all.
-bool RewriteInPlace(const std::string& target, const std::string& text, int folderError)
-{
-    int fd = g_FileOps->openForRewrite(target.c_str());
-    if (fd < 0) {
-        const int fileError = errno;
+    const SiblingReplaceResult result = ReplaceThroughSibling(path, text, *g_FileOps);
+    switch (result.outcome) {
+    case SiblingReplaceOutcome::Replaced:
+        Log_Info("WriteShellConfig:rewritten through a temporary file and a rename");
+        return true;
+    case SiblingReplaceOutcome::RewrittenInPlace:
+        Log_Warn("WriteShellConfig:no temporary file beside the configuration file (%s); rewritten in place",
+                 strerror(result.folderError));
+        return true;
+    case SiblingReplaceOutcome::NoFile:
+        Log_Error("WriteShellConfig:cannot stat the configuration file");
+        return false;
+    case SiblingReplaceOutcome::ReplaceFailed:
+        Log_Error("WriteShellConfig:cannot rewrite the configuration file");
+        return false;
+    case SiblingReplaceOutcome::InPlaceRefused:
         Log_Error("WriteShellConfig:no temporary file beside the configuration file (%s) and the file is not "
                   "writable (%s); not rewritten",
-                  strerror(folderError), strerror(fileError));
+                  strerror(result.folderError), strerror(result.fileError));
         return false;
-    }
-    bool ok = WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
-    if (close(fd) != 0) {
-        ok = false;
-    }
-    if (!ok) {
+    case SiblingReplaceOutcome::InPlaceFailed:
         Log_Error("WriteShellConfig:rewriting the configuration file in place failed");
         return false;
     }
-    Log_Warn("WriteShellConfig:no temporary file beside the configuration file (%s); rewritten in place",
-             strerror(folderError));
-    return true;
-}
-
-// Replaces the file with text: a temporary file in the same folder, given the
-// old file's permissions, written, flushed and renamed over the old one; where
-// the folder refuses the temporary file, the file rewritten in place.
-bool ReplaceFile(const char* path, const std::string& text)
-{
-    const std::string target = ResolvedPath(path);
-    struct stat info;
-    if (stat(target.c_str(), &info) != 0) {
-        Log_Error("WriteShellConfig:cannot stat the configuration file");
-        return false;
-    }
-    std::string temporary = target + ".XXXXXX";
-    int fd = g_FileOps->makeTemporary(&temporary[0]);
-    if (fd < 0) {
-        return RewriteInPlace(target, text, errno);
-    }
-    // Keep the owner too where we may (as root); failing that is harmless, since
-    // a plain user owns what it rewrites and the mode below still applies.
-    const bool ownerKept = fchown(fd, info.st_uid, info.st_gid) == 0;
-    (void)ownerKept;
-    bool ok = fchmod(fd, info.st_mode & 07777) == 0 && WriteAll(fd, text.data(), text.size()) && fsync(fd) == 0;
-    if (close(fd) != 0) {
-        ok = false;
-    }
-    if (ok && rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        Log_Error("WriteShellConfig:cannot rewrite the configuration file");
-        return false;
-    }
-    Log_Info("WriteShellConfig:rewritten through a temporary file and a rename");
-    return ok;
+    return false;
 }
 
 // A file longer than the reader reads would lose its tail in a rewrite.
@@ -378,7 +303,7 @@ bool WriteShellConfigDouble(const char* path, const char* key, double value)
 
 void SetShellConfigFileOpsForTest(const ShellConfigFileOps* ops)
 {
-    g_FileOps = ops != nullptr ? ops : &kSystemFileOps;
+    g_FileOps = ops != nullptr ? ops : &SystemSiblingReplaceOps();
 }
 
 std::string GetShellConfigPath()

@@ -15,6 +15,8 @@
 
 #include <cjson/cJSON.h>
 
+#include "FileRewrite.h"
+
 // File name of the settings, beside the executable.
 constexpr const char kShellConfigFileName[] = "KYVShellConfig.json";
 
@@ -68,11 +70,7 @@ bool WriteShellConfigDouble(const char* path, const char* key, double value);
 // The two file operations of a rewrite: make the temporary file from a
 // "...XXXXXX" template (as mkstemp), and open the file itself for a rewrite in
 // place (truncating). Each returns a descriptor, or -1 with errno set.
-struct ShellConfigFileOps
-{
-    int (*makeTemporary)(char* pathTemplate);
-    int (*openForRewrite)(const char* path);
-};
+using ShellConfigFileOps = SiblingReplaceOps;
 
 // Test seam: tests run as root, which folder and file permissions do not stop,
 // so they stand in refusals here. Null restores the system's calls; the

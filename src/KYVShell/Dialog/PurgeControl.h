@@ -4,7 +4,8 @@
 // settings "Purgewell.ini", the three purge copies beside the client and the
 // records of their process ids, the caster service's folder and the port line
 // of its "MorvathConfig.json". Processes and the service folder sit behind two
-// small interfaces that the tests replace.
+// small interfaces that the tests replace (PurgeProcessController.h,
+// ServiceFolderProvider.h); the file rewrite itself is the platform layer's.
 
 #include <QByteArray>
 #include <QFile>
@@ -13,82 +14,9 @@
 
 #include <cstdio>
 #include <memory>
-#include <string>
-#include <vector>
 
-// Starts and stops the purge copies. Nothing goes through a shell, and no
-// program is looked up by name.
-class PurgeProcessController
-{
-public:
-    enum class StopResult {
-        Stopped,   // it was the copy and has ended
-        NotOurs,   // no such process, or it runs another program: no signal sent
-        Failed     // it was the copy but could not be ended
-    };
-
-    virtual ~PurgeProcessController() = default;
-    // Starts the program (an absolute path) with the arguments, detached, in
-    // the working folder; the process id, or -1 when it could not be started.
-    virtual qint64 Start(const QString& program, const QStringList& arguments, const QString& workingDir) = 0;
-    // Ends the process pid, but only when it runs program (canonical path).
-    virtual StopResult Stop(qint64 pid, const QString& program) = 0;
-};
-
-// The real controller. Starts through a double fork of its own, so that the
-// copy keeps nothing of the client: no descriptor but /dev/null on 0 to 2, its
-// own session, SIGPIPE and the signal mask back to their defaults. Stops
-// through a pidfd (plain ids only where the system refuses pidfds): SIGTERM,
-// up to killWaitMs for the end, then SIGKILL.
-class SystemProcessController : public PurgeProcessController
-{
-public:
-    static constexpr int kDefaultKillWaitMs = 2000;
-    explicit SystemProcessController(int killWaitMs = kDefaultKillWaitMs);
-    qint64 Start(const QString& program, const QStringList& arguments, const QString& workingDir) override;
-    StopResult Stop(qint64 pid, const QString& program) override;
-
-private:
-    int m_KillWaitMs;
-};
-
-// The caster service's folder, with a trailing "/", or the reason there is none.
-struct ServiceFolder
-{
-    bool found = false;
-    QString folder;
-    QString reason;
-};
-
-class ServiceFolderProvider
-{
-public:
-    virtual ~ServiceFolderProvider() = default;
-    virtual ServiceFolder Find() = 0;
-};
-
-// Reads the systemd unit of the service: the first unit file found in the
-// folders, the program of its first non-empty ExecStart=, and that program's
-// folder when the path is absolute and the folder exists. Specifiers,
-// variables and drop-ins are not looked at.
-class SystemdServiceFolderProvider : public ServiceFolderProvider
-{
-public:
-    static const char* const kUnitName;  // "Morvath.service"
-    static std::vector<QString> DefaultUnitFolders();
-    explicit SystemdServiceFolderProvider(std::vector<QString> unitFolders = DefaultUnitFolders(),
-                                          QString unitName = kUnitName);
-    ServiceFolder Find() override;
-
-private:
-    std::vector<QString> m_UnitFolders;
-    QString m_UnitName;
-};
-
-// The program path of a unit file's first non-empty ExecStart= in [Service]:
-// prefix characters "@-:+!" dropped, the first word, quotes removed. Empty
-// when there is none.
-QString ExecStartProgram(const QByteArray& unitText);
+#include "PurgeProcessController.h"
+#include "ServiceFolderProvider.h"
 
 // The file's text with line 8 replaced by the port line "\t\t\"port\":\t<port>,"
 // (its own line ending kept). False, and out untouched, when the file has
