@@ -1,10 +1,10 @@
 #include "DisplayWidget.h"
 
+#include <limits>
 #include <tuple>
 
 #include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,38 +23,40 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "DialogCommon.h"
 #include "KYVQTableView.h"
 #include "Log.h"
 #include "LogPaneWriter.h"
 #include "MapStations.h"
 #include "MapWidget.h"
 #include "PagedTable.h"
+#include "RowSelection.h"
+#include "StationRequests.h"
 #include "StationRows.h"
 #include "StationStore.h"
+#include "TableColumns.h"
 
 namespace {
 
 constexpr int kDisplayTimerMs = 1000;
-constexpr int kBaseStateColumn = 4;
-constexpr int kRoverSpeedColumn = 22;
 constexpr int kRoverDistanceDetailRow = 14;
 
 // The six paged tables. The user table alone removes its rows and re-creates them.
-const PagedTable::Layout kBaseTable = {"Base", KYV_STATION_PAGE_SIZE, 15, KYV_STATION_PAGE_SIZE,
+const PagedTable::Layout kBaseTable = {"Base", KYV_STATION_PAGE_SIZE, BASE_COLUMNS, KYV_STATION_PAGE_SIZE,
                                        QT_TRANSLATE_NOOP("DisplayWidget", "基站总数:"), PagedTable::HideRows};
-const PagedTable::Layout kRoverTable = {"Rover", KYV_STATION_PAGE_SIZE, 23, KYV_STATION_PAGE_SIZE,
+const PagedTable::Layout kRoverTable = {"Rover", KYV_STATION_PAGE_SIZE, ROVER_COLUMNS, KYV_STATION_PAGE_SIZE,
                                         QT_TRANSLATE_NOOP("DisplayWidget", "移动站总数:"), PagedTable::HideRows};
-const PagedTable::Layout kUserTable = {"User", KYV_STATION_PAGE_SIZE, 11, KYV_STATION_PAGE_SIZE,
+const PagedTable::Layout kUserTable = {"User", KYV_STATION_PAGE_SIZE, USER_COLUMNS, KYV_STATION_PAGE_SIZE,
                                        QT_TRANSLATE_NOOP("DisplayWidget", "账号总数:"), PagedTable::RemoveRows};
-const PagedTable::Layout kUpdTable = {"Upd", KYV_UPD_PAGE_SIZE, 21, KYV_UPD_PAGE_SIZE,
+const PagedTable::Layout kUpdTable = {"Upd", KYV_UPD_PAGE_SIZE, UPD_COLUMNS, KYV_UPD_PAGE_SIZE,
                                       QT_TRANSLATE_NOOP("DisplayWidget", "服务总数:"), PagedTable::KeepRows};
-const PagedTable::Layout kPPPRAStationTable = {"PPPRAStation", KYV_STATION_PAGE_SIZE, 24, KYV_STATION_PAGE_SIZE,
+const PagedTable::Layout kPPPRAStationTable = {"PPPRAStation", KYV_STATION_PAGE_SIZE, PPPRA_COLUMNS, KYV_STATION_PAGE_SIZE,
                                                QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"), PagedTable::HideRows};
-const PagedTable::Layout kPPPRAUserTable = {"PPPRAUser", KYV_STATION_PAGE_SIZE, 5, KYV_STATION_PAGE_SIZE,
+const PagedTable::Layout kPPPRAUserTable = {"PPPRAUser", KYV_STATION_PAGE_SIZE, PPPRA_USER_COLUMNS, KYV_STATION_PAGE_SIZE,
                                             QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"), PagedTable::HideRows};
 
 // Headers as the builders first set them.
-const char* const kBaseHeaders[] = {
+const char* const kBaseHeaders[BASE_COLUMNS] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"),       QT_TRANSLATE_NOOP("DisplayWidget", "服务类型"),
     QT_TRANSLATE_NOOP("DisplayWidget", "发送数据速度"), QT_TRANSLATE_NOOP("DisplayWidget", "数据累计发送量"),
     QT_TRANSLATE_NOOP("DisplayWidget", "在线状态"),     QT_TRANSLATE_NOOP("DisplayWidget", "累计时长"),
@@ -64,7 +66,7 @@ const char* const kBaseHeaders[] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "IP"),           QT_TRANSLATE_NOOP("DisplayWidget", "端口"),
     QT_TRANSLATE_NOOP("DisplayWidget", "ID"),
 };
-const char* const kRoverHeaders[] = {
+const char* const kRoverHeaders[ROVER_COLUMNS] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),        QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"),
     QT_TRANSLATE_NOOP("DisplayWidget", "基站"),          QT_TRANSLATE_NOOP("DisplayWidget", "数据速度"),
     QT_TRANSLATE_NOOP("DisplayWidget", "数据量"),        QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"),
@@ -78,7 +80,7 @@ const char* const kRoverHeaders[] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "GPS时间"),       QT_TRANSLATE_NOOP("DisplayWidget", "基站距离"),
     QT_TRANSLATE_NOOP("DisplayWidget", "移动站速度"),
 };
-const char* const kUserHeaders[] = {
+const char* const kUserHeaders[USER_COLUMNS] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "用户角色"), QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),
     QT_TRANSLATE_NOOP("DisplayWidget", "密码"),     QT_TRANSLATE_NOOP("DisplayWidget", "注册时间"),
     QT_TRANSLATE_NOOP("DisplayWidget", "联系人"),   QT_TRANSLATE_NOOP("DisplayWidget", "联系电话"),
@@ -96,21 +98,32 @@ const char* const kStateTexts[] = {QT_TRANSLATE_NOOP("DisplayWidget", "在线"),
 // Detail panels: the label of each row and the table column its value comes from.
 struct DetailRow { const char* label; int column; };
 const DetailRow kBaseDetailRows[] = {
-    {QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"), 0},      {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"), 6},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(L)"), 7}, {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(H)"), 8},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站数量"), 9},  {QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"), 10},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "下线时刻"), 11},   {QT_TRANSLATE_NOOP("DisplayWidget", "IP"), 12},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "端口"), 13},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"), BASE_COL_NAME},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"), BASE_COL_B},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(L)"), BASE_COL_L},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(H)"), BASE_COL_H},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站数量"), BASE_COL_ROVER_COUNT},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"), BASE_COL_ONLINE_TIME},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "下线时刻"), BASE_COL_OFFLINE_TIME},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "IP"), BASE_COL_IP},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "端口"), BASE_COL_PORT},
 };
 const DetailRow kRoverDetailRows[] = {
-    {QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"), 1},         {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"), 10},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(L)"), 11},   {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(H)"), 12},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(B)"), 13}, {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(L)"), 14},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(H)"), 15}, {QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"), 5},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "下线时刻"), 16},      {QT_TRANSLATE_NOOP("DisplayWidget", "IP"), 17},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "端口"), 18},          {QT_TRANSLATE_NOOP("DisplayWidget", "定位状态"), 7},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "GPS时间"), 20},       {QT_TRANSLATE_NOOP("DisplayWidget", "使用卫星数"), 8},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "和基站距离"), 21},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"), ROVER_COL_MOUNT_POINT},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"), ROVER_COL_BASE_B},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(L)"), ROVER_COL_BASE_L},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(H)"), ROVER_COL_BASE_H},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(B)"), ROVER_COL_B},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(L)"), ROVER_COL_L},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "移动站坐标(H)"), ROVER_COL_H},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "上线时刻"), ROVER_COL_ONLINE_TIME},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "下线时刻"), ROVER_COL_OFFLINE_TIME},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "IP"), ROVER_COL_IP},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "端口"), ROVER_COL_PORT},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "定位状态"), ROVER_COL_SOLUTION},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "GPS时间"), ROVER_COL_GPS_TIME},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "使用卫星数"), ROVER_COL_SATELLITES},
+    {QT_TRANSLATE_NOOP("DisplayWidget", "和基站距离"), ROVER_COL_DISTANCE},
 };
 
 const char* const kUpdHeaders[UPD_COLUMNS] = {
@@ -126,11 +139,18 @@ const char* const kUpdHeaders[UPD_COLUMNS] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "站点 DU"),  QT_TRANSLATE_NOOP("DisplayWidget", "密码"),
     QT_TRANSLATE_NOOP("DisplayWidget", "天线名称"),
 };
-// The detail panel shows table columns 9 to 18, labelled with their headers.
+// The detail panel shows the user name and the nine number columns, labelled with their headers.
 const DetailRow kUpdDetailRows[] = {
-    {kUpdHeaders[9], 9},   {kUpdHeaders[10], 10}, {kUpdHeaders[11], 11}, {kUpdHeaders[12], 12},
-    {kUpdHeaders[13], 13}, {kUpdHeaders[14], 14}, {kUpdHeaders[15], 15}, {kUpdHeaders[16], 16},
-    {kUpdHeaders[17], 17}, {kUpdHeaders[18], 18},
+    {kUpdHeaders[UPD_COL_USER_NAME], UPD_COL_USER_NAME},
+    {kUpdHeaders[UPD_COL_B], UPD_COL_B},
+    {kUpdHeaders[UPD_COL_B + 1], UPD_COL_B + 1},
+    {kUpdHeaders[UPD_COL_B + 2], UPD_COL_B + 2},
+    {kUpdHeaders[UPD_COL_B + 3], UPD_COL_B + 3},
+    {kUpdHeaders[UPD_COL_B + 4], UPD_COL_B + 4},
+    {kUpdHeaders[UPD_COL_B + 5], UPD_COL_B + 5},
+    {kUpdHeaders[UPD_COL_B + 6], UPD_COL_B + 6},
+    {kUpdHeaders[UPD_COL_B + 7], UPD_COL_B + 7},
+    {kUpdHeaders[UPD_COL_DU], UPD_COL_DU},
 };
 
 const char* const kPPPRAStationHeaders[PPPRA_COLUMNS] = {
@@ -156,45 +176,30 @@ const DetailRow kPPPRADetailRows[] = {
 };
 const DetailRow kPPPRADetailValueRows[] = {kPPPRADetailRows[0], kPPPRADetailRows[1], kPPPRADetailRows[2]};
 
-const char* const kPPPRAUserHeaders[] = {
+const char* const kPPPRAUserHeaders[PPPRA_USER_COLUMNS] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "用户名"), QT_TRANSLATE_NOOP("DisplayWidget", "IP"),
     QT_TRANSLATE_NOOP("DisplayWidget", "端口号"), QT_TRANSLATE_NOOP("DisplayWidget", "在线时长"),
     QT_TRANSLATE_NOOP("DisplayWidget", "站点名"),
 };
 
-constexpr int kBaseNameColumn = 0;
-constexpr int kBaseIdColumn = 14;
-constexpr int kRoverNameColumn = 0;
-constexpr int kRoverMountPointColumn = 1;
-constexpr int kRoverIdColumn = 19;
-constexpr int kUserRoleColumn = 0;
-constexpr int kUserNameColumn = 1;
-constexpr int kUserPasswordColumn = 2;
-constexpr int kUserIdColumn = 9;
-constexpr int kUserExpiryColumn = 10;
-// Beside the user cells: the role (column 0), the password (column 2) and the expiry
-// as received (column 10); the cells show a role text, a mask and a placeholder.
-constexpr int kUserDataRole = Qt::UserRole + 1;
-// One selected row of the base table counts one index per column.
-constexpr int kBaseSelectionLimit = 16;
-constexpr int kUserSelectionLimit = 11;
+// The single-row checks of the base, user and UPD pages; the base table's limit counts
+// one index per column and one more. Qt's information box makes its one button default,
+// the base box leaves it to focus. Deleting a user asks for a row without a box.
+const SelectionCheck kBaseSelection = {16, QMessageBox::NoIcon, nullptr,
+                                       QT_TRANSLATE_NOOP("DisplayWidget", "请选择一条记录!   "),
+                                       QT_TRANSLATE_NOOP("DisplayWidget", "您选择了多条记录， 请选择一条!   "),
+                                       QMessageBox::NoButton};
+const SelectionCheck kUserSelection = {USER_COLUMNS, QMessageBox::Information,
+                                       QT_TRANSLATE_NOOP("DisplayWidget", "提示"),
+                                       QT_TRANSLATE_NOOP("DisplayWidget", "请选择要修改的用户！！！"),
+                                       QT_TRANSLATE_NOOP("DisplayWidget", "您选择了多个用户， 请选择一个！！！"),
+                                       QMessageBox::Ok};
+const SelectionCheck kUpdSelection = {UPD_COLUMNS, kUserSelection.icon, kUserSelection.title,
+                                      kUserSelection.nothingText, kUserSelection.manyText, QMessageBox::Ok};
+const SelectionCheck kUserDeletion = {std::numeric_limits<int>::max(), QMessageBox::NoIcon, nullptr, nullptr,
+                                      nullptr, QMessageBox::NoButton};
 // Names of stations that came online, waiting to be drawn, per station type.
 constexpr int kOnlineNameQueueLimit = 10000;
-
-QString Translate(const char* text)
-{
-    return QCoreApplication::translate("DisplayWidget", text);
-}
-
-// Index of the user-type choice -> the type of the requests: base, rover, administrator.
-UserOpMsg::USER_TYPE QueryUserType(int index)
-{
-    switch (index) {
-    case 0: return UserOpMsg::USER_TYPE_BASE_STATION;
-    case 1: return UserOpMsg::USER_TYPE_ROVER_STATION;
-    default: return UserOpMsg::USER_TYPE_ADMINISTRATOR;
-    }
-}
 
 QHBoxLayout* NewSearchBar()
 {
@@ -221,7 +226,7 @@ QComboBox* NewStateCombo(QWidget* page)
 {
     auto* combo = new QComboBox(page);
     for (const char* state : kStateTexts)
-        combo->addItem(Translate(state));
+        combo->addItem(DisplayText(state));
     return combo;
 }
 
@@ -240,7 +245,7 @@ void SetUpStationPage(PagedTable& table, QHBoxLayout* searchBar, const char* con
 {
     QStandardItemModel* model = table.Model();
     for (int column = 0; column < static_cast<int>(N); ++column)
-        model->setHorizontalHeaderItem(column, new QStandardItem(Translate(headers[column])));
+        model->setHorizontalHeaderItem(column, new QStandardItem(DisplayText(headers[column])));
     QVBoxLayout* page = table.PageLayout();
     InsertSearchBar(page, searchBar);
     page->setContentsMargins(0, 5, 0, 5);
@@ -249,8 +254,8 @@ void SetUpStationPage(PagedTable& table, QHBoxLayout* searchBar, const char* con
 
 void SetDetailHeaders(QStandardItemModel* model)
 {
-    model->setHorizontalHeaderItem(0, new QStandardItem(Translate(QT_TRANSLATE_NOOP("DisplayWidget", "属性"))));
-    model->setHorizontalHeaderItem(1, new QStandardItem(Translate(QT_TRANSLATE_NOOP("DisplayWidget", "值"))));
+    model->setHorizontalHeaderItem(0, new QStandardItem(DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "属性"))));
+    model->setHorizontalHeaderItem(1, new QStandardItem(DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "值"))));
 }
 
 // The labels in column 0; the value cells come with the first fill.
@@ -260,7 +265,7 @@ QStandardItemModel* NewDetailModel(QObject* owner, const DetailRow (&rows)[N])
     auto* model = new QStandardItemModel(static_cast<int>(N), 2, owner);
     SetDetailHeaders(model);
     for (int row = 0; row < static_cast<int>(N); ++row)
-        model->setItem(row, 0, new QStandardItem(Translate(rows[row].label)));
+        model->setItem(row, 0, new QStandardItem(DisplayText(rows[row].label)));
     return model;
 }
 
@@ -269,7 +274,7 @@ void RetextHeaders(QStandardItemModel* model, const char* const* headers, int co
 {
     for (int column = 0; column < count; ++column) {
         if (QStandardItem* item = model->horizontalHeaderItem(column))
-            item->setText(Translate(headers[column]));
+            item->setText(DisplayText(headers[column]));
     }
 }
 
@@ -278,19 +283,19 @@ void RetextDetailPanel(QStandardItemModel* model, const DetailRow (&rows)[N])
 {
     for (int column = 0; column < 2; ++column) {
         if (QStandardItem* item = model->horizontalHeaderItem(column))
-            item->setText(Translate(column == 0 ? QT_TRANSLATE_NOOP("DisplayWidget", "属性")
+            item->setText(DisplayText(column == 0 ? QT_TRANSLATE_NOOP("DisplayWidget", "属性")
                                                 : QT_TRANSLATE_NOOP("DisplayWidget", "值")));
     }
     for (int row = 0; row < static_cast<int>(N); ++row) {
         if (QStandardItem* item = model->item(row, 0))
-            item->setText(Translate(rows[row].label));
+            item->setText(DisplayText(rows[row].label));
     }
 }
 
 void RetextCombo(QComboBox* combo, const char* const* texts, int count)
 {
     for (int i = 0; i < count && i < combo->count(); ++i)
-        combo->setItemText(i, Translate(texts[i]));
+        combo->setItemText(i, DisplayText(texts[i]));
 }
 
 // Copies the cells of one table row into the detail panel's value column.
@@ -541,7 +546,7 @@ void DisplayWidget::CreateBaseMoveStationTables()
     baseBar->addLayout(LabelledField(m_BaseStateLabel, m_BaseStateCombo, 15, true), 1);
     baseBar->addWidget(m_BaseQueryBtn, 2, Qt::AlignRight);
     SetUpStationPage(*m_BaseTable, baseBar, kBaseHeaders);
-    for (int column = 6; column <= 14; ++column)
+    for (int column = BASE_COL_B; column <= BASE_COL_ID; ++column)
         m_BaseTable->View()->setColumnHidden(column, true);
     m_BaseStateLabel->hide();
     m_BaseStateCombo->hide();
@@ -563,7 +568,7 @@ void DisplayWidget::CreateBaseMoveStationTables()
     roverBar->addLayout(LabelledField(m_RoverStateLabel, m_RoverStateCombo, 15, false), 2);
     roverBar->addWidget(m_RoverQueryBtn, 3, Qt::AlignRight);
     SetUpStationPage(*m_RoverTable, roverBar, kRoverHeaders);
-    for (int column = 10; column <= 20; ++column)
+    for (int column = ROVER_COL_BASE_B; column <= ROVER_COL_GPS_TIME; ++column)
         m_RoverTable->View()->setColumnHidden(column, true);
     m_RoverTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_RoverStateLabel->hide();
@@ -603,8 +608,8 @@ void DisplayWidget::CreateUserPage()
     for (int column = 0; column < model->columnCount(); ++column)
         model->setHorizontalHeaderItem(column, new QStandardItem(tr(kUserHeaders[column])));
     m_UserTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_UserTable->View()->setColumnHidden(kUserRoleColumn, true);
-    m_UserTable->View()->setColumnHidden(kUserIdColumn, true);
+    m_UserTable->View()->setColumnHidden(USER_COL_ROLE, true);
+    m_UserTable->View()->setColumnHidden(USER_COL_ID, true);
     QVBoxLayout* page = m_UserTable->PageLayout();
     InsertSearchBar(page, bar);
     page->setContentsMargins(0, 5, 0, 0);
@@ -962,9 +967,9 @@ void DisplayWidget::AdjustColumnWidths()
     m_BaseTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     QHeaderView* pppra = m_PPPRAStationTable->View()->horizontalHeader();
     const int d = pppra->defaultSectionSize();
-    pppra->resizeSection(2, static_cast<int>(d * 1.6));
-    pppra->resizeSection(3, static_cast<int>(d * 1.6));
-    pppra->resizeSection(10, static_cast<int>(d * 2.5));
+    pppra->resizeSection(PPPRA_COL_ADDRESS, static_cast<int>(d * 1.6));
+    pppra->resizeSection(PPPRA_COL_GPS_TIME, static_cast<int>(d * 1.6));
+    pppra->resizeSection(PPPRA_COL_SATELLITES, static_cast<int>(d * 2.5));
     for (QTableView* detail : {m_BaseDetailTable, m_RoverDetailTable, m_UpdDetailTable})
         detail->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
@@ -976,7 +981,7 @@ void DisplayWidget::SwitchLanguage(QString language)
     const bool chinese = language == QLatin1String("chinese");
     // Only this header depends on the argument: a new item replaces the old one.
     m_RoverTable->Model()->setHorizontalHeaderItem(
-        kRoverSpeedColumn, new QStandardItem(chinese ? tr("移动站速度") : tr("Rover Speed")));
+        ROVER_COL_SPEED, new QStandardItem(chinese ? tr("移动站速度") : tr("Rover Speed")));
 
     m_BaseStationLabel->setText(tr("基站"));
     m_MoveStationLabel->setText(tr("用户"));
@@ -1021,11 +1026,11 @@ void DisplayWidget::SwitchLanguage(QString language)
     if (QStandardItem* distance = m_RoverDetailModel->item(kRoverDistanceDetailRow, 0))
         distance->setText(tr("距离基站位置"));
 
-    RetextHeaders(m_BaseTable->Model(), kBaseHeaders, 15);
-    RetextHeaders(m_RoverTable->Model(), kRoverHeaders, 22);
-    m_RoverTable->Model()->horizontalHeaderItem(4)->setText(tr("数据接收量"));
-    m_RoverTable->Model()->horizontalHeaderItem(8)->setText(tr("使用卫星数"));
-    RetextHeaders(m_UserTable->Model(), kUserHeaders, 11);
+    RetextHeaders(m_BaseTable->Model(), kBaseHeaders, BASE_COLUMNS);
+    RetextHeaders(m_RoverTable->Model(), kRoverHeaders, ROVER_COL_SPEED);  // the speed header is set above
+    m_RoverTable->Model()->horizontalHeaderItem(ROVER_COL_DATA)->setText(tr("数据接收量"));
+    m_RoverTable->Model()->horizontalHeaderItem(ROVER_COL_SATELLITES)->setText(tr("使用卫星数"));
+    RetextHeaders(m_UserTable->Model(), kUserHeaders, USER_COLUMNS);
 
     // The PPP-RTK station table keeps the headers it was built with.
     m_PPPRAStationNameLabel->setText(tr("站点名称"));
@@ -1034,7 +1039,7 @@ void DisplayWidget::SwitchLanguage(QString language)
     m_PPPRAUserStationLabel->setText(tr("站点名称"));
     m_PPPRAUserNameLabel->setText(tr("PPP-RTK用户"));
     m_PPPRAUserQueryBtn->setText(tr("查询"));
-    RetextHeaders(m_PPPRAUserTable->Model(), kPPPRAUserHeaders, 5);
+    RetextHeaders(m_PPPRAUserTable->Model(), kPPPRAUserHeaders, PPPRA_USER_COLUMNS);
     m_PPPRAUserTable->RetranslatePagingBar();
 
     RetextHeaders(m_UpdTable->Model(), kUpdHeaders, UPD_COLUMNS);
@@ -1214,8 +1219,8 @@ void DisplayWidget::ShowUserColumns()
 {
     // Administrators have a role and no caster password; base and rover users the reverse.
     const bool administrators = m_UserTypeCombo->currentIndex() == 2;
-    m_UserTable->View()->setColumnHidden(kUserRoleColumn, !administrators);
-    m_UserTable->View()->setColumnHidden(kUserPasswordColumn, administrators);
+    m_UserTable->View()->setColumnHidden(USER_COL_ROLE, !administrators);
+    m_UserTable->View()->setColumnHidden(USER_COL_PASSWORD, administrators);
 }
 
 // ---- Fills ------------------------------------------------------------------------
@@ -1282,13 +1287,13 @@ void DisplayWidget::StoreUserData(int row, const UserOpMsg::UserInfo& user)
 {
     QStandardItemModel* model = m_UserTable->Model();
     const struct { int column; QVariant value; } data[] = {
-        {kUserRoleColumn, static_cast<int>(user.user_role())},
-        {kUserPasswordColumn, QString::fromStdString(user.user_password())},
-        {kUserExpiryColumn, QString::fromStdString(user.expiredate_time())},
+        {USER_COL_ROLE, static_cast<int>(user.user_role())},
+        {USER_COL_PASSWORD, QString::fromStdString(user.user_password())},
+        {USER_COL_EXPIRY, QString::fromStdString(user.expiredate_time())},
     };
     for (const auto& entry : data) {
         if (QStandardItem* item = model->item(row, entry.column))
-            item->setData(entry.value, kUserDataRole);
+            item->setData(entry.value, kUserReceivedRole);
     }
 }
 
@@ -1297,7 +1302,7 @@ void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo info)
     QStandardItemModel* model = m_UserTable->Model();
     const QStringList texts = UserRowTexts(info);
     int row = 0;
-    if (FindRowByColumnValue(model, kUserIdColumn, static_cast<int>(info.id()), &row)) {
+    if (FindRowByColumnValue(model, USER_COL_ID, static_cast<int>(info.id()), &row)) {
         QList<QStandardItem*> items;
         for (const QString& text : texts) {
             auto* item = new QStandardItem(text);
@@ -1321,7 +1326,7 @@ void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo info)
 void DisplayWidget::RemoveUserRow(int userId)
 {
     int row = 0;
-    if (!FindRowByColumnValue(m_UserTable->Model(), kUserIdColumn, userId, &row))
+    if (!FindRowByColumnValue(m_UserTable->Model(), USER_COL_ID, userId, &row))
         m_UserTable->Model()->removeRow(row);
 }
 
@@ -1342,51 +1347,19 @@ bool DisplayWidget::FindRowByColumnValue(QStandardItemModel* model, int column, 
 
 bool DisplayWidget::GetDeleteUserInfo(UserOpMsg::UserOpRequest* request)
 {
-    const QModelIndexList selected = m_UserTable->View()->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
+    const int row = SelectedRow(this, *m_UserTable->View(), kUserDeletion);
+    if (row < 0)
         return false;
-    const QStandardItemModel* model = m_UserTable->Model();
-    const int row = selected.first().row();
-    UserOpMsg::UserInfo* user = request->add_user_info();
-    user->set_user_type(QueryUserType(m_UserTypeCombo->currentIndex()));
-    user->set_id(static_cast<uint32_t>(CellText(model, row, kUserIdColumn).toInt(nullptr, 10)));
-    user->set_user_name(CellText(model, row, kUserNameColumn).toStdString());
+    *request->add_user_info() = UserRowToDelete(*m_UserTable->Model(), row, UserTypeOfIndex(m_UserTypeCombo->currentIndex()));
     return true;
 }
 
 bool DisplayWidget::GetModifyUserInfo(UserOpMsg::UserInfo* info)
 {
-    const QModelIndexList selected = m_UserTable->View()->selectionModel()->selectedIndexes();
-    if (selected.isEmpty()) {
-        QMessageBox::information(this, tr("提示"), tr("请选择要修改的用户！！！"), QMessageBox::Ok);
+    const int row = SelectedRow(this, *m_UserTable->View(), kUserSelection);
+    if (row < 0)
         return false;
-    }
-    if (selected.size() > kUserSelectionLimit) {
-        QMessageBox::information(this, tr("提示"), tr("您选择了多个用户， 请选择一个！！！"), QMessageBox::Ok);
-        return false;
-    }
-    const QStandardItemModel* model = m_UserTable->Model();
-    const int row = selected.first().row();
-    auto text = [&](int column) { return CellText(model, row, column).toStdString(); };
-    auto data = [&](int column) {
-        const QStandardItem* item = model->item(row, column);
-        return item ? item->data(kUserDataRole) : QVariant();
-    };
-    info->set_user_name(text(kUserNameColumn));
-    // The password, role and expiry come from beside the cells: the cells show a mask,
-    // a translated role and a placeholder for an account not yet activated.
-    info->set_user_password(data(kUserPasswordColumn).toString().toStdString());
-    info->set_register_time(text(3));
-    info->set_contact_person(text(4));
-    info->set_contact_phone(text(5));
-    info->set_mail(text(6));
-    info->set_qq(text(7));
-    info->set_company(text(8));
-    info->set_id(static_cast<uint32_t>(CellText(model, row, kUserIdColumn).toInt(nullptr, 10)));
-    info->set_expiredate_time(data(kUserExpiryColumn).toString().toStdString());
-    info->set_user_role(data(kUserRoleColumn).toInt() == UserOpMsg::USER_ROLE_SUPER ? UserOpMsg::USER_ROLE_SUPER
-                                                                                    : UserOpMsg::USER_ROLE_COMMON);
-    info->set_user_type(QueryUserType(m_UserTypeCombo->currentIndex()));
+    *info = UserRowInfo(*m_UserTable->Model(), row, UserTypeOfIndex(m_UserTypeCombo->currentIndex()));
     return true;
 }
 
@@ -1502,7 +1475,7 @@ void DisplayWidget::BaseActionSetingSlot(bool flag, QModelIndex idx)
     m_BrowseRoverAction->setEnabled(true);
     if (m_LoginUserRole == 0 || !idx.isValid())
         return;
-    const QStandardItem* item = m_BaseTable->Model()->item(idx.row(), kBaseStateColumn);
+    const QStandardItem* item = m_BaseTable->Model()->item(idx.row(), BASE_COL_STATE);
     const QString state = item ? item->text() : QString();
     if (state == OnlineStatusText(2)) {
         m_AddToBlacklistAction->setEnabled(false);
@@ -1651,24 +1624,16 @@ void DisplayWidget::ScanMoveStationByACName()
 
 bool DisplayWidget::GetSelectedBaseStationName(std::string& name)
 {
-    const QModelIndexList selected = m_BaseTable->View()->selectionModel()->selectedIndexes();
-    const char* problem = nullptr;
-    if (selected.isEmpty())
-        problem = QT_TR_NOOP("请选择一条记录!   ");
-    else if (selected.size() > kBaseSelectionLimit)
-        problem = QT_TR_NOOP("您选择了多条记录， 请选择一条!   ");
-    if (problem != nullptr) {
-        QMessageBox box(QMessageBox::NoIcon, QString(), tr(problem), QMessageBox::Ok, this);
-        box.exec();
+    const int row = SelectedRow(this, *m_BaseTable->View(), kBaseSelection);
+    if (row < 0)
         return false;
-    }
-    name = CellText(m_BaseTable->Model(), selected.first().row(), kBaseNameColumn).toStdString();
+    name = BaseStationRowName(*m_BaseTable->Model(), row).toStdString();
     return true;
 }
 
 void DisplayWidget::SetAddBaseStationInfo(const QModelIndex& index)
 {
-    const QString id = CellText(m_BaseTable->Model(), index.row(), kBaseIdColumn);
+    const QString id = CellText(m_BaseTable->Model(), index.row(), BASE_COL_ID);
     if (!id.isEmpty())
         m_BaseSelectedRow = id.toInt(nullptr, 10);
     FillDetailPanel(m_BaseDetailModel, m_BaseTable->Model(), index.row(), kBaseDetailRows);
@@ -1682,7 +1647,7 @@ void DisplayWidget::ClearBaseStationDetail()
 
 void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
 {
-    const QString id = CellText(m_RoverTable->Model(), index.row(), kRoverIdColumn);
+    const QString id = CellText(m_RoverTable->Model(), index.row(), ROVER_COL_ID);
     if (!id.isEmpty())
         m_RoverSelectedRow = id.toInt(nullptr, 10);
     FillDetailPanel(m_RoverDetailModel, m_RoverTable->Model(), index.row(), kRoverDetailRows);
@@ -1711,42 +1676,25 @@ void DisplayWidget::SendQueryUserSignalSlot()
     request.set_start_index(start);
     request.set_page_count(KYV_STATION_PAGE_SIZE);
     request.set_user_name(account.toStdString());
-    request.set_user_type(QueryUserType(index));
+    request.set_user_type(UserTypeOfIndex(index));
     emit QueryPageUserSignal(request);
-}
-
-StationInfoMsg::BaseStationInfoRequest DisplayWidget::CurrentBaseRequest(bool* valid)
-{
-    StationInfoMsg::BaseStationInfoRequest request;
-    const QModelIndex current = m_BaseTable->View()->currentIndex();
-    *valid = current.isValid();
-    if (!*valid)
-        return request;
-    const QStandardItemModel* model = m_BaseTable->Model();
-    request.set_reserve_status(0);
-    StationInfoMsg::BaseStationInfo* base = request.add_base_station_info();
-    base->set_access_point(CellText(model, current.row(), kBaseNameColumn).toStdString());
-    base->set_id(static_cast<uint32_t>(CellText(model, current.row(), kBaseIdColumn).toInt(nullptr, 10)));
-    return request;
 }
 
 void DisplayWidget::SendStopBaseStationSlot()
 {
-    bool valid = false;
-    const StationInfoMsg::BaseStationInfoRequest request = CurrentBaseRequest(&valid);
-    if (!valid)
+    const QModelIndex current = m_BaseTable->View()->currentIndex();
+    if (!current.isValid())
         return;
-    emit StopBaseStationSignal(request);
+    emit StopBaseStationSignal(BaseStationRowRequest(*m_BaseTable->Model(), current.row()));
     emit GetPageOfBaseStationInfoSignal();
 }
 
 void DisplayWidget::SendRemoveBaseStationSlot()
 {
-    bool valid = false;
-    const StationInfoMsg::BaseStationInfoRequest request = CurrentBaseRequest(&valid);
-    if (!valid)
+    const QModelIndex current = m_BaseTable->View()->currentIndex();
+    if (!current.isValid())
         return;
-    emit RemoveBaseStationSignal(request);
+    emit RemoveBaseStationSignal(BaseStationRowRequest(*m_BaseTable->Model(), current.row()));
     emit GetPageOfBaseStationInfoSignal();
 }
 
@@ -1773,22 +1721,13 @@ void DisplayWidget::SendStopRoverStationSlot()
     const QModelIndex current = m_RoverTable->View()->currentIndex();
     if (!current.isValid())
         return;
-    const QStandardItemModel* model = m_RoverTable->Model();
-    StationInfoMsg::RoverStationInfoRequest request;
-    request.set_reserve_status(0);
-    StationInfoMsg::RoverStationInfo* rover = request.add_rover_station_info();
-    rover->set_rover_station_name(CellText(model, current.row(), kRoverNameColumn).toStdString());
-    rover->set_access_point(CellText(model, current.row(), kRoverMountPointColumn).toStdString());
-    rover->set_id(static_cast<uint32_t>(CellText(model, current.row(), kRoverIdColumn).toInt(nullptr, 10)));
-    emit StopRoverStationSignal(request);
+    emit StopRoverStationSignal(RoverStationRowRequest(*m_RoverTable->Model(), current.row()));
 }
 
 // ---- UPD client, PPP-RTK station and PPP-RTK user pages -------------------------------------
 
 namespace {
 
-// Full-precision value of a UPD number cell (columns 10 to 18) beside its six-digit text.
-constexpr int kFullValueRole = Qt::UserRole + 1;
 constexpr int kUpdNumberColumns = static_cast<int>(std::tuple_size<UpdClientNumbers>::value);
 
 // A search row: label and field 8 px apart, the field stretching.
@@ -1808,7 +1747,7 @@ void DisplayWidget::CreateUpdClientPage()
 {
     m_UpdTable = std::make_unique<PagedTable>(kUpdTable, m_UPDServerWidget, this);
     for (int column = 0; column < UPD_COLUMNS; ++column)
-        m_UpdTable->Model()->setHorizontalHeaderItem(column, new QStandardItem(Translate(kUpdHeaders[column])));
+        m_UpdTable->Model()->setHorizontalHeaderItem(column, new QStandardItem(DisplayText(kUpdHeaders[column])));
     for (int column = UPD_COL_USER_NAME; column < UPD_COLUMNS; ++column)
         m_UpdTable->View()->setColumnHidden(column, true);
     // An emptied row gives no number back to the modify dialog either.
@@ -1817,7 +1756,7 @@ void DisplayWidget::CreateUpdClientPage()
         for (int row = 0; row < model->rowCount(); ++row) {
             for (int k = 0; k < kUpdNumberColumns; ++k) {
                 if (QStandardItem* item = model->item(row, UPD_COL_B + k))
-                    item->setData(QVariant(), kFullValueRole);
+                    item->setData(QVariant(), kUpdFullValueRole);
             }
         }
     });
@@ -1880,7 +1819,7 @@ void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answe
     for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
         const int row = first + i;
         for (int k = 0; k < kUpdNumberColumns; ++k)
-            model->item(row, UPD_COL_B + k)->setData(numbers[i][k], kFullValueRole);
+            model->item(row, UPD_COL_B + k)->setData(numbers[i][k], kUpdFullValueRole);
         if (answer->client_info(i).client_id() == m_UpdSelectedRow) {
             SetAddUpdStationInfo(model->index(row, UPD_COL_ID));
             m_UpdDetailTable->viewport()->update();
@@ -1900,81 +1839,32 @@ void DisplayWidget::SetAddUpdStationInfo(const QModelIndex& index)
 
 bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo* info)
 {
-    const QModelIndexList selected = m_UpdTable->View()->selectionModel()->selectedIndexes();
-    if (selected.isEmpty()) {
-        QMessageBox::information(this, tr("提示"), tr("请选择要修改的用户！！！"), QMessageBox::Ok, QMessageBox::NoButton);
+    const int row = SelectedRow(this, *m_UpdTable->View(), kUpdSelection);
+    if (row < 0)
         return false;
-    }
-    if (selected.size() > UPD_COLUMNS) {
-        QMessageBox::information(this, tr("提示"), tr("您选择了多个用户， 请选择一个！！！"), QMessageBox::Ok,
-                                 QMessageBox::NoButton);
-        return false;
-    }
-    const QStandardItemModel* model = m_UpdTable->Model();
-    const int row = selected.first().row();
-    auto text = [model, row](int column) { return CellText(model, row, column); };
-    // The cells show six digits; the items keep the received values, which go on unchanged.
-    auto number = [model, row, &text](int k) {
-        const QVariant value = model->index(row, UPD_COL_B + k).data(kFullValueRole);
-        return value.isValid() ? value.toDouble() : text(UPD_COL_B + k).toDouble();
-    };
-    info->set_client_id(text(UPD_COL_ID).toInt());
-    info->set_client_name(text(UPD_COL_NAME).toStdString());
-    info->set_antenna_name(text(UPD_COL_ANTENNA).toStdString());
-    info->set_client_login_protocol(
-        static_cast<UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL>(UpdLoginProtocolFromText(text(UPD_COL_LOGIN_PROTOCOL))));
-    info->set_data_type(text(UPD_COL_DATA_TYPE).toStdString());
-    info->set_client_ip(text(UPD_COL_IP).toStdString());
-    info->set_client_port(text(UPD_COL_PORT).toInt());
-    info->set_user_name(text(UPD_COL_USER_NAME).toStdString());
-    info->set_user_pwd(text(UPD_COL_PASSWORD).toStdString());
-    info->set_source_list(text(UPD_COL_SOURCE_LIST).toStdString());
-    UpdClientInfoMsg::BLH* blh = info->mutable_client_blh();
-    blh->set_b(number(0));
-    blh->set_l(number(1));
-    blh->set_h(number(2));
-    UpdClientInfoMsg::BLH* vblh = info->mutable_client_vblh();
-    vblh->set_b(number(3));
-    vblh->set_l(number(4));
-    vblh->set_h(number(5));
-    UpdClientInfoMsg::DNEU* dneu = info->mutable_client_dneu();
-    dneu->set_n(number(6));
-    dneu->set_e(number(7));
-    dneu->set_u(number(8));
-    return true;
-}
-
-bool DisplayWidget::CurrentUpdClientRequest(UpdClientInfoMsg::ClientInfoRequest* request)
-{
-    const QModelIndex index = m_UpdTable->View()->currentIndex();
-    if (!index.isValid())
-        return false;
-    // An emptied row gives id 0 and an empty name.
-    UpdClientInfoMsg::ClientInfo* client = request->add_client_info();
-    client->set_client_id(CellText(m_UpdTable->Model(), index.row(), UPD_COL_ID).toInt());
-    client->set_client_name(CellText(m_UpdTable->Model(), index.row(), UPD_COL_NAME).toStdString());
+    *info = UpdClientRowInfo(*m_UpdTable->Model(), row);
     return true;
 }
 
 void DisplayWidget::EmitConnectUpdClientSlot()
 {
-    UpdClientInfoMsg::ClientInfoRequest request;
-    if (CurrentUpdClientRequest(&request))
-        emit ConnectUpdClientSignal(request);
+    const QModelIndex current = m_UpdTable->View()->currentIndex();
+    if (current.isValid())
+        emit ConnectUpdClientSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
 }
 
 void DisplayWidget::EmitConnectOneUpdClientSlot()
 {
-    UpdClientInfoMsg::ClientInfoRequest request;
-    if (CurrentUpdClientRequest(&request))
-        emit ConnectOneUpdClientSignal(request);
+    const QModelIndex current = m_UpdTable->View()->currentIndex();
+    if (current.isValid())
+        emit ConnectOneUpdClientSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
 }
 
 void DisplayWidget::EmitStopUpdClientConnectSlot()
 {
-    UpdClientInfoMsg::ClientInfoRequest request;
-    if (CurrentUpdClientRequest(&request))
-        emit StopUpdClientConnectSignal(request);
+    const QModelIndex current = m_UpdTable->View()->currentIndex();
+    if (current.isValid())
+        emit StopUpdClientConnectSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
 }
 
 void DisplayWidget::EmitDeleteUpdClientInfoSlot()
@@ -1986,9 +1876,9 @@ void DisplayWidget::EmitDeleteUpdClientInfoSlot()
         QMessageBox::question(this, QStringLiteral("question"), QString::fromUtf8("确定删除此用户 ! ! !"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     // The row is read once answered: the refresh may have re-texted it meanwhile.
-    UpdClientInfoMsg::ClientInfoRequest request;
-    if (answer == QMessageBox::Yes && CurrentUpdClientRequest(&request))
-        emit DeleteUpdClientInfoSignal(request);
+    const QModelIndex current = m_UpdTable->View()->currentIndex();
+    if (answer == QMessageBox::Yes && current.isValid())
+        emit DeleteUpdClientInfoSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
 }
 
 void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
@@ -2015,17 +1905,6 @@ void DisplayWidget::SetAddPPPRAStationInfo(const QModelIndex& index)
     FillDetailPanel(m_PPPRADetailModel, model, row, kPPPRADetailValueRows);
 }
 
-bool DisplayWidget::CurrentPPPRAStationRequest(PPPRAInfoMsg::PPPRAStationRequest* request)
-{
-    const QModelIndex index = m_PPPRAStationTable->View()->currentIndex();
-    if (!index.isValid())
-        return false;
-    PPPRAInfoMsg::PPPRAStationInfo* station = request->add_client_info();
-    station->set_station_id(CellText(m_PPPRAStationTable->Model(), index.row(), PPPRA_COL_ID).toInt(nullptr, 10));
-    station->set_station_name(CellText(m_PPPRAStationTable->Model(), index.row(), PPPRA_COL_NAME).toStdString());
-    return true;
-}
-
 void DisplayWidget::PPPRAConnectAllStationActionSlot()
 {
     // One entry with every field at its default: the service connects them all.
@@ -2036,21 +1915,21 @@ void DisplayWidget::PPPRAConnectAllStationActionSlot()
 
 void DisplayWidget::PPPRAConnectOneStationActionSlot()
 {
-    PPPRAInfoMsg::PPPRAStationRequest request;
-    if (CurrentPPPRAStationRequest(&request))
-        emit PPPRAConnectOneStationSignal(request);
+    const QModelIndex current = m_PPPRAStationTable->View()->currentIndex();
+    if (current.isValid())
+        emit PPPRAConnectOneStationSignal(PPPRAStationRowRequest(*m_PPPRAStationTable->Model(), current.row()));
 }
 
 void DisplayWidget::PPPRAStopOneStationActionSlot()
 {
-    PPPRAInfoMsg::PPPRAStationRequest request;
-    if (CurrentPPPRAStationRequest(&request))
-        emit PPPRAStopOneStationSignal(request);
+    const QModelIndex current = m_PPPRAStationTable->View()->currentIndex();
+    if (current.isValid())
+        emit PPPRAStopOneStationSignal(PPPRAStationRowRequest(*m_PPPRAStationTable->Model(), current.row()));
 }
 
 void DisplayWidget::PPPRADeleteOneStationActionSlot()
 {
-    PPPRAInfoMsg::PPPRAStationRequest request;
-    if (CurrentPPPRAStationRequest(&request))
-        emit PPPRADeleteOneStationSignal(request);
+    const QModelIndex current = m_PPPRAStationTable->View()->currentIndex();
+    if (current.isValid())
+        emit PPPRADeleteOneStationSignal(PPPRAStationRowRequest(*m_PPPRAStationTable->Model(), current.row()));
 }

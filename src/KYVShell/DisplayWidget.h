@@ -216,10 +216,6 @@ private:
 
     void StoreUserData(int row, const UserOpMsg::UserInfo& user);
     void ShowUserColumns();
-    StationInfoMsg::BaseStationInfoRequest CurrentBaseRequest(bool* valid);
-    // A request naming the current row's station; false without a current row.
-    bool CurrentUpdClientRequest(UpdClientInfoMsg::ClientInfoRequest* request);
-    bool CurrentPPPRAStationRequest(PPPRAInfoMsg::PPPRAStationRequest* request);
     void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
     void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +13,7 @@
 #include "KYVQTableView.h"
 #include "Log.h"
 #include "StyledItemDelegate.h"
+#include "TableColumns.h"
 
 namespace {
 
@@ -22,11 +22,6 @@ const char* const kPrevText = QT_TRANSLATE_NOOP("DisplayWidget", "上一页");
 const char* const kNextText = QT_TRANSLATE_NOOP("DisplayWidget", "下一页");
 const char* const kPageCountCaption = QT_TRANSLATE_NOOP("DisplayWidget", "总页数:");
 const char* const kCurrentPageCaption = QT_TRANSLATE_NOOP("DisplayWidget", "当前页数:");
-
-QString Translate(const char* text)
-{
-    return QCoreApplication::translate("DisplayWidget", text);
-}
 
 int ReadNumber(const QLabel* label)
 {
@@ -83,7 +78,7 @@ void PagedTable::BuildPagingBar(QWidget* page)
                        const char* valueName) {
         auto* pair = new QHBoxLayout();
         pair->setSpacing(5);
-        caption = new QLabel(Translate(captionText), page);
+        caption = new QLabel(DisplayText(captionText), page);
         value = new QLabel(QString::fromLatin1(valueText), page);
         value->setObjectName(prefix + valueName);
         pair->addWidget(caption);
@@ -99,8 +94,8 @@ void PagedTable::BuildPagingBar(QWidget* page)
 
     auto* paging = new QHBoxLayout();
     paging->setSpacing(15);
-    m_PrevBtn = new QPushButton(Translate(kPrevText), page);
-    m_NextBtn = new QPushButton(Translate(kNextText), page);
+    m_PrevBtn = new QPushButton(DisplayText(kPrevText), page);
+    m_NextBtn = new QPushButton(DisplayText(kNextText), page);
     m_PrevBtn->setObjectName(prefix + "PrevBtn");
     m_NextBtn->setObjectName(prefix + "NextBtn");
     m_PrevBtn->setEnabled(false);
@@ -251,11 +246,11 @@ void PagedTable::Next()
 
 void PagedTable::RetranslatePagingBar()
 {
-    m_PrevBtn->setText(Translate(kPrevText));
-    m_NextBtn->setText(Translate(kNextText));
-    m_TotalCaption->setText(Translate(m_Layout.totalCaption));
-    m_PageCountCaption->setText(Translate(kPageCountCaption));
-    m_CurrentCaption->setText(Translate(kCurrentPageCaption));
+    m_PrevBtn->setText(DisplayText(kPrevText));
+    m_NextBtn->setText(DisplayText(kNextText));
+    m_TotalCaption->setText(DisplayText(m_Layout.totalCaption));
+    m_PageCountCaption->setText(DisplayText(kPageCountCaption));
+    m_CurrentCaption->setText(DisplayText(kCurrentPageCaption));
     ResetPaging();
 }
 

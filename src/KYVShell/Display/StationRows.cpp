@@ -6,15 +6,19 @@
 #include <cstdio>
 #include <vector>
 
-#include <QCoreApplication>
 
 #include "Geodesy.h"
 
 namespace {
 
-QString Translate(const char* text)
+// A row of empty cells, written below by column.
+QStringList EmptyCells(int columns)
 {
-    return QCoreApplication::translate("DisplayWidget", text);
+    QStringList row;
+    row.reserve(columns);
+    for (int column = 0; column < columns; ++column)
+        row.append(QString());
+    return row;
 }
 
 } // namespace
@@ -25,23 +29,23 @@ TableRows BaseStationRows(const StationInfoMsg::BaseStationInfoResponse& answer)
     rows.reserve(answer.base_station_info_size());
     for (const StationInfoMsg::BaseStationInfo& base : answer.base_station_info()) {
         const StationInfoMsg::BLH& blh = base.base_station_blh();
-        rows.append({
-            QString::fromStdString(base.access_point()),
-            QString::fromStdString(base.diff_format()),
-            RateText(static_cast<int>(base.recv_speed())),
-            DataSizeText(static_cast<double>(base.cumulative_data())),
-            OnlineStatusText(static_cast<int>(base.online_status())),
-            DurationText(static_cast<int>(base.cumulative_time())),
-            DegreeText(blh.b()),
-            DegreeText(blh.l()),
-            HeightText(blh.h()),
-            QString::number(static_cast<int>(base.rover_station_num())),
-            QString::fromStdString(base.online_time()),
-            QString::fromStdString(base.offline_time()),
-            QString::fromStdString(base.ip()),
-            QString::number(static_cast<int>(base.port())),
-            QString::number(static_cast<int>(base.id())),
-        });
+        QStringList row = EmptyCells(BASE_COLUMNS);
+        row[BASE_COL_NAME] = QString::fromStdString(base.access_point());
+        row[BASE_COL_DIFF_FORMAT] = QString::fromStdString(base.diff_format());
+        row[BASE_COL_RATE] = RateText(static_cast<int>(base.recv_speed()));
+        row[BASE_COL_DATA] = DataSizeText(static_cast<double>(base.cumulative_data()));
+        row[BASE_COL_STATE] = OnlineStatusText(static_cast<int>(base.online_status()));
+        row[BASE_COL_DURATION] = DurationText(static_cast<int>(base.cumulative_time()));
+        row[BASE_COL_B] = DegreeText(blh.b());
+        row[BASE_COL_L] = DegreeText(blh.l());
+        row[BASE_COL_H] = HeightText(blh.h());
+        row[BASE_COL_ROVER_COUNT] = QString::number(static_cast<int>(base.rover_station_num()));
+        row[BASE_COL_ONLINE_TIME] = QString::fromStdString(base.online_time());
+        row[BASE_COL_OFFLINE_TIME] = QString::fromStdString(base.offline_time());
+        row[BASE_COL_IP] = QString::fromStdString(base.ip());
+        row[BASE_COL_PORT] = QString::number(static_cast<int>(base.port()));
+        row[BASE_COL_ID] = QString::number(static_cast<int>(base.id()));
+        rows.append(row);
     }
     return rows;
 }
@@ -53,31 +57,31 @@ TableRows RoverStationRows(const StationInfoMsg::RoverStationInfoResponse& answe
     for (const StationInfoMsg::RoverStationInfo& rover : answer.rover_station_info()) {
         const StationInfoMsg::BLH& base = rover.base_station_blh();
         const StationInfoMsg::BLH& own = rover.rover_station_blh();
-        rows.append({
-            QString::fromStdString(rover.rover_station_name()),
-            QString::fromStdString(rover.access_point()),
-            QString::fromStdString(rover.station_name()),
-            RateText(static_cast<int>(rover.send_speed())),
-            DataSizeText(static_cast<double>(rover.cumulative_data())),
-            QString::fromStdString(rover.online_time()),
-            DurationText(static_cast<int>(rover.cumulative_time())),
-            SolutionStatusText(rover.gps_status()),
-            QString::number(rover.used_sat_num()),
-            QString::number(rover.diff_time(), 'g', 6),
-            DegreeText(base.b()),
-            DegreeText(base.l()),
-            HeightText(base.h()),
-            DegreeText(own.b()),
-            DegreeText(own.l()),
-            HeightText(own.h()),
-            QString::fromStdString(rover.offline_time()),
-            QString::fromStdString(rover.ip()),
-            QString::number(static_cast<int>(rover.port())),
-            QString::number(static_cast<int>(rover.id())),
-            GpsTimeText(rover.gps_time()),
-            DistanceText(base.b(), base.l(), own.b(), own.l()),
-            SpeedText(rover.speed()),
-        });
+        QStringList row = EmptyCells(ROVER_COLUMNS);
+        row[ROVER_COL_NAME] = QString::fromStdString(rover.rover_station_name());
+        row[ROVER_COL_MOUNT_POINT] = QString::fromStdString(rover.access_point());
+        row[ROVER_COL_BASE_NAME] = QString::fromStdString(rover.station_name());
+        row[ROVER_COL_RATE] = RateText(static_cast<int>(rover.send_speed()));
+        row[ROVER_COL_DATA] = DataSizeText(static_cast<double>(rover.cumulative_data()));
+        row[ROVER_COL_ONLINE_TIME] = QString::fromStdString(rover.online_time());
+        row[ROVER_COL_DURATION] = DurationText(static_cast<int>(rover.cumulative_time()));
+        row[ROVER_COL_SOLUTION] = SolutionStatusText(rover.gps_status());
+        row[ROVER_COL_SATELLITES] = QString::number(rover.used_sat_num());
+        row[ROVER_COL_DIFF_AGE] = QString::number(rover.diff_time(), 'g', 6);
+        row[ROVER_COL_BASE_B] = DegreeText(base.b());
+        row[ROVER_COL_BASE_L] = DegreeText(base.l());
+        row[ROVER_COL_BASE_H] = HeightText(base.h());
+        row[ROVER_COL_B] = DegreeText(own.b());
+        row[ROVER_COL_L] = DegreeText(own.l());
+        row[ROVER_COL_H] = HeightText(own.h());
+        row[ROVER_COL_OFFLINE_TIME] = QString::fromStdString(rover.offline_time());
+        row[ROVER_COL_IP] = QString::fromStdString(rover.ip());
+        row[ROVER_COL_PORT] = QString::number(static_cast<int>(rover.port()));
+        row[ROVER_COL_ID] = QString::number(static_cast<int>(rover.id()));
+        row[ROVER_COL_GPS_TIME] = GpsTimeText(rover.gps_time());
+        row[ROVER_COL_DISTANCE] = DistanceText(base.b(), base.l(), own.b(), own.l());
+        row[ROVER_COL_SPEED] = SpeedText(rover.speed());
+        rows.append(row);
     }
     return rows;
 }
@@ -93,25 +97,23 @@ TableRows UserRows(const UserOpMsg::PageOfUserInfoResponse& answer)
 
 QStringList UserRowTexts(const UserOpMsg::UserInfo& user)
 {
-    const QString role = user.user_role() == UserOpMsg::USER_ROLE_SUPER
-        ? Translate(QT_TRANSLATE_NOOP("DisplayWidget", "超级用户"))
-        : Translate(QT_TRANSLATE_NOOP("DisplayWidget", "普通用户"));
-    const QString expiry = user.expiredate_time().empty()
-        ? Translate(QT_TRANSLATE_NOOP("DisplayWidget", "未激活"))
+    QStringList row = EmptyCells(USER_COLUMNS);
+    row[USER_COL_ROLE] = user.user_role() == UserOpMsg::USER_ROLE_SUPER
+        ? DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "超级用户"))
+        : DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "普通用户"));
+    row[USER_COL_NAME] = QString::fromStdString(user.user_name());
+    row[USER_COL_PASSWORD] = PasswordMask(user.user_password());
+    row[USER_COL_REGISTER_TIME] = QString::fromStdString(user.register_time());
+    row[USER_COL_CONTACT_PERSON] = QString::fromStdString(user.contact_person());
+    row[USER_COL_CONTACT_PHONE] = QString::fromStdString(user.contact_phone());
+    row[USER_COL_MAIL] = QString::fromStdString(user.mail());
+    row[USER_COL_QQ] = QString::fromStdString(user.qq());
+    row[USER_COL_COMPANY] = QString::fromStdString(user.company());
+    row[USER_COL_ID] = QString::number(static_cast<int>(user.id()));
+    row[USER_COL_EXPIRY] = user.expiredate_time().empty()
+        ? DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "未激活"))
         : QString::fromStdString(user.expiredate_time());
-    return {
-        role,
-        QString::fromStdString(user.user_name()),
-        PasswordMask(user.user_password()),
-        QString::fromStdString(user.register_time()),
-        QString::fromStdString(user.contact_person()),
-        QString::fromStdString(user.contact_phone()),
-        QString::fromStdString(user.mail()),
-        QString::fromStdString(user.qq()),
-        QString::fromStdString(user.company()),
-        QString::number(static_cast<int>(user.id())),
-        expiry,
-    };
+    return row;
 }
 
 QString PasswordMask(const std::string& password)
@@ -176,24 +178,24 @@ QString DurationText(int seconds)
 {
     const int s = seconds;
     if (s > 86400) {
-        return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "%1天%2时%3分%4秒"))
+        return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "%1天%2时%3分%4秒"))
             .arg(static_cast<uint>(s / 86400))
             .arg(static_cast<uint>(s % 86400 / 3600))
             .arg(static_cast<uint>(s % 3600 / 60))
             .arg(static_cast<uint>(s % 60));
     }
     if (s > 3600) {
-        return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "%1时%2分%3秒"))
+        return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "%1时%2分%3秒"))
             .arg(static_cast<uint>(s / 3600))
             .arg(static_cast<uint>(s % 3600 / 60))
             .arg(static_cast<uint>(s % 60));
     }
     if (s > 60) {
-        return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "%1分%2秒"))
+        return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "%1分%2秒"))
             .arg(static_cast<uint>(s / 60))
             .arg(static_cast<uint>(s % 60));
     }
-    return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "%1秒")).arg(static_cast<uint>(s));
+    return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "%1秒")).arg(static_cast<uint>(s));
 }
 
 QString DataSizeText(double bytes)
@@ -219,23 +221,23 @@ QString RateText(int bytesPerSecond)
 QString SolutionStatusText(int state)
 {
     switch (state) {
-    case 0: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "无效状态"));
-    case 1: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "单点解"));
+    case 0: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "无效状态"));
+    case 1: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "单点解"));
     case 2:
-    case 5: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "浮动解"));
-    case 4: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "固定解"));
-    case 21: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "PPPRTK浮动"));
-    case 22: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "PPPRTK固定"));
-    default: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "未知状态"));
+    case 5: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "浮动解"));
+    case 4: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "固定解"));
+    case 21: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "PPPRTK浮动"));
+    case 22: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "PPPRTK固定"));
+    default: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "未知状态"));
     }
 }
 
 QString OnlineStatusText(int status)
 {
     switch (status) {
-    case 1: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "在线"));
-    case 2: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "禁用"));
-    default: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "下线"));
+    case 1: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "在线"));
+    case 2: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "禁用"));
+    default: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "下线"));
     }
 }
 
@@ -356,11 +358,11 @@ TableRows PPPRAStationRows(const PPPRAInfoMsg::PPPRAStationInfoResponse& answer)
 QString PPPRAStationStateText(bool online, int solutionState)
 {
     if (!online)
-        return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "断开"));
+        return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "断开"));
     switch (solutionState) {
-    case 0: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "单点"));
-    case 1: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "浮动"));
-    case 2: return Translate(QT_TRANSLATE_NOOP("DisplayWidget", "固定"));
+    case 0: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "单点"));
+    case 1: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "浮动"));
+    case 2: return DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "固定"));
     default: return QString();
     }
 }
@@ -387,9 +389,13 @@ TableRows PPPRAUserRows(const PPPRAInfoMsg::PPPRAUserInfoResponse& answer)
     for (const PPPRAInfoMsg::PPPRAUserInfo& user : answer.user_info()) {
         // Only the low 32 bits of the online time are shown.
         const int seconds = static_cast<int>(static_cast<uint32_t>(user.online_time()));
-        rows.append({QString::fromStdString(user.user_name()), QString::fromStdString(user.ip()),
-                     QString::number(user.port()), DurationText(seconds),
-                     QString::fromStdString(user.station_name())});
+        QStringList row = EmptyCells(PPPRA_USER_COLUMNS);
+        row[PPPRA_USER_COL_NAME] = QString::fromStdString(user.user_name());
+        row[PPPRA_USER_COL_IP] = QString::fromStdString(user.ip());
+        row[PPPRA_USER_COL_PORT] = QString::number(user.port());
+        row[PPPRA_USER_COL_DURATION] = DurationText(seconds);
+        row[PPPRA_USER_COL_STATION] = QString::fromStdString(user.station_name());
+        rows.append(row);
     }
     return rows;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Pure functions: the texts of the display's tables. A row function reads one page answer
-// and returns, per entry in order, the texts of its cells (column 0 first); it touches no
-// widget and keeps nothing. Texts pass through the "DisplayWidget" translation context.
+// and returns, per entry in order, the texts of its cells by the columns of TableColumns.h; it touches no
+// widget and keeps nothing. Texts pass through DisplayText.
 
 #include <array>
 #include <string>
@@ -12,6 +12,7 @@
 #include <QVector>
 
 #include "PPPRAInfoMsg.pb.h"
+#include "TableColumns.h"
 #include "StationInfoMsg.pb.h"
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
@@ -58,23 +59,7 @@ QString OnlineStatusText(int status);
 
 // ---- UPD client, PPP-RTK station and PPP-RTK user pages ----
 
-// Columns of the UPD client table that the page reads back.
-enum UpdClientColumn {
-    UPD_COL_ID = 0,
-    UPD_COL_NAME = 1,
-    UPD_COL_DATA_TYPE = 2,
-    UPD_COL_LOGIN_PROTOCOL = 3,
-    UPD_COL_IP = 4,
-    UPD_COL_PORT = 5,
-    UPD_COL_SOURCE_LIST = 6,
-    UPD_COL_ONLINE = 8,
-    UPD_COL_USER_NAME = 9,
-    UPD_COL_B = 10,  // first of the nine number columns (UpdClientNumbers)
-    UPD_COL_PASSWORD = 19,
-    UPD_COL_ANTENNA = 20,
-    UPD_COLUMNS = 21
-};
-// The numbers behind columns 10 to 18 at full precision: latitude and longitude in degrees
+// The numbers behind columns UPD_COL_B to UPD_COL_DU at full precision: latitude and longitude in degrees
 // and the height, converted from the earth-centred client_blh; client_vblh b, l, h; then
 // client_dneu n, e, u. The cells show them to six significant digits.
 using UpdClientNumbers = std::array<double, 9>;
@@ -84,16 +69,6 @@ TableRows UpdClientRows(const UpdClientInfoMsg::ClientInfoResponse& answer, QVec
 QString UpdLoginProtocolText(int protocol);
 int UpdLoginProtocolFromText(const QString& text);
 
-// Columns of the PPP-RTK station table that the page reads back.
-enum PPPRAStationColumn {
-    PPPRA_COL_ID = 0,
-    PPPRA_COL_NAME = 1,
-    PPPRA_COL_STATE = 4,
-    PPPRA_COL_LONGITUDE = 21,
-    PPPRA_COL_LATITUDE = 22,
-    PPPRA_COL_HEIGHT = 23,
-    PPPRA_COLUMNS = 24
-};
 // "断开" when offline, else by the solution state: 0 "单点", 1 "浮动", 2 "固定", others empty.
 // The map compares the state column against these same texts.
 QString PPPRAStationStateText(bool online, int solutionState);

@@ -1,18 +1,11 @@
 #include "MapStations.h"
 
 #include <QAbstractItemModel>
-#include <QCoreApplication>
 
 #include "MapWidget.h"
 #include "StationRows.h"
 
 namespace {
-
-// Columns of the tables as their pages write them.
-namespace BaseColumn { constexpr int Name = 0, State = 4, B = 6, L = 7, H = 8; }
-namespace RoverColumn { constexpr int Name = 0, B = 13, L = 14, H = 15; }
-namespace PPPRAColumn { constexpr int Name = 1, State = 4, L = 21, B = 22, H = 23; }
-namespace UpdColumn { constexpr int Name = 1, Online = 8, B = 10, L = 11, H = 12; }
 
 // Base drawings carry this status on the Baidu map: fixed, float or single, other.
 constexpr int kStatusCaster = 0;
@@ -30,17 +23,12 @@ double Number(const QAbstractItemModel& model, int row, int column)
     return Cell(model, row, column).toDouble();
 }
 
-QString DisplayText(const char* source)
-{
-    return QCoreApplication::translate("DisplayWidget", source);
-}
-
 int PPPRAStatus(const QString& state)
 {
-    if (state == DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "固定")))
+    // The texts the fill writes for an online station: single 0, float 1, fixed 2.
+    if (state == PPPRAStationStateText(true, 2))
         return kStatusFixed;
-    if (state == DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "单点"))
-        || state == DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "浮动")))
+    if (state == PPPRAStationStateText(true, 0) || state == PPPRAStationStateText(true, 1))
         return kStatusFloat;
     return kStatusOther;
 }
@@ -51,15 +39,15 @@ QVector<MapStation> BaseStationsForMap(const QAbstractItemModel& model)
 {
     QVector<MapStation> stations;
     for (int row = 0; row < model.rowCount(); ++row) {
-        const QString state = Cell(model, row, BaseColumn::State);
+        const QString state = Cell(model, row, BASE_COL_STATE);
         if (state != OnlineStatusText(1) && state != QLatin1String("Online"))
             continue;
-        const QString name = Cell(model, row, BaseColumn::Name);
+        const QString name = Cell(model, row, BASE_COL_NAME);
         if (name.isEmpty())
             break;
-        stations.append({MapStation::Base, name, ParseDegreeMinuteSecond(Cell(model, row, BaseColumn::B)),
-                         ParseDegreeMinuteSecond(Cell(model, row, BaseColumn::L)),
-                         Number(model, row, BaseColumn::H), kStatusCaster});
+        stations.append({MapStation::Base, name, ParseDegreeMinuteSecond(Cell(model, row, BASE_COL_B)),
+                         ParseDegreeMinuteSecond(Cell(model, row, BASE_COL_L)),
+                         Number(model, row, BASE_COL_H), kStatusCaster});
     }
     return stations;
 }
@@ -68,30 +56,30 @@ QVector<MapStation> RoverStationsForMap(const QAbstractItemModel& model)
 {
     QVector<MapStation> stations;
     for (int row = 0; row < model.rowCount(); ++row) {
-        const QString name = Cell(model, row, RoverColumn::Name);
+        const QString name = Cell(model, row, ROVER_COL_NAME);
         if (name.isEmpty())
             break;
-        stations.append({MapStation::Rover, name, ParseDegreeMinuteSecond(Cell(model, row, RoverColumn::B)),
-                         ParseDegreeMinuteSecond(Cell(model, row, RoverColumn::L)),
-                         Number(model, row, RoverColumn::H), 0});
+        stations.append({MapStation::Rover, name, ParseDegreeMinuteSecond(Cell(model, row, ROVER_COL_B)),
+                         ParseDegreeMinuteSecond(Cell(model, row, ROVER_COL_L)),
+                         Number(model, row, ROVER_COL_H), 0});
     }
     return stations;
 }
 
 bool HasRoverForMap(const QAbstractItemModel& model)
 {
-    return model.rowCount() > 0 && !Cell(model, 0, RoverColumn::Name).isEmpty();
+    return model.rowCount() > 0 && !Cell(model, 0, ROVER_COL_NAME).isEmpty();
 }
 
 QVector<MapStation> PPPRAStationsForMap(const QAbstractItemModel& model)
 {
     QVector<MapStation> stations;
     for (int row = 0; row < model.rowCount(); ++row) {
-        const QString name = Cell(model, row, PPPRAColumn::Name);
+        const QString name = Cell(model, row, PPPRA_COL_NAME);
         if (name.isEmpty())
             break;
-        stations.append({MapStation::Base, name, Number(model, row, PPPRAColumn::B), Number(model, row, PPPRAColumn::L),
-                         Number(model, row, PPPRAColumn::H), PPPRAStatus(Cell(model, row, PPPRAColumn::State))});
+        stations.append({MapStation::Base, name, Number(model, row, PPPRA_COL_LATITUDE), Number(model, row, PPPRA_COL_LONGITUDE),
+                         Number(model, row, PPPRA_COL_HEIGHT), PPPRAStatus(Cell(model, row, PPPRA_COL_STATE))});
     }
     return stations;
 }
@@ -100,13 +88,13 @@ QVector<MapStation> UpdStationsForMap(const QAbstractItemModel& model)
 {
     QVector<MapStation> stations;
     for (int row = 0; row < model.rowCount(); ++row) {
-        if (Cell(model, row, UpdColumn::Online).toInt(nullptr, 10) == 0)
+        if (Cell(model, row, UPD_COL_ONLINE).toInt(nullptr, 10) == 0)
             continue;
-        const QString name = Cell(model, row, UpdColumn::Name);
+        const QString name = Cell(model, row, UPD_COL_NAME);
         if (name.isEmpty())
             break;
-        stations.append({MapStation::Base, name, Number(model, row, UpdColumn::B), Number(model, row, UpdColumn::L),
-                         Number(model, row, UpdColumn::H), kStatusFixed});
+        stations.append({MapStation::Base, name, Number(model, row, UPD_COL_B), Number(model, row, UPD_COL_L),
+                         Number(model, row, UPD_COL_H), kStatusFixed});
     }
     return stations;
 }

@@ -1,0 +1,30 @@
+#include "RowSelection.h"
+
+#include <QItemSelectionModel>
+#include <QTableView>
+
+#include "TableColumns.h"
+
+SelectionFault SelectionFaultOf(int selectedIndexes, int limit)
+{
+    if (selectedIndexes <= 0)
+        return SelectionFault::Nothing;
+    return selectedIndexes > limit ? SelectionFault::Many : SelectionFault::None;
+}
+
+int SelectedRow(QWidget* parent, const QTableView& view, const SelectionCheck& check)
+{
+    const QModelIndexList selected = view.selectionModel()->selectedIndexes();
+    const SelectionFault fault = SelectionFaultOf(selected.size(), check.limit);
+    if (fault == SelectionFault::None)
+        return selected.first().row();
+    if (check.nothingText != nullptr) {
+        const char* text = fault == SelectionFault::Nothing ? check.nothingText : check.manyText;
+        const QString title = check.title != nullptr ? DisplayText(check.title) : QString();
+        QMessageBox box(check.icon, title, DisplayText(text), QMessageBox::Ok, parent);
+        if (check.defaultButton != QMessageBox::NoButton)
+            box.setDefaultButton(check.defaultButton);
+        box.exec();
+    }
+    return -1;
+}
