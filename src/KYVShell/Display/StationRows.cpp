@@ -293,16 +293,21 @@ TableRows UpdClientRows(const UpdClientInfoMsg::ClientInfoResponse& answer, QVec
         const UpdClientNumbers values = {RadToDeg(blh.b), RadToDeg(blh.l), blh.h,
                                          client.client_vblh().b(), client.client_vblh().l(), client.client_vblh().h(),
                                          client.client_dneu().n(), client.client_dneu().e(), client.client_dneu().u()};
-        QStringList row;
-        row.reserve(UPD_COLUMNS);
-        row << QString::number(client.client_id()) << QString::fromStdString(client.client_name())
-            << QString::fromStdString(client.data_type()) << UpdLoginProtocolText(client.client_login_protocol())
-            << QString::fromStdString(client.client_ip()) << QString::number(client.client_port())
-            << QString::fromStdString(client.source_list()) << QString::number(client.client_accept())
-            << QString(client.is_online() ? "1" : "0") << QString::fromStdString(client.user_name());
-        for (double value : values)
-            row << G6(value);
-        row << QString::fromStdString(client.user_pwd()) << QString::fromStdString(client.antenna_name());
+        QStringList row = EmptyCells(UPD_COLUMNS);
+        row[UPD_COL_ID] = QString::number(client.client_id());
+        row[UPD_COL_NAME] = QString::fromStdString(client.client_name());
+        row[UPD_COL_DATA_TYPE] = QString::fromStdString(client.data_type());
+        row[UPD_COL_LOGIN_PROTOCOL] = UpdLoginProtocolText(client.client_login_protocol());
+        row[UPD_COL_IP] = QString::fromStdString(client.client_ip());
+        row[UPD_COL_PORT] = QString::number(client.client_port());
+        row[UPD_COL_SOURCE_LIST] = QString::fromStdString(client.source_list());
+        row[UPD_COL_ACCEPT] = QString::number(client.client_accept());
+        row[UPD_COL_ONLINE] = QString(client.is_online() ? "1" : "0");
+        row[UPD_COL_USER_NAME] = QString::fromStdString(client.user_name());
+        for (int k = 0; k < static_cast<int>(values.size()); ++k)
+            row[UPD_COL_B + k] = G6(values[k]);
+        row[UPD_COL_PASSWORD] = QString::fromStdString(client.user_pwd());
+        row[UPD_COL_ANTENNA] = QString::fromStdString(client.antenna_name());
         rows.append(row);
         if (numbers)
             numbers->append(values);
@@ -329,27 +334,35 @@ TableRows PPPRAStationRows(const PPPRAInfoMsg::PPPRAStationInfoResponse& answer)
     for (const PPPRAInfoMsg::PPPRAStationInfo& station : answer.client_info()) {
         const PPPRAInfoMsg::GPSTime& time = station.gps_time();
         const QString noDelay = QStringLiteral("999");
-        QStringList row;
-        row.reserve(PPPRA_COLUMNS);
-        row << QString::number(station.station_id()) << QString::fromStdString(station.station_name())
-            << QString::fromStdString(station.station_ip()) + " : " + QString::number(station.station_port())
-            << QStringLiteral("%1-%2-%3 %4:%5:%6")
-                   .arg(time.year()).arg(time.month()).arg(time.day())
-                   .arg(time.hour()).arg(time.minute()).arg(time.second())
-            << PPPRAStationStateText(station.is_online(), station.slove_state())
-            << (station.ssr_state() != 0 ? QString::number(station.ssr_dlay()) : noDelay)
-            << (station.upd_state() != 0 ? QString::number(station.upd_dlay()) : noDelay)
-            << PrintfText("%0.2f", station.fix_precentage()) + QLatin1Char('%')
-            << PrintfText("%0.2f", station.ratio())
-            << QString::number(station.sat_fixed_num()) + QLatin1Char('/') + QString::number(station.sat_used_num())
-            << PPPRASatelliteText(station) << PrintfText("%0.2f", station.pdop())
-            << PrintfText("%0.3f", station.station_neu().n()) << PrintfText("%0.3f", station.station_neu().e())
-            << PrintfText("%0.3f", station.station_neu().u())
-            << PrintfText("%0.3f", station.station_v_xyz().x()) << PrintfText("%0.3f", station.station_v_xyz().y())
-            << PrintfText("%0.3f", station.station_v_xyz().z())
-            << PrintfText("%0.3f", station.station_m_xyz().x()) << PrintfText("%0.3f", station.station_m_xyz().y())
-            << PrintfText("%0.3f", station.station_m_xyz().z())
-            << G6(station.client_blh().l()) << G6(station.client_blh().b()) << G6(station.client_blh().h());
+        QStringList row = EmptyCells(PPPRA_COLUMNS);
+        row[PPPRA_COL_ID] = QString::number(station.station_id());
+        row[PPPRA_COL_NAME] = QString::fromStdString(station.station_name());
+        row[PPPRA_COL_ADDRESS] =
+            QString::fromStdString(station.station_ip()) + " : " + QString::number(station.station_port());
+        row[PPPRA_COL_GPS_TIME] = QStringLiteral("%1-%2-%3 %4:%5:%6")
+                                      .arg(time.year()).arg(time.month()).arg(time.day())
+                                      .arg(time.hour()).arg(time.minute()).arg(time.second());
+        row[PPPRA_COL_STATE] = PPPRAStationStateText(station.is_online(), station.slove_state());
+        row[PPPRA_COL_SSR_DELAY] = station.ssr_state() != 0 ? QString::number(station.ssr_dlay()) : noDelay;
+        row[PPPRA_COL_UPD_DELAY] = station.upd_state() != 0 ? QString::number(station.upd_dlay()) : noDelay;
+        row[PPPRA_COL_FIX_RATE] = PrintfText("%0.2f", station.fix_precentage()) + QLatin1Char('%');
+        row[PPPRA_COL_RATIO] = PrintfText("%0.2f", station.ratio());
+        row[PPPRA_COL_SATELLITE_COUNTS] =
+            QString::number(station.sat_fixed_num()) + QLatin1Char('/') + QString::number(station.sat_used_num());
+        row[PPPRA_COL_SATELLITES] = PPPRASatelliteText(station);
+        row[PPPRA_COL_PDOP] = PrintfText("%0.2f", station.pdop());
+        row[PPPRA_COL_DN] = PrintfText("%0.3f", station.station_neu().n());
+        row[PPPRA_COL_DE] = PrintfText("%0.3f", station.station_neu().e());
+        row[PPPRA_COL_DU] = PrintfText("%0.3f", station.station_neu().u());
+        row[PPPRA_COL_VX] = PrintfText("%0.3f", station.station_v_xyz().x());
+        row[PPPRA_COL_VY] = PrintfText("%0.3f", station.station_v_xyz().y());
+        row[PPPRA_COL_VZ] = PrintfText("%0.3f", station.station_v_xyz().z());
+        row[PPPRA_COL_MX] = PrintfText("%0.3f", station.station_m_xyz().x());
+        row[PPPRA_COL_MY] = PrintfText("%0.3f", station.station_m_xyz().y());
+        row[PPPRA_COL_MZ] = PrintfText("%0.3f", station.station_m_xyz().z());
+        row[PPPRA_COL_LONGITUDE] = G6(station.client_blh().l());
+        row[PPPRA_COL_LATITUDE] = G6(station.client_blh().b());
+        row[PPPRA_COL_HEIGHT] = G6(station.client_blh().h());
         rows.append(row);
     }
     return rows;
