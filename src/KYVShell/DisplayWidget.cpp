@@ -50,10 +50,12 @@ const PagedTable::Layout kUserTable = {"User", KYV_STATION_PAGE_SIZE, USER_COLUM
                                        QT_TRANSLATE_NOOP("DisplayWidget", "账号总数:"), PagedTable::RemoveRows};
 const PagedTable::Layout kUpdTable = {"Upd", KYV_UPD_PAGE_SIZE, UPD_COLUMNS, KYV_UPD_PAGE_SIZE,
                                       QT_TRANSLATE_NOOP("DisplayWidget", "服务总数:"), PagedTable::KeepRows};
-const PagedTable::Layout kPPPRAStationTable = {"PPPRAStation", KYV_STATION_PAGE_SIZE, PPPRA_COLUMNS, KYV_STATION_PAGE_SIZE,
-                                               QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"), PagedTable::HideRows};
-const PagedTable::Layout kPPPRAUserTable = {"PPPRAUser", KYV_STATION_PAGE_SIZE, PPPRA_USER_COLUMNS, KYV_STATION_PAGE_SIZE,
-                                            QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"), PagedTable::HideRows};
+const PagedTable::Layout kPPPRAStationTable = {"PPPRAStation", KYV_STATION_PAGE_SIZE, PPPRA_COLUMNS,
+                                               KYV_STATION_PAGE_SIZE, QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"),
+                                               PagedTable::HideRows};
+const PagedTable::Layout kPPPRAUserTable = {"PPPRAUser", KYV_STATION_PAGE_SIZE, PPPRA_USER_COLUMNS,
+                                            KYV_STATION_PAGE_SIZE, QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"),
+                                            PagedTable::HideRows};
 
 // Headers as the builders first set them.
 const char* const kBaseHeaders[BASE_COLUMNS] = {
@@ -1350,7 +1352,8 @@ bool DisplayWidget::GetDeleteUserInfo(UserOpMsg::UserOpRequest* request)
     const int row = SelectedRow(this, *m_UserTable->View(), kUserDeletion);
     if (row < 0)
         return false;
-    *request->add_user_info() = UserRowToDelete(*m_UserTable->Model(), row, UserTypeOfIndex(m_UserTypeCombo->currentIndex()));
+    const UserOpMsg::USER_TYPE type = UserTypeOfIndex(m_UserTypeCombo->currentIndex());
+    *request->add_user_info() = UserRowToDelete(*m_UserTable->Model(), row, type);
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Pure functions: the texts of the display's tables. A row function reads one page answer
-// and returns, per entry in order, the texts of its cells by the columns of TableColumns.h; it touches no
-// widget and keeps nothing. Texts pass through DisplayText.
+// and returns, per entry in order, the texts of its cells, placed by the columns of
+// TableColumns.h; it touches no widget and keeps nothing. Texts pass through DisplayText.
 
 #include <array>
 #include <string>

@@ -78,7 +78,8 @@ QVector<MapStation> PPPRAStationsForMap(const QAbstractItemModel& model)
         const QString name = Cell(model, row, PPPRA_COL_NAME);
         if (name.isEmpty())
             break;
-        stations.append({MapStation::Base, name, Number(model, row, PPPRA_COL_LATITUDE), Number(model, row, PPPRA_COL_LONGITUDE),
+        stations.append({MapStation::Base, name, Number(model, row, PPPRA_COL_LATITUDE),
+                         Number(model, row, PPPRA_COL_LONGITUDE),
                          Number(model, row, PPPRA_COL_HEIGHT), PPPRAStatus(Cell(model, row, PPPRA_COL_STATE))});
     }
     return stations;
