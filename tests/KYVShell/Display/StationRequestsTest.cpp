@@ -12,6 +12,7 @@
 #include "StationRequests.h"
 #include "StationRows.h"
 #include "TableColumns.h"
+#include "support/UpdClientMessages.h"
 
 Q_DECLARE_METATYPE(StationInfoMsg::BaseStationInfoRequest)
 Q_DECLARE_METATYPE(StationInfoMsg::RoverStationInfoRequest)
@@ -129,32 +130,11 @@ UserOpMsg::UserInfo WithType(UserOpMsg::UserInfo user, UserOpMsg::USER_TYPE type
     return user;
 }
 
+// Earth-centred in the answer; the page shows and sends latitude, longitude, height.
 UpdClientInfoMsg::ClientInfoResponse OneClient()
 {
-    UpdClientInfoMsg::ClientInfoResponse answer;
-    UpdClientInfoMsg::ClientInfo* client = answer.add_client_info();
-    client->set_client_id(7);
-    client->set_client_name("上海站");
-    client->set_data_type("RTCM3");
-    client->set_client_login_protocol(UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL_TCP);
-    client->set_client_ip("10.0.0.8");
-    client->set_client_port(2101);
-    client->set_source_list("SHAO");
-    client->set_is_online(true);
-    client->set_user_name("u1");
-    // Earth-centred in the answer; the page shows and sends latitude, longitude, height.
-    client->mutable_client_blh()->set_b(-2850000.123456789);
-    client->mutable_client_blh()->set_l(4650000.987654321);
-    client->mutable_client_blh()->set_h(3290000.5);
-    client->mutable_client_vblh()->set_b(0.000012345678);
-    client->mutable_client_vblh()->set_l(1234567.0);
-    client->mutable_client_vblh()->set_h(-2.5);
-    client->mutable_client_dneu()->set_n(0.1234567);
-    client->mutable_client_dneu()->set_e(0);
-    client->mutable_client_dneu()->set_u(1e300);
-    client->set_user_pwd("pw");
-    client->set_antenna_name("TRM59800.00");
-    return answer;
+    return OrvaneTest::OneUpdClient(-2850000.123456789, 4650000.987654321, 3290000.5,
+                                    UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL_TCP);
 }
 
 // The client the modify dialog gets back from a row: the answer's fields, with the nine

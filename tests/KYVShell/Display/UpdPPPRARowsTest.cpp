@@ -5,38 +5,11 @@
 
 #include "StationRows.h"
 #include "support/StationMessages.h"
+#include "support/UpdClientMessages.h"
 
 Q_DECLARE_METATYPE(PPPRAInfoMsg::PPPRAStationInfo)
 
 namespace {
-
-UpdClientInfoMsg::ClientInfoResponse OneClient(double x, double y, double z, int protocol)
-{
-    UpdClientInfoMsg::ClientInfoResponse answer;
-    UpdClientInfoMsg::ClientInfo* client = answer.add_client_info();
-    client->set_client_id(7);
-    client->set_client_name("上海站");
-    client->set_data_type("RTCM3");
-    client->set_client_login_protocol(static_cast<UpdClientInfoMsg::UPD_CLIENT_LOGIN_PROTOCOL>(protocol));
-    client->set_client_ip("10.0.0.8");
-    client->set_client_port(2101);
-    client->set_source_list("SHAO");
-    client->set_client_accept(512);
-    client->set_is_online(true);
-    client->set_user_name("u1");
-    client->mutable_client_blh()->set_b(x);
-    client->mutable_client_blh()->set_l(y);
-    client->mutable_client_blh()->set_h(z);
-    client->mutable_client_vblh()->set_b(0.000012345678);
-    client->mutable_client_vblh()->set_l(1234567.0);
-    client->mutable_client_vblh()->set_h(-2.5);
-    client->mutable_client_dneu()->set_n(0.1234567);
-    client->mutable_client_dneu()->set_e(0);
-    client->mutable_client_dneu()->set_u(1e300);
-    client->set_user_pwd("pw");
-    client->set_antenna_name("TRM59800.00");
-    return answer;
-}
 
 PPPRAInfoMsg::PPPRAStationInfo Station()
 {
@@ -135,7 +108,7 @@ private slots:
 void UpdPPPRARowsTest::updClientRowTextsAndNumbers()
 {
     QVector<UpdClientNumbers> numbers;
-    const TableRows rows = UpdClientRows(OneClient(-2853445.340, 4667464.957, 3268291.049, 1), &numbers);
+    const TableRows rows = UpdClientRows(OrvaneTest::OneUpdClient(-2853445.340, 4667464.957, 3268291.049, 1), &numbers);
     QCOMPARE(rows.size(), 1);
     const QStringList expected = {"7", "上海站", "RTCM3", "TCP", "10.0.0.8", "2101", "SHAO", "512", "1", "u1",
                                   "31.025", "121.439", "36.317", "1.23457e-05", "1.23457e+06", "-2.5",
@@ -151,7 +124,7 @@ void UpdPPPRARowsTest::updClientRowTextsAndNumbers()
     QCOMPARE(numbers[0][6], 0.1234567);
     QCOMPARE(numbers[0][8], 1e300);
     // The one-argument form gives the same texts.
-    QCOMPARE(UpdClientRows(OneClient(-2853445.340, 4667464.957, 3268291.049, 1)), rows);
+    QCOMPARE(UpdClientRows(OrvaneTest::OneUpdClient(-2853445.340, 4667464.957, 3268291.049, 1)), rows);
 
     // An absent position reads as zeros: the earth's centre.
     UpdClientInfoMsg::ClientInfoResponse bare;
