@@ -14,8 +14,8 @@
 #   scripts/bench_all.sh [--warmup SECONDS] [--duration SECONDS] [--configs NAME,...]
 #                        [--long] [--long-duration SECONDS] [--only decode,purge,logpane,soak]
 # --warmup is the warm-up per configuration (default 600), --duration the measured
-# window after it (default 600); --configs runs only the named configurations (the
-# soak prints the list); --long adds the long runs (2 hours measured, --long-duration
+# window after it (default 600); --configs runs only the named configurations (a name
+# it does not know prints the list); --long adds the long runs (2 hours measured, --long-duration
 # to change it) at 10 notices a second, the default map type and then the painted map.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -337,6 +337,16 @@ PY
   echo "soak samples: $SOAK_DIR"
   python3 "$ROOT/scripts/soak_fit.py" "$SOAK_DIR/results.tsv" || true
 }
+
+if [ -n "$CONFIGS" ]; then
+  known=$(soak_configs | awk '{print $1}')
+  for name in ${CONFIGS//,/ }; do
+    grep -qx -- "$name" <<< "$known" || {
+      echo "bench_all: no soak configuration $name; there are:" $known >&2
+      exit 2
+    }
+  done
+fi
 
 if [ -n "${SOAK_INNER:-}" ]; then
   soak_inner
