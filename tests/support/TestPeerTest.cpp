@@ -532,8 +532,10 @@ TEST_F(BusySampleTest, NoticeMixSendsEveryKindInTurnAtItsRateNamingSampleStation
         }
         const double elapsedMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        // Never faster than one a period: the period does not catch up after a late send.
+        // Never faster than one a period (the period does not catch up after a late send),
+        // and not stalled: well within a few times the period even on a busy machine.
         EXPECT_GE(elapsedMs, double(wanted - 1) * periodMs);
+        EXPECT_LE(elapsedMs, double(wanted) * periodMs * 5 + 2000);
 
         std::map<std::string, std::string> roverBase;  // the stations of the sample, with a rover's base
         std::set<std::string> firstPage;
