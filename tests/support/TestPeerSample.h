@@ -11,7 +11,6 @@
 //   21                a version text
 //   0                 the black and white lists as JSON ("MsgId" 1000 query, 1001
 //                     replace both, 1002 add names): changes are kept for the next query
-//
 //   22 (page)         the UPD clients, when the data holds any (else the peer's generated rows)
 //
 // Every answer carries ack_status 20. What the sample keeps lives as long as the peer's
