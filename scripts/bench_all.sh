@@ -125,10 +125,14 @@ tree_delta() {  # before after -> ticks spent by the processes present in both l
   LC_ALL=C join <(printf '%s\n' "$1") <(printf '%s\n' "$2") | awk '{ d += $3 - $2 } END { print d + 0 }'
 }
 
-pss_kb() {  # pid... -> their proportional set size summed, kB (a process gone counts 0)
-  local pid total=0 kb
+smaps_kb() {  # field pid... -> that field of smaps_rollup summed over the processes, kB
+  # (a process gone counts 0). Pss shares each page among the processes that map it, so it
+  # moves when any other program on the machine maps the same libraries; Private_Dirty,
+  # the pages written by the process alone (its heap among them), does not.
+  local field=$1 pid total=0 kb
+  shift
   for pid in "$@"; do
-    kb=$(awk '/^Pss:/ {print $2; exit}' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
+    kb=$(awk -v f="$field:" '$1 == f {print $2; exit}' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
     total=$((total + ${kb:-0}))
   done
   echo "$total"
@@ -146,7 +150,8 @@ count_frames() {  # peer log, kind -> frames of that kind the peer has received
 sample_soak() {  # name pid seconds peer_log -> a sample every 10 s (the last at seconds):
   # time, CPU % of the client, CPU % with its children, GUI thread ms a second (each
   # over the 10 s before), PSS kB of the client, PSS kB of its children, page requests
-  # and login frames the peer has received so far
+  # and login frames the peer has received so far, private dirty kB of the client and of
+  # its children
   local name=$1 pid=$2 seconds=$3 peerLog=$4 ticks=$(getconf CLK_TCK) out="$SOAK_DIR/$1.samples"
   local start=$SECONDS tick stat lastTree tree now lastTime cpu last gui lastGui children
   : > "$out"
@@ -166,7 +171,8 @@ sample_soak() {  # name pid seconds peer_log -> a sample every 10 s (the last at
     echo "$tick $(awk -v c=$((cpu - last)) -v d="$(tree_delta "$lastTree" "$tree")" -v t="$ticks" \
       -v g=$((gui - lastGui)) -v a="$lastTime" -v b="$now" 'BEGIN {
         printf "%.4f %.4f %.4f", 100 * c / t / (b - a), 100 * (d < c ? c : d) / t / (b - a), g / 1e6 / (b - a)}') \
-      $(pss_kb "$pid") $(pss_kb $children) $(count_frames "$peerLog" 4) $(count_frames "$peerLog" 1)" >> "$out"
+      $(smaps_kb Pss "$pid") $(smaps_kb Pss $children) $(count_frames "$peerLog" 4) $(count_frames "$peerLog" 1) \
+      $(smaps_kb Private_Dirty "$pid") $(smaps_kb Private_Dirty $children)" >> "$out"
     last=$cpu; lastTree=$tree; lastTime=$now; lastGui=$gui
   done
 }
@@ -263,7 +269,7 @@ def load(name):
 def mean(values):
     return sum(values) / len(values) if values else float("nan")
 def slope(rows, column):  # MB an hour, least squares over the rows
-    if len(rows) < 2:
+    if len(rows) < 2 or any(len(r) <= column for r in rows):
         return float("nan")
     n = len(rows); mx = mean([r[0] for r in rows]); my = mean([r[column] for r in rows])
     sxx = sum((r[0] - mx) ** 2 for r in rows)
@@ -286,9 +292,10 @@ floor = None
 print("soak: CPU % of one core and GUI-thread ms a second are means over the measured window;")
 print("  +engine: the client with its web-engine processes; PSS MB at start (10 s), after the")
 print("  warm-up and at the end, slope in MB an hour over the measured window; logged in: one")
-print("  login frame at the peer and page requests in the last 10 s")
+print("  login frame at the peer and page requests in the last 10 s; private: the slope of the")
+print("  private dirty memory (MB an hour; PSS moves with other programs using the same libraries)")
 print(f"  {'configuration':<28} {'CPU %':>7} {'+engine':>7} {'GUI ms/s':>8}"
-      f" {'client PSS MB':>17} {'MB/h':>6} {'engine PSS MB':>17} {'MB/h':>6} {'logged in':>9}  goals")
+      f" {'client PSS MB':>17} {'MB/h':>6} {'engine PSS MB':>17} {'MB/h':>6} {'private MB/h':>13} {'logged in':>9}  goals")
 for c in configs:
     name, warm = c["name"], int(c["warmup"])
     rows = load(name)
@@ -301,6 +308,7 @@ for c in configs:
     before = [r for r in rows if r[0] <= warm] or rows[:1]
     start, warmed, end = rows[0], before[-1], rows[-1]
     client_slope, engine_slope = slope(measured, 4), slope(measured, 5)
+    client_private, engine_private = slope(measured, 8), slope(measured, 9)
     if c["peer"] == "-":
         logged = "-"
     else:
@@ -313,10 +321,12 @@ for c in configs:
     if name in ("status-rows18", "status-rows18-map"):
         goals.append("GUI < 3 ms/s: " + ("met" if gui < 3 else "NOT met"))
     if name.startswith("long-"):
-        goals.append("memory < 2 / 5 MB/h: " + ("met" if client_slope < 2 and engine_slope < 5 else "NOT met"))
+        goals.append("memory < 2 / 5 MB/h: " + ("met" if max(client_slope, client_private) < 2 and
+                                                  max(engine_slope, engine_private) < 5 else "NOT met"))
     print(f"  {name:<28} {cpu:7.3f} {tree:7.3f} {gui:8.3f}"
           f" {mb(start[4]):>5}/{mb(warmed[4]):>5}/{mb(end[4]):>5} {client_slope:6.2f}"
-          f" {mb(start[5]):>5}/{mb(warmed[5]):>5}/{mb(end[5]):>5} {engine_slope:6.2f} {logged:>9}  {'; '.join(goals)}")
+          f" {mb(start[5]):>5}/{mb(warmed[5]):>5}/{mb(end[5]):>5} {engine_slope:6.2f}"
+          f" {client_private:6.2f}/{engine_private:6.2f} {logged:>9}  {'; '.join(goals)}")
     if name.startswith("long-"):
         first = [r for r in measured if r[0] <= warm + 1200]
         last = [r for r in measured if r[0] > end[0] - 1200]
@@ -324,13 +334,14 @@ for c in configs:
               f" last 20 min {mean([r[1] for r in last]):.3f} % (+engine {mean([r[2] for r in last]):.3f})")
     results.append([name, "%.4f" % cpu, "%.4f" % tree, "%.4f" % gui, "%.0f" % start[4], "%.0f" % warmed[4],
                     "%.0f" % end[4], "%.3f" % client_slope, "%.0f" % start[5], "%.0f" % warmed[5], "%.0f" % end[5],
-                    "%.3f" % engine_slope, logged.split(" ")[0]])
+                    "%.3f" % engine_slope, "%.3f" % client_private, "%.3f" % engine_private, logged.split(" ")[0]])
 if floor:
     print(f"  floor (a Qt window that does nothing): {floor:.3f} %")
 with open(os.path.join(folder, "results.tsv"), "w") as out:
     out.write("\t".join(["name", "cpu", "cpu_engine", "gui_ms_s", "client_pss_start_kb", "client_pss_warm_kb",
                          "client_pss_end_kb", "client_mb_h", "engine_pss_start_kb", "engine_pss_warm_kb",
-                         "engine_pss_end_kb", "engine_mb_h", "logged_in"]) + "\n")
+                         "engine_pss_end_kb", "engine_mb_h", "client_private_mb_h", "engine_private_mb_h",
+                         "logged_in"]) + "\n")
     for r in results:
         out.write("\t".join(r) + "\n")
 PY
