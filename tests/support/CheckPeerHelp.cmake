@@ -4,7 +4,8 @@ execute_process(COMMAND ${PROGRAM} --help RESULT_VARIABLE result OUTPUT_VARIABLE
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "--help exited with ${result}: ${err}")
 endif()
-foreach(option address port login-status role status-every page-rows sample silent help)
+foreach(option address port login-status role status-every page-rows sample silent help stations upd-clients
+               notices-per-second notices-off-page)
   if(NOT out MATCHES "\n  --${option}( [A-Z]+)? +[A-Za-z]")
     message(FATAL_ERROR "--help has no line on --${option}:\n${out}")
   endif()

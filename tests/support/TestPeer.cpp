@@ -248,6 +248,14 @@ void TestPeer::SetPageFilter(int requestKind, PageFilter filter) {
         m_Filters.erase(requestKind);
 }
 
+void TestPeer::SetPageRowChanger(int requestKind, RowChanger changer) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (changer)
+        m_RowChangers[requestKind] = std::move(changer);
+    else
+        m_RowChangers.erase(requestKind);
+}
+
 void TestPeer::SetResponder(int requestKind, Responder responder) {
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (responder)
@@ -275,6 +283,22 @@ void TestPeer::StartStatusNotices(int periodMs, int status, int heartBeat) {
 void TestPeer::StopStatusNotices() {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_NoticePeriodMs = 0;
+}
+
+void TestPeer::StartNotices(int periodMs, NoticeMaker maker) {
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_MixPeriodMs = maker ? std::max(periodMs, 1) : 0;
+        m_MixMaker = std::move(maker);
+        m_NextMixMs = MonotonicMs();
+    }
+    Wake();
+}
+
+void TestPeer::StopNotices() {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_MixPeriodMs = 0;
+    m_MixMaker = NoticeMaker();
 }
 
 void TestPeer::SetFrameObserver(std::function<void(const PeerFrame&)> observer) {
@@ -486,8 +510,10 @@ void TestPeer::Answer(const PeerFrame& frame) {
         bytes = Pack(answerKind, frame.sessionId, response);
     } else if (fixture != m_Fixtures.end()) {
         auto filter = m_Filters.find(frame.kind);
-        std::unique_ptr<google::protobuf::Message> response = PageFromFixture(
-            frame, answerKind, fixture->second, filter != m_Filters.end() ? filter->second : PageFilter());
+        auto changer = m_RowChangers.find(frame.kind);
+        std::unique_ptr<google::protobuf::Message> response =
+            PageFromFixture(frame, answerKind, fixture->second, filter != m_Filters.end() ? filter->second : PageFilter(),
+                            changer != m_RowChangers.end() ? changer->second : RowChanger());
         if (response) bytes = Pack(answerKind, frame.sessionId, *response);
     } else if (IsPageRequest(frame.kind) || m_AnswerOthers) {
         std::unique_ptr<google::protobuf::Message> response = NewPayload(answerKind);
@@ -503,8 +529,9 @@ void TestPeer::Answer(const PeerFrame& frame) {
 }
 
 std::unique_ptr<google::protobuf::Message> TestPeer::PageFromFixture(const PeerFrame& frame, int answerKind,
-                                                                      const PageFixture& fixture,
-                                                                      const PageFilter& filter) {
+                                                                      PageFixture& fixture,
+                                                                      const PageFilter& filter,
+                                                                      const RowChanger& changer) {
     std::unique_ptr<google::protobuf::Message> request = NewPayload(frame.kind);
     std::unique_ptr<google::protobuf::Message> response = NewPayload(answerKind);
     if (!request || !response) return nullptr;
@@ -533,11 +560,43 @@ std::unique_ptr<google::protobuf::Message> TestPeer::PageFromFixture(const PeerF
     const int keptCount = static_cast<int>(kept.size());
     const int first = std::max(GetIntField(*request, "start_index"), 0);
     const int count = std::max(std::min(GetIntField(*request, "page_count"), keptCount - first), 0);
-    for (int k = first; k < first + count; ++k)
-        fillRow(kept[static_cast<size_t>(k)], response->GetReflection()->AddMessage(response.get(), f));
+    for (int k = first; k < first + count; ++k) {
+        google::protobuf::Message* row = response->GetReflection()->AddMessage(response.get(), f);
+        fillRow(kept[static_cast<size_t>(k)], row);
+        if (changer) changer(*row, fixture.answers);
+    }
+    ++fixture.answers;
     // A total of the fixture's own stands for rows beyond it; a filter counts what it kept.
     SetIntField(response.get(), "total_count", fixture.total >= 0 && !filter ? fixture.total : keptCount);
     return response;
+}
+
+int TestPeer::SendDueNoticesLocked() {
+    const int64_t now = MonotonicMs();
+    int64_t next = -1;
+    if (m_NoticePeriodMs > 0) {
+        if (now >= m_NextNoticeMs) {
+            ServiceOpMsg::ServiceStatusMsg status;
+            status.set_status(m_NoticeStatus);
+            status.set_heart_beat(m_NoticeHeartBeat);
+            std::string bytes = Pack(KYV_MSG_SERVICE_STATUS_NOTIFY, -1, status);
+            SendRaw(bytes.data(), bytes.size());
+            m_NextNoticeMs = now + m_NoticePeriodMs;
+        }
+        next = m_NextNoticeMs;
+    }
+    if (m_MixPeriodMs > 0) {
+        if (now >= m_NextMixMs) {
+            std::pair<int, std::unique_ptr<google::protobuf::Message>> notice = m_MixMaker();
+            if (notice.second) {
+                std::string bytes = Pack(notice.first, -1, *notice.second);
+                SendRaw(bytes.data(), bytes.size());
+            }
+            m_NextMixMs = now + m_MixPeriodMs;
+        }
+        next = next < 0 ? m_NextMixMs : std::min(next, m_NextMixMs);
+    }
+    return next < 0 ? -1 : static_cast<int>(std::max<int64_t>(next - now, 0));
 }
 
 void TestPeer::Run() {
@@ -548,19 +607,9 @@ void TestPeer::Run() {
             std::lock_guard<std::mutex> lock(m_Mutex);
             CloseRequestedLocked();
             client = m_ClientFd;
-            if (m_NoticePeriodMs > 0 && client >= 0) {
-                int64_t now = MonotonicMs();
-                if (now >= m_NextNoticeMs) {
-                    ServiceOpMsg::ServiceStatusMsg status;
-                    status.set_status(m_NoticeStatus);
-                    status.set_heart_beat(m_NoticeHeartBeat);
-                    std::string bytes = Pack(KYV_MSG_SERVICE_STATUS_NOTIFY, -1, status);
-                    SendRaw(bytes.data(), bytes.size());
-                    m_NextNoticeMs = now + m_NoticePeriodMs;
-                }
-                timeout = static_cast<int>(m_NextNoticeMs - now);
-                if (timeout < 0) timeout = 0;
-            } else if (m_NoticePeriodMs > 0) {
+            if (client >= 0) {
+                timeout = SendDueNoticesLocked();
+            } else if (m_NoticePeriodMs > 0 || m_MixPeriodMs > 0) {
                 timeout = 10;  // wait for a client to send to
             }
         }

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <utility>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -108,6 +109,11 @@ public:
     using PageFilter =
         std::function<bool(const google::protobuf::Message& request, const google::protobuf::Message& row)>;
     void SetPageFilter(int requestKind, PageFilter filter);
+    // Changes every row of a fixture answer of that kind before it is sent (after the
+    // filter has looked at the row as stored); answer counts that kind's fixture answers
+    // from 0. It runs on the peer's thread under the peer's lock: it must not call the peer.
+    using RowChanger = std::function<void(google::protobuf::Message& row, int64_t answer)>;
+    void SetPageRowChanger(int requestKind, RowChanger changer);
     // The answer to every request of that kind is what the responder returns for the
     // request (null: no answer), sent under the request's session id with the kind's
     // answer kind. It runs on the peer's thread, outside the peer's lock, one request at
@@ -118,6 +124,13 @@ public:
     // to the connected client, until StopStatusNotices.
     void StartStatusNotices(int periodMs, int status = 1, int heartBeat = 1);
     void StopStatusNotices();
+    // Besides the status notices: every periodMs the notice that maker returns (its kind
+    // and message, session id -1; a null message sends nothing that time) to the connected
+    // client, until StopNotices. The maker runs on the peer's thread under the peer's lock:
+    // it must not call the peer. The period never catches up: a late send moves the next.
+    using NoticeMaker = std::function<std::pair<int, std::unique_ptr<google::protobuf::Message>>()>;
+    void StartNotices(int periodMs, NoticeMaker maker);
+    void StopNotices();
     // Sends to the connected client; false when none is connected.
     bool PushNotice(int kind, const google::protobuf::Message& message);
     bool PushFrame(int kind, int sessionId, const google::protobuf::Message& message);
@@ -146,10 +159,14 @@ private:
         std::vector<std::string> rows;
         int generated = -1;  // >= 0: that many generated rows instead of rows
         int total = -1;
+        int64_t answers = 0;  // fixture answers so far, for the row changer
     };
 
     std::unique_ptr<google::protobuf::Message> PageFromFixture(const PeerFrame& frame, int answerKind,
-                                                               const PageFixture& fixture, const PageFilter& filter);
+                                                               PageFixture& fixture, const PageFilter& filter,
+                                                               const RowChanger& changer);
+    // Sends the status and mixed notices that are due; returns the poll timeout until the next.
+    int SendDueNoticesLocked();
     void Run();
     void Accept();
     void ReadClient();
@@ -184,10 +201,14 @@ private:
     int m_NoticeStatus = 1;
     int m_NoticeHeartBeat = 1;
     int64_t m_NextNoticeMs = 0;
+    int m_MixPeriodMs = 0;
+    int64_t m_NextMixMs = 0;
+    NoticeMaker m_MixMaker;
     std::function<void(const PeerFrame&)> m_Observer;
     std::map<int, std::shared_ptr<google::protobuf::Message>> m_Answers;
     std::map<int, PageFixture> m_Fixtures;
     std::map<int, PageFilter> m_Filters;
+    std::map<int, RowChanger> m_RowChangers;
     std::map<int, Responder> m_Responders;
 };
 

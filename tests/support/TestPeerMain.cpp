@@ -3,9 +3,11 @@
 //
 //   orvane_testpeer --address 127.0.0.1 --port 8097 [--login-status 20] [--role 1]
 //                   [--status-every 1000] [--page-rows 18] [--sample] [--silent]
+//                   [--stations N] [--upd-clients N] [--notices-per-second R] [--notices-off-page]
 //
 // --sample answers like a small caster (support/TestPeerSample.h) instead of with
-// blank rows and empty answers.
+// blank rows and empty answers; --stations like a busy one whose counters change with
+// every answer. --notices-per-second sends the notice mix, naming the sample's stations.
 //
 // Prints one line per received frame (kind, session id, payload size; never
 // the payload, which may hold a password) until interrupted.
@@ -42,7 +44,9 @@ bool ParseNumber(const char* text, long low, long high, int* out) {
 
 const char kUsage[] =
     "usage: orvane_testpeer [--address A] [--port P] [--login-status S] [--role R]\n"
-    "                       [--status-every MS] [--page-rows N] [--sample] [--silent] [--help]\n";
+    "                       [--status-every MS] [--page-rows N] [--sample] [--silent]\n"
+    "                       [--stations N] [--upd-clients N] [--notices-per-second R]\n"
+    "                       [--notices-off-page] [--help]\n";
 
 void Usage() { std::fputs(kUsage, stderr); }
 
@@ -58,6 +62,15 @@ void Help() {
                "                      with --sample the base, rover and user pages hold the sample\n"
                "  --sample            answer like a small caster: stations near Shanghai, accounts,\n"
                "                      filters, service configuration, version, black/white lists\n"
+               "  --stations N        answer like a busy caster: N online base stations and N rovers\n"
+               "                      around the map centre, counters that change with every answer\n"
+               "  --upd-clients N     online UPD clients with positions in the --stations sample (default 50)\n"
+               "  --notices-per-second R  send R notices a second of the mix: base and rover online and\n"
+               "                      offline (2002-2005) and UPD log lines (2010) in turn, an automatic\n"
+               "                      offline (2000) at most once a minute; each names a sample station\n"
+               "                      (needs --sample or --stations; add --status-every 1000 for 2011)\n"
+               "  --notices-off-page  online notices also name stations beyond the first page (18 rows),\n"
+               "                      every other one in turn (needs more than 18 stations)\n"
                "  --silent            record frames but answer nothing\n"
                "  --help              print this help and exit\n",
                stdout);
@@ -74,6 +87,10 @@ int main(int argc, char** argv) {
     int pageRows = 18;
     bool silent = false;
     bool sample = false;
+    int stations = -1;
+    int updClients = 50;
+    int noticesPerSecond = 0;
+    bool offPage = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -90,6 +107,14 @@ int main(int argc, char** argv) {
             ok = ParseNumber(argv[++i], 0, INT_MAX, &statusEvery);
         } else if (arg == "--page-rows" && hasValue) {
             ok = ParseNumber(argv[++i], 0, INT_MAX, &pageRows);
+        } else if (arg == "--stations" && hasValue) {
+            ok = ParseNumber(argv[++i], 0, 100000, &stations);
+        } else if (arg == "--upd-clients" && hasValue) {
+            ok = ParseNumber(argv[++i], 0, 100000, &updClients);
+        } else if (arg == "--notices-per-second" && hasValue) {
+            ok = ParseNumber(argv[++i], 1, 1000, &noticesPerSecond);
+        } else if (arg == "--notices-off-page") {
+            offPage = true;
         } else if (arg == "--sample") {
             sample = true;
         } else if (arg == "--silent") {
@@ -105,12 +130,19 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    // The notices name stations of a sample, and only a busy one has stations off the page.
+    if ((noticesPerSecond > 0 && !sample && stations < 0) || (offPage && stations <= 18)) {
+        Usage();
+        return 2;
+    }
 
     OrvaneTest::TestPeer peer;
     peer.SetLoginAnswer(loginStatus, role);
     peer.SetPageRows(pageRows);
     peer.SetSilent(silent);
-    if (sample) OrvaneTest::ServeSample(peer, OrvaneTest::DefaultSample());
+    const OrvaneTest::SampleData data =
+        stations >= 0 ? OrvaneTest::LargeSample(stations, updClients) : OrvaneTest::DefaultSample();
+    if (sample || stations >= 0) OrvaneTest::ServeSample(peer, data);
     peer.SetFrameObserver([](const OrvaneTest::PeerFrame& f) {
         std::printf("frame kind=%d session=%d payload=%zu bytes\n", f.kind, f.sessionId, f.payload.size());
         std::fflush(stdout);
@@ -120,6 +152,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (statusEvery > 0) peer.StartStatusNotices(statusEvery);
+    if (noticesPerSecond > 0) {
+        OrvaneTest::NoticeMix mix;
+        mix.periodMs = 1000 / noticesPerSecond;
+        mix.offPage = offPage;
+        peer.StartNotices(mix.periodMs, OrvaneTest::NoticeMixMaker(data, mix));
+    }
     std::printf("listening on %s:%d\n", peer.Address().c_str(), peer.Port());
     std::fflush(stdout);
 

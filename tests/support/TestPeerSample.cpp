@@ -1,6 +1,9 @@
 #include "support/TestPeerSample.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 #include <cjson/cJSON.h>
@@ -82,6 +85,80 @@ std::string ApplyListRequest(const std::string& text, Lists* lists) {
     return printed ? std::string(printed.get()) : std::string();
 }
 
+// Base station index of a sample, online, with the sample's data volumes and durations.
+StationInfoMsg::BaseStationInfo BaseRow(size_t i, const std::string& name, double b, double l, double h,
+                                        uint32_t rovers) {
+    StationInfoMsg::BaseStationInfo base;
+    base.set_id(static_cast<uint32_t>(i + 1));
+    base.set_access_point(name);
+    base.set_diff_format("RTCM3.2");
+    base.set_recv_speed(static_cast<uint32_t>(1200 + 100 * i));
+    base.set_cumulative_data(5000000ull * (i + 1));
+    base.set_online_status(1);
+    base.set_cumulative_time(static_cast<uint32_t>(3600 * (i + 2) + 61));
+    SetBlh(base.mutable_base_station_blh(), b, l, h);
+    base.set_rover_station_num(rovers);
+    base.set_online_time("2024-03-05 08:00:00");
+    base.set_ip("127.0.0.1");
+    base.set_port(2101);
+    return base;
+}
+
+// Rover index of a sample on the given base, at (b, l).
+StationInfoMsg::RoverStationInfo RoverRow(size_t i, const std::string& name, const StationInfoMsg::BaseStationInfo& base,
+                                          int gpsStatus, double b, double l) {
+    StationInfoMsg::RoverStationInfo rover;
+    rover.set_id(static_cast<uint32_t>(i + 1));
+    rover.set_rover_station_name(name);
+    rover.set_access_point(base.access_point());
+    rover.set_station_name(base.access_point());
+    rover.set_send_speed(300);
+    rover.set_cumulative_data(204800ull * (i + 1));
+    rover.set_online_time("2024-03-05 09:00:00");
+    rover.set_cumulative_time(static_cast<uint32_t>(1800 + i));
+    rover.set_gps_status(gpsStatus);
+    rover.set_used_sat_num(static_cast<int32_t>(18 + i % 12));
+    rover.set_diff_time(1.5);
+    *rover.mutable_base_station_blh() = base.base_station_blh();
+    SetBlh(rover.mutable_rover_station_blh(), b, l, 10.0);
+    rover.set_ip("127.0.0.1");
+    rover.set_port(static_cast<uint32_t>(40000 + i));
+    StationInfoMsg::GpsTime* time = rover.mutable_gps_time();
+    time->set_year(2024);
+    time->set_month(3);
+    time->set_day(5);
+    time->set_hour(9);
+    time->set_minute(30);
+    time->set_second(12.5);
+    rover.set_speed(2.5 * double(i % 8));
+    return rover;
+}
+
+// The counters of a station row as the answer-th answer after the stored one shows them:
+// each moves on with every answer.
+void MoveBaseCounters(google::protobuf::Message& row, int64_t answer) {
+    auto& base = static_cast<StationInfoMsg::BaseStationInfo&>(row);
+    const uint64_t a = static_cast<uint64_t>(answer);
+    base.set_cumulative_data(base.cumulative_data() + a * base.recv_speed());
+    base.set_cumulative_time(base.cumulative_time() + static_cast<uint32_t>(a));
+    base.set_recv_speed(base.recv_speed() + static_cast<uint32_t>(a * 37 % 400));
+}
+
+void MoveRoverCounters(google::protobuf::Message& row, int64_t answer) {
+    auto& rover = static_cast<StationInfoMsg::RoverStationInfo&>(row);
+    const uint64_t a = static_cast<uint64_t>(answer);
+    rover.set_cumulative_data(rover.cumulative_data() + a * rover.send_speed());
+    rover.set_cumulative_time(rover.cumulative_time() + static_cast<uint32_t>(a));
+    rover.set_send_speed(rover.send_speed() + static_cast<uint32_t>(a * 13 % 200));
+    rover.set_used_sat_num(static_cast<int32_t>(8 + (static_cast<uint64_t>(rover.used_sat_num()) + a) % 20));
+    rover.set_diff_time(1.0 + double(a % 10) * 0.1);
+    rover.set_speed(rover.speed() + double(a % 7) * 0.5);
+    StationInfoMsg::GpsTime* time = rover.mutable_gps_time();
+    const uint64_t seconds = time->minute() * 60ull + static_cast<uint64_t>(time->second()) + a;
+    time->set_minute(static_cast<uint32_t>(seconds / 60 % 60));
+    time->set_second(double(seconds % 60) + 0.5);
+}
+
 }  // namespace
 
 SampleData DefaultSample() {
@@ -101,49 +178,15 @@ SampleData DefaultSample() {
     };
     const Rover rovers[] = {{"rover1", 0, 4}, {"rover2", 0, 5}, {"rover3", 1, 4}, {"rover4", 2, 1}};
     for (size_t i = 0; i < sizeof(bases) / sizeof(bases[0]); ++i) {
-        StationInfoMsg::BaseStationInfo base;
-        base.set_id(static_cast<uint32_t>(i + 1));
-        base.set_access_point(bases[i].name);
-        base.set_diff_format("RTCM3.2");
-        base.set_recv_speed(static_cast<uint32_t>(1200 + 100 * i));
-        base.set_cumulative_data(5000000ull * (i + 1));
-        base.set_online_status(1);
-        base.set_cumulative_time(static_cast<uint32_t>(3600 * (i + 2) + 61));
-        SetBlh(base.mutable_base_station_blh(), bases[i].b, bases[i].l, bases[i].h);
-        base.set_rover_station_num(static_cast<uint32_t>(
-            std::count_if(std::begin(rovers), std::end(rovers), [i](const Rover& r) { return r.base == int(i); })));
-        base.set_online_time("2024-03-05 08:00:00");
-        base.set_ip("127.0.0.1");
-        base.set_port(2101);
-        data.bases.push_back(base);
+        const auto roverCount =
+            std::count_if(std::begin(rovers), std::end(rovers), [i](const Rover& r) { return r.base == int(i); });
+        data.bases.push_back(
+            BaseRow(i, bases[i].name, bases[i].b, bases[i].l, bases[i].h, static_cast<uint32_t>(roverCount)));
     }
     for (size_t i = 0; i < sizeof(rovers) / sizeof(rovers[0]); ++i) {
         const Base& base = bases[rovers[i].base];
-        StationInfoMsg::RoverStationInfo rover;
-        rover.set_id(static_cast<uint32_t>(i + 1));
-        rover.set_rover_station_name(rovers[i].name);
-        rover.set_access_point(base.name);
-        rover.set_station_name(base.name);
-        rover.set_send_speed(300);
-        rover.set_cumulative_data(204800ull * (i + 1));
-        rover.set_online_time("2024-03-05 09:00:00");
-        rover.set_cumulative_time(static_cast<uint32_t>(1800 + i));
-        rover.set_gps_status(static_cast<uint32_t>(rovers[i].gpsStatus));
-        rover.set_used_sat_num(static_cast<uint32_t>(18 + i));
-        rover.set_diff_time(1.5);
-        SetBlh(rover.mutable_base_station_blh(), base.b, base.l, base.h);
-        SetBlh(rover.mutable_rover_station_blh(), base.b + 0.05 * double(i + 1), base.l + 0.04, 10.0);
-        rover.set_ip("127.0.0.1");
-        rover.set_port(static_cast<uint32_t>(40000 + i));
-        StationInfoMsg::GpsTime* time = rover.mutable_gps_time();
-        time->set_year(2024);
-        time->set_month(3);
-        time->set_day(5);
-        time->set_hour(9);
-        time->set_minute(30);
-        time->set_second(12.5);
-        rover.set_speed(2.5 * double(i));
-        data.rovers.push_back(rover);
+        data.rovers.push_back(RoverRow(i, rovers[i].name, data.bases[static_cast<size_t>(rovers[i].base)],
+                                       rovers[i].gpsStatus, base.b + 0.05 * double(i + 1), base.l + 0.04));
     }
     struct User {
         UserOpMsg::USER_TYPE type;
@@ -193,6 +236,149 @@ SampleData DefaultSample() {
     return data;
 }
 
+SampleData LargeSample(int stations, int updClients) {
+    SampleData data = DefaultSample();
+    data.bases.clear();
+    data.rovers.clear();
+    data.changingCounters = true;
+    // Around the map centre within about 13 km, so that the default view shows them all.
+    const double centreB = 31.23;
+    const double centreL = 121.47;
+    const double pi = std::acos(-1.0);
+    auto around = [&](int i, int count, double radius, double* b, double* l) {
+        const double angle = 2 * pi * i / std::max(count, 1);
+        *b = centreB + radius * std::sin(angle);
+        *l = centreL + radius * std::cos(angle);
+    };
+    const int gpsStates[] = {4, 5, 2, 1};  // fixed, float, differential, single
+    char name[32];
+    for (int i = 0; i < stations; ++i) {
+        double b = 0;
+        double l = 0;
+        around(i, stations, 0.04 + 0.04 * (i % 3), &b, &l);
+        std::snprintf(name, sizeof(name), "SHB%03d", i + 1);
+        data.bases.push_back(BaseRow(size_t(i), name, b, l, 10.0 + i % 7, 1));
+    }
+    for (int i = 0; i < stations; ++i) {
+        const StationInfoMsg::BaseStationInfo& base = data.bases[size_t(i)];
+        std::snprintf(name, sizeof(name), "rover%03d", i + 1);
+        data.rovers.push_back(RoverRow(size_t(i), name, base, gpsStates[i % 4], base.base_station_blh().b() + 0.01,
+                                       base.base_station_blh().l() + 0.012));
+    }
+    for (int i = 0; i < updClients; ++i) {
+        UpdClientInfoMsg::ClientInfo client;
+        client.set_client_id(i + 1);
+        std::snprintf(name, sizeof(name), "UPD%03d", i + 1);
+        client.set_client_name(name);
+        client.set_data_type("RTCM3");
+        client.set_client_ip("127.0.0.1");
+        client.set_client_port(5000 + i);
+        client.set_user_name(name);
+        client.set_user_pwd("sample");
+        client.set_source_list("SHB001");
+        double b = 0;
+        double l = 0;
+        around(i, updClients, 0.02 + 0.03 * (i % 4), &b, &l);
+        UpdClientInfoMsg::BLH* blh = client.mutable_client_blh();
+        blh->set_b(b);
+        blh->set_l(l);
+        blh->set_h(12.0);
+        *client.mutable_client_vblh() = *blh;
+        client.mutable_client_dneu()->set_u(0.01);
+        client.set_antenna_name("TRM59800.00");
+        client.set_client_accept(1);
+        client.set_is_online(true);
+        data.updClients.push_back(client);
+    }
+    return data;
+}
+
+TestPeer::NoticeMaker NoticeMixMaker(const SampleData& data, const NoticeMix& mix) {
+    struct Station {
+        std::string name;
+        std::string base;  // the mount point of a rover
+    };
+    // The stations online notices name, in turn: on the page, and with offPage every other
+    // one beyond it.
+    auto turn = [&mix](std::vector<Station> all) {
+        const size_t page = std::min(all.size(), size_t(std::max(mix.pageSize, 0)));
+        std::vector<Station> on(all.begin(), all.begin() + long(page));
+        std::vector<Station> off(all.begin() + long(page), all.end());
+        if (on.empty()) on.swap(off);
+        if (!mix.offPage || off.empty()) return on;
+        std::vector<Station> mixed;
+        for (size_t i = 0; i < std::max(on.size(), off.size()); ++i) {
+            mixed.push_back(on[i % on.size()]);
+            mixed.push_back(off[i % off.size()]);
+        }
+        return mixed;
+    };
+    struct State {
+        std::vector<Station> bases;   // all, for the automatic offline
+        std::vector<Station> baseTurn;
+        std::vector<Station> roverTurn;
+        std::vector<std::string> upd;
+        std::vector<int> kinds;
+        int64_t autoEvery = 1;
+        int64_t sent = 0;
+        int64_t other = 0;
+        std::map<int, int64_t> count;
+    };
+    auto state = std::make_shared<State>();
+    for (const auto& base : data.bases) state->bases.push_back({base.access_point(), std::string()});
+    std::vector<Station> rovers;
+    for (const auto& rover : data.rovers) rovers.push_back({rover.rover_station_name(), rover.access_point()});
+    state->baseTurn = turn(state->bases);
+    state->roverTurn = turn(rovers);
+    for (const auto& client : data.updClients) state->upd.push_back(client.client_name());
+    // Each station that comes online goes offline again a few notices later.
+    for (int kind : {KYV_MSG_BASE_STATION_ONLINE_NOTIFY, KYV_MSG_ROVER_STATION_ONLINE_NOTIFY, KYV_MSG_UPD_LOG_INFO_NOTIFY,
+                     KYV_MSG_BASE_STATION_OFFLINE_NOTIFY, KYV_MSG_ROVER_STATION_OFFLINE_NOTIFY}) {
+        const bool base = kind == KYV_MSG_BASE_STATION_ONLINE_NOTIFY || kind == KYV_MSG_BASE_STATION_OFFLINE_NOTIFY;
+        const bool upd = kind == KYV_MSG_UPD_LOG_INFO_NOTIFY;
+        if (!(upd ? state->upd.empty() : base ? state->baseTurn.empty() : state->roverTurn.empty()))
+            state->kinds.push_back(kind);
+    }
+    const int period = std::max(mix.periodMs, 1);
+    state->autoEvery = std::max<int64_t>((int64_t(mix.autoOfflineGapMs) + period - 1) / period, 1);
+    return [state]() -> std::pair<int, std::unique_ptr<Message>> {
+        State& s = *state;
+        const int64_t index = s.sent++;
+        int kind = -1;
+        if (!s.bases.empty() && (index + 1) % s.autoEvery == 0)
+            kind = KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY;
+        else if (!s.kinds.empty())
+            kind = s.kinds[size_t(s.other++ % int64_t(s.kinds.size()))];
+        else
+            return {-1, nullptr};
+        const size_t n = size_t(s.count[kind]++);
+        auto baseNotice = [](const std::string& name) {
+            auto notice = std::make_unique<StationInfoMsg::BaseStationInfoResponse>();
+            notice->add_base_station_info()->set_access_point(name);
+            return std::unique_ptr<Message>(std::move(notice));
+        };
+        switch (kind) {
+        case KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY: return {kind, baseNotice(s.bases[n % s.bases.size()].name)};
+        case KYV_MSG_BASE_STATION_ONLINE_NOTIFY:
+        case KYV_MSG_BASE_STATION_OFFLINE_NOTIFY: return {kind, baseNotice(s.baseTurn[n % s.baseTurn.size()].name)};
+        case KYV_MSG_ROVER_STATION_ONLINE_NOTIFY:
+        case KYV_MSG_ROVER_STATION_OFFLINE_NOTIFY: {
+            const Station& rover = s.roverTurn[n % s.roverTurn.size()];
+            auto notice = std::make_unique<StationInfoMsg::RoverStationInfoResponse>();
+            StationInfoMsg::RoverStationInfo* info = notice->add_rover_station_info();
+            info->set_rover_station_name(rover.name);
+            info->set_access_point(rover.base);
+            return {kind, std::move(notice)};
+        }
+        default: {
+            auto notice = std::make_unique<UpdClientInfoMsg::UpdLogInfoNotify>();
+            notice->set_log_info(s.upd[n % s.upd.size()] + " position solved");
+            return {kind, std::move(notice)};
+        }
+        }
+    };
+}
+
 void ServeSample(TestPeer& peer, SampleData data) {
     peer.SetPageFixture(KYV_MSG_PAGE_OF_BASE_STATION_REQUEST, data.bases);
     peer.SetPageFilter(KYV_MSG_PAGE_OF_BASE_STATION_REQUEST, [](const Message& request, const Message& row) {
@@ -206,6 +392,11 @@ void ServeSample(TestPeer& peer, SampleData data) {
         return Contains(rover.access_point(), page.base_name()) &&
                Contains(rover.rover_station_name(), page.rover_name());
     });
+    if (!data.updClients.empty()) peer.SetPageFixture(KYV_MSG_PAGE_OF_UPD_CLIENT_REQUEST, data.updClients);
+    peer.SetPageRowChanger(KYV_MSG_PAGE_OF_BASE_STATION_REQUEST,
+                           data.changingCounters ? TestPeer::RowChanger(MoveBaseCounters) : TestPeer::RowChanger());
+    peer.SetPageRowChanger(KYV_MSG_PAGE_OF_ROVER_STATION_REQUEST,
+                           data.changingCounters ? TestPeer::RowChanger(MoveRoverCounters) : TestPeer::RowChanger());
     peer.SetPageFixture(KYV_MSG_PAGE_OF_USER_REQUEST, data.users);
     peer.SetPageFilter(KYV_MSG_PAGE_OF_USER_REQUEST, [](const Message& request, const Message& row) {
         const auto& page = static_cast<const UserOpMsg::PageOfUserInfoRequest&>(request);

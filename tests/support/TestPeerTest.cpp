@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
 #include <cstring>
 #include <string>
 
 #include "KYVFrameCodec.h"
 #include "KYVGProtoDecoding.h"
+#include "KYVMsgKind.h"
 #include "support/TestPeer.h"
 #include "support/TestPeerSample.h"
 
@@ -350,6 +354,229 @@ TEST_F(SampleTest, ListChangesAreKeptForTheNextQuery) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         EXPECT_EQ(AskLists(step.request), step.answer);
+    }
+}
+
+// ---- the busy caster and the notice mix ----
+
+class BusySampleTest : public TestPeerTest {
+protected:
+    template <typename Answer, typename Request>
+    Answer AskPage(int kind, int start, int count) {
+        Request request;
+        request.set_start_index(start);
+        request.set_page_count(count);
+        Answer answer;
+        int answerKind = 0;
+        int id = 0;
+        EXPECT_TRUE(client.Ask(kind, 1, request, &answerKind, &id, &answer));
+        return answer;
+    }
+    StationInfoMsg::BaseStationInfoResponse Bases(int start = 0, int count = 18) {
+        return AskPage<StationInfoMsg::BaseStationInfoResponse, StationInfoMsg::PageOfBaseStationInfoRequest>(
+            KYV_MSG_PAGE_OF_BASE_STATION_REQUEST, start, count);
+    }
+    StationInfoMsg::RoverStationInfoResponse Rovers(int start = 0, int count = 18) {
+        return AskPage<StationInfoMsg::RoverStationInfoResponse, StationInfoMsg::PageOfRoverStationInfoRequest>(
+            KYV_MSG_PAGE_OF_ROVER_STATION_REQUEST, start, count);
+    }
+};
+
+// Within the default map view around 121.47 E, 31.23 N.
+bool InView(double b, double l) { return std::abs(b - 31.23) < 0.2 && std::abs(l - 121.47) < 0.2 && b != 0; }
+
+TEST_F(BusySampleTest, FixturesHoldOnlineStationsWithDistinctNamesAndPositions) {
+    const std::pair<int, int> sizes[] = {{18, 50}, {36, 60}, {6, 0}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE("stations " + std::to_string(size.first) + ", UPD clients " + std::to_string(size.second));
+        const SampleData data = OrvaneTest::LargeSample(size.first, size.second);
+        ASSERT_EQ(data.bases.size(), size_t(size.first));
+        ASSERT_EQ(data.rovers.size(), size_t(size.first));
+        ASSERT_EQ(data.updClients.size(), size_t(size.second));
+        std::set<std::string> names;
+        std::set<int> gpsStates;
+        std::set<std::string> baseNames;
+        for (const auto& base : data.bases) {
+            names.insert(base.access_point());
+            baseNames.insert(base.access_point());
+            EXPECT_EQ(base.online_status(), 1u) << base.access_point();
+            EXPECT_TRUE(InView(base.base_station_blh().b(), base.base_station_blh().l())) << base.access_point();
+        }
+        for (const auto& rover : data.rovers) {
+            names.insert(rover.rover_station_name());
+            gpsStates.insert(rover.gps_status());
+            EXPECT_EQ(baseNames.count(rover.access_point()), 1u) << rover.rover_station_name();
+            EXPECT_TRUE(InView(rover.rover_station_blh().b(), rover.rover_station_blh().l()))
+                << rover.rover_station_name();
+        }
+        for (const auto& upd : data.updClients) {
+            names.insert(upd.client_name());
+            EXPECT_TRUE(upd.is_online()) << upd.client_name();
+            EXPECT_TRUE(InView(upd.client_blh().b(), upd.client_blh().l())) << upd.client_name();
+        }
+        EXPECT_EQ(names.size(), size_t(2 * size.first + size.second));
+        EXPECT_GE(gpsStates.size(), size_t(std::min(size.first, 4)));
+
+        // Served: a full first page of each, and the UPD page of 50.
+        OrvaneTest::ServeSample(peer, data);
+        EXPECT_EQ(Bases().base_station_info_size(), std::min(size.first, 18));
+        EXPECT_EQ(Rovers().total_count(), size.first);
+        if (size.second > 0) {
+            auto upd = AskPage<UpdClientInfoMsg::ClientInfoResponse, UpdClientInfoMsg::pageofClientInfoRequest>(
+                KYV_MSG_PAGE_OF_UPD_CLIENT_REQUEST, 0, 50);
+            EXPECT_EQ(upd.client_info_size(), std::min(size.second, 50));
+            EXPECT_EQ(upd.total_count(), size.second);
+        }
+    }
+}
+
+TEST_F(BusySampleTest, CountersChangeWithEveryAnswerAndNamesStay) {
+    OrvaneTest::ServeSample(peer, OrvaneTest::LargeSample(18, 50));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("answers " + std::to_string(round) + " and " + std::to_string(round + 1));
+        const auto bases1 = Bases();
+        const auto bases2 = Bases();
+        const auto rovers1 = Rovers();
+        const auto rovers2 = Rovers();
+        ASSERT_EQ(bases1.base_station_info_size(), 18);
+        ASSERT_EQ(bases2.base_station_info_size(), 18);
+        for (int i = 0; i < 18; ++i) {
+            const auto& a = bases1.base_station_info(i);
+            const auto& b = bases2.base_station_info(i);
+            EXPECT_EQ(a.access_point(), b.access_point());
+            EXPECT_NE(a.cumulative_data(), b.cumulative_data()) << a.access_point();
+            EXPECT_NE(a.cumulative_time(), b.cumulative_time()) << a.access_point();
+            EXPECT_NE(a.recv_speed(), b.recv_speed()) << a.access_point();
+        }
+        ASSERT_EQ(rovers1.rover_station_info_size(), 18);
+        ASSERT_EQ(rovers2.rover_station_info_size(), 18);
+        for (int i = 0; i < 18; ++i) {
+            const auto& a = rovers1.rover_station_info(i);
+            const auto& b = rovers2.rover_station_info(i);
+            EXPECT_EQ(a.rover_station_name(), b.rover_station_name());
+            EXPECT_NE(a.cumulative_data(), b.cumulative_data()) << a.rover_station_name();
+            EXPECT_NE(a.cumulative_time(), b.cumulative_time()) << a.rover_station_name();
+            EXPECT_NE(a.send_speed(), b.send_speed()) << a.rover_station_name();
+            EXPECT_NE(a.used_sat_num(), b.used_sat_num()) << a.rover_station_name();
+            EXPECT_NE(a.diff_time(), b.diff_time()) << a.rover_station_name();
+            EXPECT_NE(a.gps_time().second(), b.gps_time().second()) << a.rover_station_name();
+        }
+    }
+    // The small sample keeps its values, as before.
+    OrvaneTest::ServeSample(peer, OrvaneTest::DefaultSample());
+    EXPECT_EQ(Bases().SerializeAsString(), Bases().SerializeAsString());
+    EXPECT_EQ(Rovers().SerializeAsString(), Rovers().SerializeAsString());
+}
+
+// One received notice: its kind, the station it names and its place in the stream.
+struct Notice {
+    int kind;
+    std::string name;
+    std::string base;  // a rover's mount point
+};
+
+TEST_F(BusySampleTest, NoticeMixSendsEveryKindInTurnAtItsRateNamingSampleStations) {
+    struct Case {
+        const char* name;
+        int stations;
+        bool offPage;
+        std::set<int> kinds;
+    };
+    const std::set<int> all = {2000, 2002, 2003, 2004, 2005, 2010};
+    const Case cases[] = {
+        {"on the page", 36, false, all},
+        {"also off the page", 36, true, all},
+        {"no stations: UPD log lines only", 0, false, {2010}},
+    };
+    const int periodMs = 4;
+    const int autoEvery = 10;  // the gap of 40 ms in notices
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPeer peerOfCase;
+        ASSERT_TRUE(peerOfCase.Start(TestPeer::LoopbackAddress(2), 0));
+        const SampleData data = OrvaneTest::LargeSample(c.stations, 50);
+        OrvaneTest::NoticeMix mix;
+        mix.periodMs = periodMs;
+        mix.autoOfflineGapMs = autoEvery * periodMs;
+        mix.offPage = c.offPage;
+        peerOfCase.StartNotices(periodMs, OrvaneTest::NoticeMixMaker(data, mix));
+        const auto start = std::chrono::steady_clock::now();
+        RawClient reader;
+        ASSERT_TRUE(reader.Connect(peerOfCase));
+        std::vector<Notice> got;
+        const int wanted = 120;
+        while (int(got.size()) < wanted) {
+            int kind = 0;
+            int id = 0;
+            std::string payload;
+            ASSERT_TRUE(reader.Receive(&kind, &id, &payload)) << got.size() << " notices";
+            EXPECT_EQ(id, -1);
+            Notice notice{kind, "", ""};
+            if (kind == 2010) {
+                UpdClientInfoMsg::UpdLogInfoNotify log;
+                ASSERT_TRUE(log.ParseFromString(payload));
+                notice.name = log.log_info().substr(0, log.log_info().find(' '));
+            } else if (kind == 2004 || kind == 2005) {
+                StationInfoMsg::RoverStationInfoResponse rover;
+                ASSERT_TRUE(rover.ParseFromString(payload));
+                ASSERT_EQ(rover.rover_station_info_size(), 1);
+                notice.name = rover.rover_station_info(0).rover_station_name();
+                notice.base = rover.rover_station_info(0).access_point();
+            } else {
+                StationInfoMsg::BaseStationInfoResponse base;
+                ASSERT_TRUE(base.ParseFromString(payload));
+                ASSERT_EQ(base.base_station_info_size(), 1);
+                notice.name = base.base_station_info(0).access_point();
+            }
+            got.push_back(notice);
+        }
+        const double elapsedMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        // Never faster than one a period (the period does not catch up after a late send),
+        // and not stalled: well within a few times the period even on a busy machine.
+        EXPECT_GE(elapsedMs, double(wanted - 1) * periodMs);
+        EXPECT_LE(elapsedMs, double(wanted) * periodMs * 5 + 2000);
+
+        std::map<std::string, std::string> roverBase;  // the stations of the sample, with a rover's base
+        std::set<std::string> firstPage;
+        for (int i = 0; i < c.stations; ++i) {
+            roverBase[data.bases[size_t(i)].access_point()] = "";
+            roverBase[data.rovers[size_t(i)].rover_station_name()] = data.rovers[size_t(i)].access_point();
+            if (i < 18) {
+                firstPage.insert(data.bases[size_t(i)].access_point());
+                firstPage.insert(data.rovers[size_t(i)].rover_station_name());
+            }
+        }
+        for (const auto& upd : data.updClients) roverBase[upd.client_name()] = "";
+        std::map<int, int> counts;
+        int lastAuto = -autoEvery;
+        bool offPageNamed = false;
+        for (size_t i = 0; i < got.size(); ++i) {
+            const Notice& n = got[i];
+            ++counts[n.kind];
+            ASSERT_EQ(roverBase.count(n.name), 1u) << n.kind << " names " << n.name;
+            if (n.kind == 2004 || n.kind == 2005) {
+                EXPECT_EQ(n.base, roverBase[n.name]);
+            }
+            if (n.kind == 2002 || n.kind == 2004) offPageNamed |= firstPage.count(n.name) == 0;
+            if (n.kind == 2000) {
+                EXPECT_GE(int(i) - lastAuto, autoEvery) << "automatic offline " << i;
+                lastAuto = int(i);
+            }
+        }
+        std::set<int> kinds;
+        int fewest = wanted;
+        int most = 0;
+        for (const auto& count : counts) {
+            kinds.insert(count.first);
+            if (count.first == 2000) continue;
+            fewest = std::min(fewest, count.second);
+            most = std::max(most, count.second);
+        }
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_LE(most - fewest, 1) << "the other kinds come evenly";
+        EXPECT_EQ(counts[2000], c.stations > 0 ? wanted / autoEvery : 0);
+        EXPECT_EQ(offPageNamed, c.offPage);
     }
 }
 
