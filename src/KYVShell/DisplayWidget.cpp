@@ -1231,8 +1231,7 @@ void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* 
 {
     // The answer belongs to the table of answers: everything is copied out during this call.
     const TableRows rows = BaseStationRows(*answer);
-    m_BaseTable->Fill(sessionId, rows, answer->total_count());
-    const int first = m_BaseTable->RunningRow() - rows.size();
+    const int first = m_BaseTable->Fill(sessionId, rows, answer->total_count());
     for (int i = 0; i < answer->base_station_info_size(); ++i) {
         const StationInfoMsg::BaseStationInfo& base = answer->base_station_info(i);
         const int at = m_LoginBaseStationNames.indexOf(QString::fromStdString(base.access_point()));
@@ -1252,8 +1251,7 @@ void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* 
 void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
 {
     const TableRows rows = RoverStationRows(*answer);
-    m_RoverTable->Fill(sessionId, rows, answer->total_count());
-    const int first = m_RoverTable->RunningRow() - rows.size();
+    const int first = m_RoverTable->Fill(sessionId, rows, answer->total_count());
     for (int i = 0; i < answer->rover_station_info_size(); ++i) {
         const StationInfoMsg::RoverStationInfo& rover = answer->rover_station_info(i);
         const StationInfoMsg::BLH& blh = rover.rover_station_blh();
@@ -1279,8 +1277,7 @@ void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer
 void DisplayWidget::SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
 {
     const TableRows rows = UserRows(*page);
-    m_UserTable->Fill(sessionId, rows, page->total_count());
-    const int first = m_UserTable->RunningRow() - rows.size();
+    const int first = m_UserTable->Fill(sessionId, rows, page->total_count());
     for (int i = 0; i < page->user_info_size(); ++i)
         StoreUserData(first + i, page->user_info(i));
 }
@@ -1816,9 +1813,8 @@ void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answe
 {
     QVector<UpdClientNumbers> numbers;
     const TableRows rows = UpdClientRows(*answer, &numbers);
-    m_UpdTable->Fill(sessionId, rows, answer->total_count());
     QStandardItemModel* model = m_UpdTable->Model();
-    const int first = m_UpdTable->RunningRow() - rows.size();
+    const int first = m_UpdTable->Fill(sessionId, rows, answer->total_count());
     for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
         const int row = first + i;
         for (int k = 0; k < kUpdNumberColumns; ++k)
@@ -1887,9 +1883,8 @@ void DisplayWidget::EmitDeleteUpdClientInfoSlot()
 void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
 {
     const TableRows rows = PPPRAStationRows(*answer);
-    m_PPPRAStationTable->Fill(sessionId, rows, answer->total_count());
     const QStandardItemModel* model = m_PPPRAStationTable->Model();
-    const int first = m_PPPRAStationTable->RunningRow() - rows.size();
+    const int first = m_PPPRAStationTable->Fill(sessionId, rows, answer->total_count());
     for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
         if (answer->client_info(i).station_id() == m_PPPRASelectedRow) {
             SetAddPPPRAStationInfo(model->index(first + i, PPPRA_COL_ID));
