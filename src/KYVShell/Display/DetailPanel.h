@@ -33,7 +33,7 @@ public:
 
     // Shows the table row and keeps its station id (the id stays when the cell is empty).
     void Follow(int tableRow);
-    // After a fill that wrote the stations ids from firstRow on: follows the selected
+    // After a fill that wrote the station ids in ids from firstRow on: follows the selected
     // station's row if it was written and is within the table.
     void AfterFill(int firstRow, const QVector<int>& ids);
     // Empties the values and forgets the station.
