@@ -1,5 +1,6 @@
 #include "DisplayWidget.h"
 
+#include <iterator>
 #include <limits>
 #include <tuple>
 
@@ -23,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "DetailPanel.h"
 #include "DialogCommon.h"
 #include "KYVQTableView.h"
 #include "Log.h"
@@ -98,7 +100,7 @@ const char* const kStateTexts[] = {QT_TRANSLATE_NOOP("DisplayWidget", "在线"),
                                    QT_TRANSLATE_NOOP("DisplayWidget", "在线和下线")};
 
 // Detail panels: the label of each row and the table column its value comes from.
-struct DetailRow { const char* label; int column; };
+using DetailRow = DetailPanel::Row;
 const DetailRow kBaseDetailRows[] = {
     {QT_TRANSLATE_NOOP("DisplayWidget", "挂载点"), BASE_COL_NAME},
     {QT_TRANSLATE_NOOP("DisplayWidget", "基站坐标(B)"), BASE_COL_B},
@@ -254,21 +256,10 @@ void SetUpStationPage(PagedTable& table, QHBoxLayout* searchBar, const char* con
     page->setSpacing(5);
 }
 
-void SetDetailHeaders(QStandardItemModel* model)
-{
-    model->setHorizontalHeaderItem(0, new QStandardItem(DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "属性"))));
-    model->setHorizontalHeaderItem(1, new QStandardItem(DisplayText(QT_TRANSLATE_NOOP("DisplayWidget", "值"))));
-}
-
-// The labels in column 0; the value cells come with the first fill.
 template <size_t N>
-QStandardItemModel* NewDetailModel(QObject* owner, const DetailRow (&rows)[N])
+QVector<DetailRow> DetailRows(const DetailRow (&rows)[N])
 {
-    auto* model = new QStandardItemModel(static_cast<int>(N), 2, owner);
-    SetDetailHeaders(model);
-    for (int row = 0; row < static_cast<int>(N); ++row)
-        model->setItem(row, 0, new QStandardItem(DisplayText(rows[row].label)));
-    return model;
+    return QVector<DetailRow>(std::begin(rows), std::end(rows));
 }
 
 // Language switch: header texts and detail labels are re-texted in their existing items.
@@ -280,54 +271,10 @@ void RetextHeaders(QStandardItemModel* model, const char* const* headers, int co
     }
 }
 
-template <size_t N>
-void RetextDetailPanel(QStandardItemModel* model, const DetailRow (&rows)[N])
-{
-    for (int column = 0; column < 2; ++column) {
-        if (QStandardItem* item = model->horizontalHeaderItem(column))
-            item->setText(DisplayText(column == 0 ? QT_TRANSLATE_NOOP("DisplayWidget", "属性")
-                                                : QT_TRANSLATE_NOOP("DisplayWidget", "值")));
-    }
-    for (int row = 0; row < static_cast<int>(N); ++row) {
-        if (QStandardItem* item = model->item(row, 0))
-            item->setText(DisplayText(rows[row].label));
-    }
-}
-
 void RetextCombo(QComboBox* combo, const char* const* texts, int count)
 {
     for (int i = 0; i < count && i < combo->count(); ++i)
         combo->setItemText(i, DisplayText(texts[i]));
-}
-
-// Copies the cells of one table row into the detail panel's value column.
-template <size_t N>
-void FillDetailPanel(QStandardItemModel* detail, const QStandardItemModel* table, int row,
-                     const DetailRow (&rows)[N])
-{
-    const bool exists = detail->item(0, 1) != nullptr;
-    for (int i = 0; i < static_cast<int>(N); ++i) {
-        const QStandardItem* cell = table->item(row, rows[i].column);
-        const QString text = cell ? cell->text() : QString();
-        if (exists && detail->item(i, 1))
-            detail->item(i, 1)->setText(text);
-        else
-            detail->setItem(i, 1, new QStandardItem(text));
-    }
-}
-
-void ClearDetailPanel(QStandardItemModel* detail)
-{
-    for (int row = 0; row < detail->rowCount(); ++row) {
-        if (QStandardItem* value = detail->item(row, 1))
-            value->setText(QString());
-    }
-}
-
-QString CellText(const QStandardItemModel* model, int row, int column)
-{
-    const QStandardItem* item = model->item(row, column);
-    return item ? item->text() : QString();
 }
 
 QGridLayout* NewGridLayout(QWidget* owner)
@@ -400,10 +347,6 @@ void DisplayWidget::InitWidget()
     m_RightDisplayWidget = new QWidget();
     CreateMainSplitter();
     CreateChildWidgets();
-    m_BaseSelectedRow = -1;
-    m_RoverSelectedRow = -1;
-    m_UpdSelectedRow = -1;
-    m_PPPRASelectedRow = -1;
     m_QueryUserTypeIndex = m_UserTypeCombo->currentIndex();
     m_QueryUserAccount = m_UserAccountEdit->text();
 }
@@ -672,27 +615,23 @@ void DisplayWidget::CreateDetailPanels()
 
 void DisplayWidget::CreateStationDetailPanels()
 {
-    m_BaseDetailTable = new QTableView(m_StationDetailHolder);
-    m_RoverDetailTable = new QTableView(m_StationDetailHolder);
-    m_BaseDetailModel = NewDetailModel(this, kBaseDetailRows);
-    m_RoverDetailModel = NewDetailModel(this, kRoverDetailRows);
-    m_BaseDetailTable->setModel(m_BaseDetailModel);
-    m_RoverDetailTable->setModel(m_RoverDetailModel);
-    InitTableView(m_BaseDetailTable);
-    InitTableView(m_RoverDetailTable);
-    m_BaseDetailTable->setRowHidden(6, true);   // logout time
-    m_RoverDetailTable->setRowHidden(6, true);  // rover height
-    m_RoverDetailTable->setRowHidden(8, true);  // logout time
+    m_BaseDetail = std::make_unique<DetailPanel>(m_BaseTable->Model(), BASE_COL_ID, DetailRows(kBaseDetailRows),
+                                                 m_StationDetailHolder, this);
+    m_RoverDetail = std::make_unique<DetailPanel>(m_RoverTable->Model(), ROVER_COL_ID,
+                                                  DetailRows(kRoverDetailRows), m_StationDetailHolder, this);
+    m_BaseDetail->View()->setRowHidden(6, true);   // logout time
+    m_RoverDetail->View()->setRowHidden(6, true);  // rover height
+    m_RoverDetail->View()->setRowHidden(8, true);  // logout time
     QGridLayout* station = NewGridLayout(m_StationDetailHolder);
-    station->addWidget(m_BaseDetailTable, 0, 0);
-    station->addWidget(m_RoverDetailTable, 1, 0);
+    station->addWidget(m_BaseDetail->View(), 0, 0);
+    station->addWidget(m_RoverDetail->View(), 1, 0);
 }
 
 void DisplayWidget::CreateUserDetailPanel()
 {
     m_UserDetailTable = new QTableView(m_UserDetailHolder);
     m_UserDetailModel = new QStandardItemModel(0, 2, this);
-    SetDetailHeaders(m_UserDetailModel);
+    DetailPanel::SetHeaders(m_UserDetailModel);
     m_UserDetailTable->setModel(m_UserDetailModel);
     InitTableView(m_UserDetailTable);
     NewGridLayout(m_UserDetailHolder)->addWidget(m_UserDetailTable);
@@ -711,8 +650,8 @@ void DisplayWidget::InitContextMenus()
     m_StopBaseStationAction = new QAction(tr("停止基站"), baseView);
     m_RemoveBaseStationAction = new QAction(tr("删除基站"), baseView);
     // The list entries belong to the base detail table, though its menu is the base table's.
-    m_AddToWhitelistAction = new QAction(tr("加入白名单"), m_BaseDetailTable);
-    m_AddToBlacklistAction = new QAction(tr("加入黑名单"), m_BaseDetailTable);
+    m_AddToWhitelistAction = new QAction(tr("加入白名单"), m_BaseDetail->View());
+    m_AddToBlacklistAction = new QAction(tr("加入黑名单"), m_BaseDetail->View());
     m_BrowseRoverAction = new QAction(tr("浏览移动站"), baseView);
     m_StopRoverStationAction = new QAction(tr("停止移动站"), roverView);
     m_StopRoverStationAction->setEnabled(false);
@@ -771,11 +710,11 @@ void DisplayWidget::InitObjectNames()
     m_SystemLogTextEdit->setObjectName("SystemLogTextEdit");
     m_UpdLogTextEdit->setObjectName("UpdLogTextEdit");
     m_DetailArea->setObjectName("DetailArea");
-    m_BaseDetailTable->setObjectName("BaseDetailTable");
-    m_RoverDetailTable->setObjectName("RoverDetailTable");
-    m_UpdDetailTable->setObjectName("UpdDetailTable");
+    m_BaseDetail->View()->setObjectName("BaseDetailTable");
+    m_RoverDetail->View()->setObjectName("RoverDetailTable");
+    m_UpdDetail->View()->setObjectName("UpdDetailTable");
     m_PPPRADetailHolder->setObjectName("PPPRADetailHolder");
-    m_PPPRADetailTable->setObjectName("PPPRADetailTable");
+    m_PPPRADetail->View()->setObjectName("PPPRADetailTable");
     m_PPPRAStationNameEdit->setObjectName("PPPRAStationNameEdit");
     m_PPPRAUserStationEdit->setObjectName("PPPRAUserStationEdit");
     m_PPPRAUserNameEdit->setObjectName("PPPRAUserNameEdit");
@@ -972,7 +911,7 @@ void DisplayWidget::AdjustColumnWidths()
     pppra->resizeSection(PPPRA_COL_ADDRESS, static_cast<int>(d * 1.6));
     pppra->resizeSection(PPPRA_COL_GPS_TIME, static_cast<int>(d * 1.6));
     pppra->resizeSection(PPPRA_COL_SATELLITES, static_cast<int>(d * 2.5));
-    for (QTableView* detail : {m_BaseDetailTable, m_RoverDetailTable, m_UpdDetailTable})
+    for (QTableView* detail : {m_BaseDetail->View(), m_RoverDetail->View(), m_UpdDetail->View()})
         detail->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
@@ -1023,9 +962,9 @@ void DisplayWidget::SwitchLanguage(QString language)
     m_DeleteUserAction->setText(tr("删除"));
     m_AddUserAction->setText(tr("添加"));
 
-    RetextDetailPanel(m_BaseDetailModel, kBaseDetailRows);
-    RetextDetailPanel(m_RoverDetailModel, kRoverDetailRows);
-    if (QStandardItem* distance = m_RoverDetailModel->item(kRoverDistanceDetailRow, 0))
+    m_BaseDetail->Retext();
+    m_RoverDetail->Retext();
+    if (QStandardItem* distance = m_RoverDetail->Model()->item(kRoverDistanceDetailRow, 0))
         distance->setText(tr("距离基站位置"));
 
     RetextHeaders(m_BaseTable->Model(), kBaseHeaders, BASE_COLUMNS);
@@ -1045,9 +984,9 @@ void DisplayWidget::SwitchLanguage(QString language)
     m_PPPRAUserTable->RetranslatePagingBar();
 
     RetextHeaders(m_UpdTable->Model(), kUpdHeaders, UPD_COLUMNS);
-    RetextDetailPanel(m_PPPRADetailModel, kPPPRADetailRows);
+    m_PPPRADetail->Retext();
     m_UpdTable->RetranslatePagingBar();
-    RetextDetailPanel(m_UpdDetailModel, kUpdDetailRows);
+    m_UpdDetail->Retext();
 
     // The UPD client menu and the PPP-RTK station menu share their five entry texts;
     // "修改站点" keeps the text it was built with.
@@ -1231,31 +1170,29 @@ void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* 
 {
     // The answer belongs to the table of answers: everything is copied out during this call.
     const TableRows rows = BaseStationRows(*answer);
-    m_BaseTable->Fill(sessionId, rows, answer->total_count());
-    const int first = m_BaseTable->RunningRow() - rows.size();
+    const int first = m_BaseTable->Fill(sessionId, rows, answer->total_count());
+    QVector<int> ids;
     for (int i = 0; i < answer->base_station_info_size(); ++i) {
         const StationInfoMsg::BaseStationInfo& base = answer->base_station_info(i);
+        ids.append(static_cast<int>(base.id()));
         const int at = m_LoginBaseStationNames.indexOf(QString::fromStdString(base.access_point()));
         if (at >= 0) {
             const StationInfoMsg::BLH& blh = base.base_station_blh();
             m_MapWidget->DrawBaseStation(base.access_point().c_str(), blh.b(), blh.l(), blh.h(), 0);
             m_LoginBaseStationNames.removeAt(at);
         }
-        const int row = first + i;
-        if (static_cast<int>(base.id()) == m_BaseSelectedRow && row < m_BaseTable->Model()->rowCount()) {
-            SetAddBaseStationInfo(m_BaseTable->Model()->index(row, 0));
-            m_BaseDetailTable->viewport()->update();
-        }
     }
+    m_BaseDetail->AfterFill(first, ids);
 }
 
 void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
 {
     const TableRows rows = RoverStationRows(*answer);
-    m_RoverTable->Fill(sessionId, rows, answer->total_count());
-    const int first = m_RoverTable->RunningRow() - rows.size();
+    const int first = m_RoverTable->Fill(sessionId, rows, answer->total_count());
+    QVector<int> ids;
     for (int i = 0; i < answer->rover_station_info_size(); ++i) {
         const StationInfoMsg::RoverStationInfo& rover = answer->rover_station_info(i);
+        ids.append(static_cast<int>(rover.id()));
         const StationInfoMsg::BLH& blh = rover.rover_station_blh();
         const int at = m_LoginRoverStationNames.indexOf(QString::fromStdString(rover.rover_station_name()));
         // A rover without a position yet stays queued for a later fill.
@@ -1263,12 +1200,8 @@ void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse
             m_MapWidget->DrawMoveStation(rover.rover_station_name().c_str(), blh.b(), blh.l(), blh.h());
             m_LoginRoverStationNames.removeAt(at);
         }
-        const int row = first + i;
-        if (static_cast<int>(rover.id()) == m_RoverSelectedRow && row < m_RoverTable->Model()->rowCount()) {
-            SetAddMoveStationInfo(m_RoverTable->Model()->index(row, 0));
-            m_RoverDetailTable->viewport()->update();
-        }
     }
+    m_RoverDetail->AfterFill(first, ids);
 }
 
 void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId)
@@ -1279,8 +1212,7 @@ void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer
 void DisplayWidget::SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
 {
     const TableRows rows = UserRows(*page);
-    m_UserTable->Fill(sessionId, rows, page->total_count());
-    const int first = m_UserTable->RunningRow() - rows.size();
+    const int first = m_UserTable->Fill(sessionId, rows, page->total_count());
     for (int i = 0; i < page->user_info_size(); ++i)
         StoreUserData(first + i, page->user_info(i));
 }
@@ -1378,9 +1310,9 @@ void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logW
     QWidget* const pages[] = {m_StationWidget, m_QueryWidget, m_MapWidget, m_UPDServerWidget,
                               m_PPPRAStationWidget, m_PPPRAUserWidget};
     struct Detail { QWidget* widget; QWidget* holder; };
-    const Detail details[] = {{m_BaseDetailTable, m_StationDetailHolder},
-                              {m_RoverDetailTable, m_StationDetailHolder},
-                              {m_UpdDetailTable, m_UpdDetailHolder},
+    const Detail details[] = {{m_BaseDetail->View(), m_StationDetailHolder},
+                              {m_RoverDetail->View(), m_StationDetailHolder},
+                              {m_UpdDetail->View(), m_UpdDetailHolder},
                               {m_PPPRADetailHolder, m_PPPRADetailHolder}};
     QWidget* const logs[] = {m_LogPane, m_UPDLBTabWidget};
     if (page->isVisibleTo(this))
@@ -1414,7 +1346,7 @@ void DisplayWidget::MarkEntry(QPushButton* entry)
 
 void DisplayWidget::BaseStationBtnClickedSlot()
 {
-    ShowPage(m_StationWidget, m_BaseDetailTable, m_LogPane);
+    ShowPage(m_StationWidget, m_BaseDetail->View(), m_LogPane);
     if (m_StationTabWidget->currentIndex() != 0)
         m_StationTabWidget->setCurrentIndex(0);
     MarkEntry(m_BaseStationBtn);
@@ -1422,7 +1354,7 @@ void DisplayWidget::BaseStationBtnClickedSlot()
 
 void DisplayWidget::MoveStationBtnClickedSlot()
 {
-    ShowPage(m_StationWidget, m_RoverDetailTable, m_LogPane);
+    ShowPage(m_StationWidget, m_RoverDetail->View(), m_LogPane);
     if (m_StationTabWidget->currentIndex() != 1)
         m_StationTabWidget->setCurrentIndex(1);
     MarkEntry(m_MoveStationBtn);
@@ -1435,7 +1367,7 @@ void DisplayWidget::QueryActionTriggredSlot()
 
 void DisplayWidget::UpdServerClickedSlot()
 {
-    ShowPage(m_UPDServerWidget, m_UpdDetailTable, m_UPDLBTabWidget);
+    ShowPage(m_UPDServerWidget, m_UpdDetail->View(), m_UPDLBTabWidget);
 }
 
 void DisplayWidget::PPPRAStationClickedSlot()
@@ -1450,12 +1382,12 @@ void DisplayWidget::PPPRAUserClickedSlot()
 
 void DisplayWidget::TabChangedSlot(int index)
 {
-    if (index == 0 && m_BaseDetailTable->isHidden()) {
-        m_RoverDetailTable->hide();
-        m_BaseDetailTable->show();
-    } else if (index == 1 && m_RoverDetailTable->isHidden()) {
-        m_BaseDetailTable->hide();
-        m_RoverDetailTable->show();
+    if (index == 0 && m_BaseDetail->View()->isHidden()) {
+        m_RoverDetail->View()->hide();
+        m_BaseDetail->View()->show();
+    } else if (index == 1 && m_RoverDetail->View()->isHidden()) {
+        m_BaseDetail->View()->hide();
+        m_RoverDetail->View()->show();
     }
 }
 
@@ -1636,30 +1568,22 @@ bool DisplayWidget::GetSelectedBaseStationName(std::string& name)
 
 void DisplayWidget::SetAddBaseStationInfo(const QModelIndex& index)
 {
-    const QString id = CellText(m_BaseTable->Model(), index.row(), BASE_COL_ID);
-    if (!id.isEmpty())
-        m_BaseSelectedRow = id.toInt(nullptr, 10);
-    FillDetailPanel(m_BaseDetailModel, m_BaseTable->Model(), index.row(), kBaseDetailRows);
+    m_BaseDetail->Follow(index.row());
 }
 
 void DisplayWidget::ClearBaseStationDetail()
 {
-    ClearDetailPanel(m_BaseDetailModel);
-    m_BaseSelectedRow = -1;
+    m_BaseDetail->Clear();
 }
 
 void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
 {
-    const QString id = CellText(m_RoverTable->Model(), index.row(), ROVER_COL_ID);
-    if (!id.isEmpty())
-        m_RoverSelectedRow = id.toInt(nullptr, 10);
-    FillDetailPanel(m_RoverDetailModel, m_RoverTable->Model(), index.row(), kRoverDetailRows);
+    m_RoverDetail->Follow(index.row());
 }
 
 void DisplayWidget::ClearRoverStationDetail()
 {
-    ClearDetailPanel(m_RoverDetailModel);
-    m_RoverSelectedRow = -1;
+    m_RoverDetail->Clear();
 }
 
 void DisplayWidget::SendQueryUserSignalSlot()
@@ -1769,11 +1693,9 @@ void DisplayWidget::CreateUpdClientPage()
 
 void DisplayWidget::CreateUpdClientDetailPanel()
 {
-    m_UpdDetailTable = new QTableView(m_UpdDetailHolder);
-    m_UpdDetailModel = NewDetailModel(this, kUpdDetailRows);
-    m_UpdDetailTable->setModel(m_UpdDetailModel);
-    InitTableView(m_UpdDetailTable);
-    NewGridLayout(m_UpdDetailHolder)->addWidget(m_UpdDetailTable);
+    m_UpdDetail = std::make_unique<DetailPanel>(m_UpdTable->Model(), UPD_COL_ID, DetailRows(kUpdDetailRows),
+                                                m_UpdDetailHolder, this);
+    NewGridLayout(m_UpdDetailHolder)->addWidget(m_UpdDetail->View());
 }
 
 void DisplayWidget::CreatePPPRAStationPage()
@@ -1790,11 +1712,9 @@ void DisplayWidget::CreatePPPRAStationPage()
 
 void DisplayWidget::CreatePPPRAStationDetailPanel()
 {
-    m_PPPRADetailTable = new QTableView(m_PPPRADetailHolder);
-    m_PPPRADetailModel = NewDetailModel(this, kPPPRADetailRows);
-    m_PPPRADetailTable->setModel(m_PPPRADetailModel);
-    InitTableView(m_PPPRADetailTable);
-    NewGridLayout(m_PPPRADetailHolder)->addWidget(m_PPPRADetailTable);
+    m_PPPRADetail = std::make_unique<DetailPanel>(m_PPPRAStationTable->Model(), PPPRA_COL_ID,
+                                                  DetailRows(kPPPRADetailRows), m_PPPRADetailHolder, this);
+    NewGridLayout(m_PPPRADetailHolder)->addWidget(m_PPPRADetail->View());
 }
 
 void DisplayWidget::CreatePPPRAUserPage()
@@ -1816,28 +1736,20 @@ void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answe
 {
     QVector<UpdClientNumbers> numbers;
     const TableRows rows = UpdClientRows(*answer, &numbers);
-    m_UpdTable->Fill(sessionId, rows, answer->total_count());
     QStandardItemModel* model = m_UpdTable->Model();
-    const int first = m_UpdTable->RunningRow() - rows.size();
+    const int first = m_UpdTable->Fill(sessionId, rows, answer->total_count());
+    QVector<int> ids;
     for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
-        const int row = first + i;
         for (int k = 0; k < kUpdNumberColumns; ++k)
-            model->item(row, UPD_COL_B + k)->setData(numbers[i][k], kUpdFullValueRole);
-        if (answer->client_info(i).client_id() == m_UpdSelectedRow) {
-            SetAddUpdStationInfo(model->index(row, UPD_COL_ID));
-            m_UpdDetailTable->viewport()->update();
-        }
+            model->item(first + i, UPD_COL_B + k)->setData(numbers[i][k], kUpdFullValueRole);
+        ids.append(answer->client_info(i).client_id());
     }
+    m_UpdDetail->AfterFill(first, ids);
 }
 
 void DisplayWidget::SetAddUpdStationInfo(const QModelIndex& index)
 {
-    const QStandardItemModel* model = m_UpdTable->Model();
-    const int row = index.row();
-    const QString id = CellText(model, row, UPD_COL_ID);
-    if (!id.isEmpty())
-        m_UpdSelectedRow = id.toInt(nullptr, 10);
-    FillDetailPanel(m_UpdDetailModel, model, row, kUpdDetailRows);
+    m_UpdDetail->Follow(index.row());
 }
 
 bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo* info)
@@ -1887,25 +1799,16 @@ void DisplayWidget::EmitDeleteUpdClientInfoSlot()
 void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
 {
     const TableRows rows = PPPRAStationRows(*answer);
-    m_PPPRAStationTable->Fill(sessionId, rows, answer->total_count());
-    const QStandardItemModel* model = m_PPPRAStationTable->Model();
-    const int first = m_PPPRAStationTable->RunningRow() - rows.size();
-    for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
-        if (answer->client_info(i).station_id() == m_PPPRASelectedRow) {
-            SetAddPPPRAStationInfo(model->index(first + i, PPPRA_COL_ID));
-            m_PPPRADetailTable->viewport()->update();
-        }
-    }
+    const int first = m_PPPRAStationTable->Fill(sessionId, rows, answer->total_count());
+    QVector<int> ids;
+    for (int i = 0; i < rows.size(); ++i)
+        ids.append(answer->client_info(i).station_id());
+    m_PPPRADetail->AfterFill(first, ids);
 }
 
 void DisplayWidget::SetAddPPPRAStationInfo(const QModelIndex& index)
 {
-    const QStandardItemModel* model = m_PPPRAStationTable->Model();
-    const int row = index.row();
-    const QString id = CellText(model, row, PPPRA_COL_ID);
-    if (!id.isEmpty())
-        m_PPPRASelectedRow = id.toInt(nullptr, 10);
-    FillDetailPanel(m_PPPRADetailModel, model, row, kPPPRADetailValueRows);
+    m_PPPRADetail->Follow(index.row());
 }
 
 void DisplayWidget::PPPRAConnectAllStationActionSlot()

@@ -17,6 +17,7 @@
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 
+class DetailPanel;
 class LogPaneWriter;
 class MapWidget;
 class PagedTable;
@@ -279,19 +280,15 @@ private:
     QLineEdit* m_UserAccountEdit = nullptr;
 
     QWidget* m_StationDetailHolder = nullptr;
-    QTableView* m_BaseDetailTable = nullptr;
-    QTableView* m_RoverDetailTable = nullptr;
-    QStandardItemModel* m_BaseDetailModel = nullptr;
-    QStandardItemModel* m_RoverDetailModel = nullptr;
+    std::unique_ptr<DetailPanel> m_BaseDetail;
+    std::unique_ptr<DetailPanel> m_RoverDetail;
     QWidget* m_UserDetailHolder = nullptr;
     QTableView* m_UserDetailTable = nullptr;
     QStandardItemModel* m_UserDetailModel = nullptr;
     QWidget* m_UpdDetailHolder = nullptr;
-    QTableView* m_UpdDetailTable = nullptr;
-    QStandardItemModel* m_UpdDetailModel = nullptr;
+    std::unique_ptr<DetailPanel> m_UpdDetail;
     QWidget* m_PPPRADetailHolder = nullptr;
-    QTableView* m_PPPRADetailTable = nullptr;
-    QStandardItemModel* m_PPPRADetailModel = nullptr;
+    std::unique_ptr<DetailPanel> m_PPPRADetail;
 
     // Search rows of the PPP-RTK pages; nothing reads their fields. The user page's query
     // button is never placed or shown; without a parent it is ours to delete.
@@ -337,10 +334,6 @@ private:
     QAction* m_PPPRAConnectStationAction = nullptr;
     QAction* m_PPPRAConnectAllAction = nullptr;
 
-    int m_BaseSelectedRow = -1;
-    int m_RoverSelectedRow = -1;
-    int m_UpdSelectedRow = -1;
-    int m_PPPRASelectedRow = -1;
     int m_LoginUserRole = 0;
     QString m_BaseQueryMountPoint;
     QString m_RoverQueryMountPoint;

@@ -106,7 +106,7 @@ void PagedTable::BuildPagingBar(QWidget* page)
     m_PageLayout->addLayout(bar);
 }
 
-void PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int totalCount)
+int PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int totalCount)
 {
     // A table that hides its cleared rows and has nothing to run after a clearing is
     // rewritten in place: the rows written get their texts and the rest what a clearing
@@ -120,6 +120,7 @@ void PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int total
         m_LastSessionId = sessionId;
         m_RunningRow = 0;
     }
+    const int first = m_RunningRow;
     int dropped = 0;
     for (int i = 0; i < rows.size(); ++i) {
         if (!WriteRow(m_RunningRow + i, rows[i]))
@@ -133,6 +134,7 @@ void PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int total
     if (inPlace)
         ClearRowsFrom(m_RunningRow);
     UpdatePagingBar(totalCount);
+    return first;
 }
 
 bool PagedTable::RewritesInPlace() const

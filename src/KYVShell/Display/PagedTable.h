@@ -79,8 +79,8 @@ public:
 
     // Writes rows[i] into row (running row + i); each list holds the texts of columns
     // 0, 1, ... Rows beyond the model's last row are dropped (RemoveRows creates them,
-    // each whole, up to kMaxCreatedRows).
-    void Fill(int sessionId, const QVector<QStringList>& rows, int totalCount);
+    // each whole, up to kMaxCreatedRows). Returns the row rows[0] went to.
+    int Fill(int sessionId, const QVector<QStringList>& rows, int totalCount);
     // Appends items as one new row of a RemoveRows table; false, and the items
     // deleted, when the table holds kMaxCreatedRows already.
     bool AppendCreatedRow(const QList<QStandardItem*>& items);

@@ -63,6 +63,8 @@ private slots:
     void pagerAfterFill();
     void fill_data();
     void fill();
+    void fillReportsTheFirstRowItWrote_data();
+    void fillReportsTheFirstRowItWrote();
     void refillReTextsTheSameItems();
     void shortRowsLeaveTheOtherColumnsEmpty_data();
     void shortRowsLeaveTheOtherColumnsEmpty();
@@ -144,6 +146,34 @@ void PagedTableTest::fill()
     for (int i = 0; i + 1 < fills.size(); i += 2)
         table.Fill(fills[i], Entries(fills[i], fills[i + 1]), 100);
     QTEST(Shown(table), "shown");
+}
+
+// Fills as in fill(): session id and entry count pairs; each fill's returned row.
+void PagedTableTest::fillReportsTheFirstRowItWrote_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<QList<int>>("fills");
+    QTest::addColumn<QList<int>>("firsts");
+    QTest::newRow("a new id writes from row 0")
+        << int(PagedTable::HideRows) << QList<int>{5, 4, 6, 3} << QList<int>{0, 0};
+    QTest::newRow("the same id writes below the rows written")
+        << int(PagedTable::HideRows) << QList<int>{5, 4, 5, 3, 5, 0, 5, 2} << QList<int>{0, 4, 7, 7};
+    QTest::newRow("rows beyond the model count too")
+        << int(PagedTable::KeepRows) << QList<int>{5, 15, 5, 5, 5, 1} << QList<int>{0, 15, 20};
+    QTest::newRow("RemoveRows: rows dropped for the bound count too")
+        << int(PagedTable::RemoveRows) << QList<int>{5, 1200, 5, 10, 6, 2} << QList<int>{0, 1200, 0};
+}
+
+void PagedTableTest::fillReportsTheFirstRowItWrote()
+{
+    QFETCH(int, policy);
+    QFETCH(QList<int>, fills);
+    QWidget page;
+    PagedTable table(TestLayout(PagedTable::ClearPolicy(policy)), &page, &page);
+    QList<int> firsts;
+    for (int i = 0; i + 1 < fills.size(); i += 2)
+        firsts.append(table.Fill(fills[i], Entries(fills[i], fills[i + 1]), 100));
+    QTEST(firsts, "firsts");
 }
 
 void PagedTableTest::refillReTextsTheSameItems()
