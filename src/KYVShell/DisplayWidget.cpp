@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <limits>
-#include <tuple>
 
 #include <QAction>
 #include <QComboBox>
@@ -33,10 +32,12 @@
 #include "MapWidget.h"
 #include "PagedTable.h"
 #include "RowSelection.h"
+#include "StationMenuTexts.h"
 #include "StationRequests.h"
 #include "StationRows.h"
 #include "StationStore.h"
 #include "TableColumns.h"
+#include "UpdClientPage.h"
 
 namespace {
 
@@ -50,8 +51,6 @@ const PagedTable::Layout kRoverTable = {"Rover", KYV_STATION_PAGE_SIZE, ROVER_CO
                                         QT_TRANSLATE_NOOP("DisplayWidget", "移动站总数:"), PagedTable::HideRows};
 const PagedTable::Layout kUserTable = {"User", KYV_STATION_PAGE_SIZE, USER_COLUMNS, KYV_STATION_PAGE_SIZE,
                                        QT_TRANSLATE_NOOP("DisplayWidget", "账号总数:"), PagedTable::RemoveRows};
-const PagedTable::Layout kUpdTable = {"Upd", KYV_UPD_PAGE_SIZE, UPD_COLUMNS, KYV_UPD_PAGE_SIZE,
-                                      QT_TRANSLATE_NOOP("DisplayWidget", "服务总数:"), PagedTable::KeepRows};
 const PagedTable::Layout kPPPRAStationTable = {"PPPRAStation", KYV_STATION_PAGE_SIZE, PPPRA_COLUMNS,
                                                KYV_STATION_PAGE_SIZE, QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"),
                                                PagedTable::HideRows};
@@ -130,33 +129,6 @@ const DetailRow kRoverDetailRows[] = {
     {QT_TRANSLATE_NOOP("DisplayWidget", "和基站距离"), ROVER_COL_DISTANCE},
 };
 
-const char* const kUpdHeaders[UPD_COLUMNS] = {
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "数据模式"), QT_TRANSLATE_NOOP("DisplayWidget", "登录类型"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "ip"),       QT_TRANSLATE_NOOP("DisplayWidget", "端口号"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "源列表"),   QT_TRANSLATE_NOOP("DisplayWidget", "接受速度"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "是否在线"), QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 B"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 L"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 H"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 VB"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 VL"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 VH"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DN"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 DE"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DU"),  QT_TRANSLATE_NOOP("DisplayWidget", "密码"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "天线名称"),
-};
-// The detail panel shows the user name and the nine number columns, labelled with their headers.
-const DetailRow kUpdDetailRows[] = {
-    {kUpdHeaders[UPD_COL_USER_NAME], UPD_COL_USER_NAME},
-    {kUpdHeaders[UPD_COL_B], UPD_COL_B},
-    {kUpdHeaders[UPD_COL_B + 1], UPD_COL_B + 1},
-    {kUpdHeaders[UPD_COL_B + 2], UPD_COL_B + 2},
-    {kUpdHeaders[UPD_COL_B + 3], UPD_COL_B + 3},
-    {kUpdHeaders[UPD_COL_B + 4], UPD_COL_B + 4},
-    {kUpdHeaders[UPD_COL_B + 5], UPD_COL_B + 5},
-    {kUpdHeaders[UPD_COL_B + 6], UPD_COL_B + 6},
-    {kUpdHeaders[UPD_COL_B + 7], UPD_COL_B + 7},
-    {kUpdHeaders[UPD_COL_DU], UPD_COL_DU},
-};
-
 const char* const kPPPRAStationHeaders[PPPRA_COLUMNS] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
     QT_TRANSLATE_NOOP("DisplayWidget", "IP:Port"),  QT_TRANSLATE_NOOP("DisplayWidget", "GPS Time"),
@@ -186,7 +158,7 @@ const char* const kPPPRAUserHeaders[PPPRA_USER_COLUMNS] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "站点名"),
 };
 
-// The single-row checks of the base, user and UPD pages; the base table's limit counts
+// The single-row checks of the base and user pages; the base table's limit counts
 // one index per column and one more. Qt's information box makes its one button default,
 // the base box leaves it to focus. Deleting a user asks for a row without a box.
 const SelectionCheck kBaseSelection = {16, QMessageBox::NoIcon, nullptr,
@@ -198,8 +170,6 @@ const SelectionCheck kUserSelection = {USER_COLUMNS, QMessageBox::Information,
                                        QT_TRANSLATE_NOOP("DisplayWidget", "请选择要修改的用户！！！"),
                                        QT_TRANSLATE_NOOP("DisplayWidget", "您选择了多个用户， 请选择一个！！！"),
                                        QMessageBox::Ok};
-const SelectionCheck kUpdSelection = {UPD_COLUMNS, kUserSelection.icon, kUserSelection.title,
-                                      kUserSelection.nothingText, kUserSelection.manyText, QMessageBox::Ok};
 const SelectionCheck kUserDeletion = {std::numeric_limits<int>::max(), QMessageBox::NoIcon, nullptr, nullptr,
                                       nullptr, QMessageBox::NoButton};
 // Names of stations that came online, waiting to be drawn, per station type.
@@ -296,6 +266,7 @@ void ClearSelection(QTableView* view)
 
 DisplayWidget::DisplayWidget(QWidget* parent)
     : QWidget(parent)
+    , m_UpdPage(std::make_unique<UpdClientPage>())
 {
     InitWidget();
     InitContextMenus();
@@ -644,7 +615,6 @@ void DisplayWidget::InitContextMenus()
     KYVQTableView* baseView = m_BaseTable->View();
     KYVQTableView* roverView = m_RoverTable->View();
     KYVQTableView* userView = m_UserTable->View();
-    KYVQTableView* updView = m_UpdTable->View();
     KYVQTableView* pppraView = m_PPPRAStationTable->View();
 
     m_StopBaseStationAction = new QAction(tr("停止基站"), baseView);
@@ -658,12 +628,6 @@ void DisplayWidget::InitContextMenus()
     m_ModifyUserAction = new QAction(tr("修改"), userView);
     m_DeleteUserAction = new QAction(tr("删除"), userView);
     m_AddUserAction = new QAction(tr("添加"), userView);
-    m_UpdAddStationAction = new QAction(tr("添加站点"), updView);
-    m_UpdModifyStationAction = new QAction(tr("修改站点"), updView);
-    m_UpdDeleteStationAction = new QAction(tr("删除站点"), updView);
-    m_UpdStopStationAction = new QAction(tr("停止站点"), updView);
-    m_UpdConnectStationAction = new QAction(tr("连接站点"), updView);
-    m_UpdConnectAllAction = new QAction(tr("连接所有站点"), updView);
     m_PPPRAAddStationAction = new QAction(tr("添加站点"), pppraView);
     m_PPPRADeleteStationAction = new QAction(tr("删除站点"), pppraView);
     m_PPPRAStopStationAction = new QAction(tr("停止站点"), pppraView);
@@ -674,16 +638,12 @@ void DisplayWidget::InitContextMenus()
                           m_AddToBlacklistAction, m_BrowseRoverAction});
     roverView->addAction(m_StopRoverStationAction);
     userView->addActions({m_ModifyUserAction, m_DeleteUserAction, m_AddUserAction});
-    // "连接所有站点" goes in first and again last; adding it twice moves it to the end.
-    updView->addActions({m_UpdConnectAllAction, m_UpdAddStationAction, m_UpdModifyStationAction,
-                         m_UpdDeleteStationAction, m_UpdStopStationAction, m_UpdConnectStationAction,
-                         m_UpdConnectAllAction});
     pppraView->addActions({m_PPPRAAddStationAction, m_PPPRADeleteStationAction, m_PPPRAStopStationAction,
                            m_PPPRAConnectStationAction, m_PPPRAConnectAllAction});
     for (QTableView* view : {static_cast<QTableView*>(baseView), static_cast<QTableView*>(roverView),
-                             static_cast<QTableView*>(userView), static_cast<QTableView*>(updView),
-                             static_cast<QTableView*>(pppraView)})
+                             static_cast<QTableView*>(userView), static_cast<QTableView*>(pppraView)})
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_UpdPage->BuildContextMenu();
 }
 
 void DisplayWidget::InitObjectNames()
@@ -712,7 +672,7 @@ void DisplayWidget::InitObjectNames()
     m_DetailArea->setObjectName("DetailArea");
     m_BaseDetail->View()->setObjectName("BaseDetailTable");
     m_RoverDetail->View()->setObjectName("RoverDetailTable");
-    m_UpdDetail->View()->setObjectName("UpdDetailTable");
+    m_UpdPage->Detail().View()->setObjectName("UpdDetailTable");
     m_PPPRADetailHolder->setObjectName("PPPRADetailHolder");
     m_PPPRADetail->View()->setObjectName("PPPRADetailTable");
     m_PPPRAStationNameEdit->setObjectName("PPPRAStationNameEdit");
@@ -741,7 +701,7 @@ void DisplayWidget::InitConnections()
     connect(m_StationTabWidget, SIGNAL(currentChanged(int)), this, SLOT(TabChangedSlot(int)));
     connect(baseView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(SetAddBaseStationInfo(const QModelIndex&)));
     connect(roverView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(SetAddMoveStationInfo(const QModelIndex&)));
-    connect(m_UpdTable->View(), SIGNAL(clicked(const QModelIndex&)), this,
+    connect(m_UpdPage->Table().View(), SIGNAL(clicked(const QModelIndex&)), this,
             SLOT(SetAddUpdStationInfo(const QModelIndex&)));
     connect(m_PPPRAStationTable->View(), SIGNAL(clicked(const QModelIndex&)), this,
             SLOT(SetAddPPPRAStationInfo(const QModelIndex&)));
@@ -754,12 +714,12 @@ void DisplayWidget::InitConnections()
     connect(m_AddToBlacklistAction, SIGNAL(triggered()), this, SLOT(SendAddToBlacklistSlot()));
     connect(m_AddToWhitelistAction, SIGNAL(triggered()), this, SLOT(SendAddToWhitelistSlot()));
     connect(m_StopRoverStationAction, SIGNAL(triggered()), this, SLOT(SendStopRoverStationSlot()));
-    connect(m_UpdAddStationAction, SIGNAL(triggered()), this, SIGNAL(AddUpdClientInfoSignal()));
-    connect(m_UpdModifyStationAction, SIGNAL(triggered()), this, SIGNAL(ModifyCLientInfoSignal()));
-    connect(m_UpdDeleteStationAction, SIGNAL(triggered()), this, SLOT(EmitDeleteUpdClientInfoSlot()));
-    connect(m_UpdConnectAllAction, SIGNAL(triggered()), this, SLOT(EmitConnectUpdClientSlot()));
-    connect(m_UpdConnectStationAction, SIGNAL(triggered()), this, SLOT(EmitConnectOneUpdClientSlot()));
-    connect(m_UpdStopStationAction, SIGNAL(triggered()), this, SLOT(EmitStopUpdClientConnectSlot()));
+    connect(m_UpdPage->AddAction(), SIGNAL(triggered()), this, SIGNAL(AddUpdClientInfoSignal()));
+    connect(m_UpdPage->ModifyAction(), SIGNAL(triggered()), this, SIGNAL(ModifyCLientInfoSignal()));
+    connect(m_UpdPage->DeleteAction(), SIGNAL(triggered()), this, SLOT(EmitDeleteUpdClientInfoSlot()));
+    connect(m_UpdPage->ConnectAllAction(), SIGNAL(triggered()), this, SLOT(EmitConnectUpdClientSlot()));
+    connect(m_UpdPage->ConnectAction(), SIGNAL(triggered()), this, SLOT(EmitConnectOneUpdClientSlot()));
+    connect(m_UpdPage->StopAction(), SIGNAL(triggered()), this, SLOT(EmitStopUpdClientConnectSlot()));
     connect(m_BaseQueryBtn, SIGNAL(clicked()), this, SLOT(SetBaseStationQuery()));
     connect(m_RoverQueryBtn, SIGNAL(clicked()), this, SLOT(SetMoveStationQuery()));
     connect(m_BrowseRoverAction, SIGNAL(triggered()), this, SLOT(ScanMoveStationByACName()));
@@ -771,8 +731,8 @@ void DisplayWidget::InitConnections()
     connect(m_BaseTable->NextButton(), SIGNAL(clicked()), this, SLOT(BaseNextBtnClickedSlot()));
     connect(m_RoverTable->PrevButton(), SIGNAL(clicked()), this, SLOT(MovePrevBtnClickedSlot()));
     connect(m_RoverTable->NextButton(), SIGNAL(clicked()), this, SLOT(MoveNextBtnClickedSlot()));
-    connect(m_UpdTable->PrevButton(), SIGNAL(clicked()), this, SLOT(UpdClientPrevBtnClickedSlot()));
-    connect(m_UpdTable->NextButton(), SIGNAL(clicked()), this, SLOT(UpdClientNextBtnClickedSlot()));
+    connect(m_UpdPage->Table().PrevButton(), SIGNAL(clicked()), this, SLOT(UpdClientPrevBtnClickedSlot()));
+    connect(m_UpdPage->Table().NextButton(), SIGNAL(clicked()), this, SLOT(UpdClientNextBtnClickedSlot()));
     connect(m_UpdServerBtn, SIGNAL(clicked()), this, SLOT(UpdServerClickedSlot()));
     connect(m_PPPRAStationBtn, SIGNAL(clicked()), this, SLOT(PPPRAStationClickedSlot()));
     connect(m_PPPRAUserBtn, SIGNAL(clicked()), this, SLOT(PPPRAUserClickedSlot()));
@@ -896,7 +856,7 @@ void DisplayWidget::AdjustColumnWidths()
     // Numerator and the column count the width is shared by, before hidden columns.
     const struct { PagedTable* table; int numerator; int columns; } shares[] = {
         {m_BaseTable.get(), area, 15},        {m_RoverTable.get(), area, 20},
-        {m_UserTable.get(), width, 11},       {m_UpdTable.get(), area, 21},
+        {m_UserTable.get(), width, 11},       {&m_UpdPage->Table(), area, 21},
         {m_PPPRAStationTable.get(), area, 14}, {m_PPPRAUserTable.get(), width, 5},
     };
     for (const auto& share : shares) {
@@ -911,7 +871,7 @@ void DisplayWidget::AdjustColumnWidths()
     pppra->resizeSection(PPPRA_COL_ADDRESS, static_cast<int>(d * 1.6));
     pppra->resizeSection(PPPRA_COL_GPS_TIME, static_cast<int>(d * 1.6));
     pppra->resizeSection(PPPRA_COL_SATELLITES, static_cast<int>(d * 2.5));
-    for (QTableView* detail : {m_BaseDetail->View(), m_RoverDetail->View(), m_UpdDetail->View()})
+    for (QTableView* detail : {m_BaseDetail->View(), m_RoverDetail->View(), m_UpdPage->Detail().View()})
         detail->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
@@ -983,24 +943,17 @@ void DisplayWidget::SwitchLanguage(QString language)
     RetextHeaders(m_PPPRAUserTable->Model(), kPPPRAUserHeaders, PPPRA_USER_COLUMNS);
     m_PPPRAUserTable->RetranslatePagingBar();
 
-    RetextHeaders(m_UpdTable->Model(), kUpdHeaders, UPD_COLUMNS);
+    m_UpdPage->RetextHeaders();
     m_PPPRADetail->Retext();
-    m_UpdTable->RetranslatePagingBar();
-    m_UpdDetail->Retext();
+    m_UpdPage->RetextPagingBar();
+    m_UpdPage->RetextDetailPanel();
 
-    // The UPD client menu and the PPP-RTK station menu share their five entry texts;
-    // "修改站点" keeps the text it was built with.
-    const QString entryTexts[] = {tr("添加站点"), tr("删除站点"), tr("停止站点"), tr("连接站点"), tr("连接所有站点")};
-    const QList<QAction*> entryMenus[] = {
-        {m_UpdAddStationAction, m_UpdDeleteStationAction, m_UpdStopStationAction, m_UpdConnectStationAction,
-         m_UpdConnectAllAction},
-        {m_PPPRAAddStationAction, m_PPPRADeleteStationAction, m_PPPRAStopStationAction, m_PPPRAConnectStationAction,
-         m_PPPRAConnectAllAction},
-    };
-    for (const QList<QAction*>& entries : entryMenus) {
-        for (int i = 0; i < entries.size(); ++i)
-            entries[i]->setText(entryTexts[i]);
-    }
+    m_UpdPage->RetextContextMenu();
+    QAction* const entries[MENU_ENTRIES] = {m_PPPRAAddStationAction, m_PPPRADeleteStationAction,
+                                            m_PPPRAStopStationAction, m_PPPRAConnectStationAction,
+                                            m_PPPRAConnectAllAction};
+    for (int i = 0; i < MENU_ENTRIES; ++i)
+        entries[i]->setText(DisplayText(kStationMenuTexts[i]));
 
     m_MapWidget->RetranslateUi();
 }
@@ -1036,7 +989,7 @@ int DisplayWidget::GetRoverStationCurrentPage()
 
 int DisplayWidget::GetUpdClientCurrentPage()
 {
-    return m_UpdTable->CurrentPage();
+    return m_UpdPage->Table().CurrentPage();
 }
 
 int DisplayWidget::GetPPPRAStationCurrentPage()
@@ -1091,12 +1044,12 @@ void DisplayWidget::MoveNextBtnClickedSlot()
 
 void DisplayWidget::UpdClientPrevBtnClickedSlot()
 {
-    m_UpdTable->Prev();
+    m_UpdPage->Table().Prev();
 }
 
 void DisplayWidget::UpdClientNextBtnClickedSlot()
 {
-    m_UpdTable->Next();
+    m_UpdPage->Table().Next();
 }
 
 void DisplayWidget::UserPrevBtnClickedSlot()
@@ -1138,7 +1091,7 @@ void DisplayWidget::ClearRoverStationTable()
 
 void DisplayWidget::ClearUpdClientTable()
 {
-    m_UpdTable->Clear();
+    m_UpdPage->Table().Clear();
 }
 
 void DisplayWidget::ClearPPPRAStationTable()
@@ -1312,7 +1265,7 @@ void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logW
     struct Detail { QWidget* widget; QWidget* holder; };
     const Detail details[] = {{m_BaseDetail->View(), m_StationDetailHolder},
                               {m_RoverDetail->View(), m_StationDetailHolder},
-                              {m_UpdDetail->View(), m_UpdDetailHolder},
+                              {m_UpdPage->Detail().View(), m_UpdDetailHolder},
                               {m_PPPRADetailHolder, m_PPPRADetailHolder}};
     QWidget* const logs[] = {m_LogPane, m_UPDLBTabWidget};
     if (page->isVisibleTo(this))
@@ -1367,7 +1320,7 @@ void DisplayWidget::QueryActionTriggredSlot()
 
 void DisplayWidget::UpdServerClickedSlot()
 {
-    ShowPage(m_UPDServerWidget, m_UpdDetail->View(), m_UPDLBTabWidget);
+    ShowPage(m_UPDServerWidget, m_UpdPage->Detail().View(), m_UPDLBTabWidget);
 }
 
 void DisplayWidget::PPPRAStationClickedSlot()
@@ -1523,7 +1476,7 @@ void DisplayWidget::ShowPPPRAStationOnMap()
 
 void DisplayWidget::ShowUpdStationOnMap()
 {
-    DrawMapStations(*m_MapWidget, UpdStationsForMap(*m_UpdTable->Model()));
+    DrawMapStations(*m_MapWidget, UpdStationsForMap(*m_UpdPage->Model()));
 }
 
 double DisplayWidget::ParseDegreeMinuteSecond(QString text)
@@ -1655,8 +1608,6 @@ void DisplayWidget::SendStopRoverStationSlot()
 
 namespace {
 
-constexpr int kUpdNumberColumns = static_cast<int>(std::tuple_size<UpdClientNumbers>::value);
-
 // A search row: label and field 8 px apart, the field stretching.
 QHBoxLayout* NewSearchGroup(QLabel* label, QLineEdit* edit)
 {
@@ -1672,30 +1623,12 @@ QHBoxLayout* NewSearchGroup(QLabel* label, QLineEdit* edit)
 
 void DisplayWidget::CreateUpdClientPage()
 {
-    m_UpdTable = std::make_unique<PagedTable>(kUpdTable, m_UPDServerWidget, this);
-    for (int column = 0; column < UPD_COLUMNS; ++column)
-        m_UpdTable->Model()->setHorizontalHeaderItem(column, new QStandardItem(DisplayText(kUpdHeaders[column])));
-    for (int column = UPD_COL_USER_NAME; column < UPD_COLUMNS; ++column)
-        m_UpdTable->View()->setColumnHidden(column, true);
-    // An emptied row gives no number back to the modify dialog either.
-    QStandardItemModel* model = m_UpdTable->Model();
-    m_UpdTable->SetAfterClear([model] {
-        for (int row = 0; row < model->rowCount(); ++row) {
-            for (int k = 0; k < kUpdNumberColumns; ++k) {
-                if (QStandardItem* item = model->item(row, UPD_COL_B + k))
-                    item->setData(QVariant(), kUpdFullValueRole);
-            }
-        }
-    });
-    m_UpdTable->PageLayout()->setContentsMargins(0, 0, 0, 5);
-    m_UpdTable->PageLayout()->setSpacing(5);
+    m_UpdPage->BuildTable(m_UPDServerWidget, this);
 }
 
 void DisplayWidget::CreateUpdClientDetailPanel()
 {
-    m_UpdDetail = std::make_unique<DetailPanel>(m_UpdTable->Model(), UPD_COL_ID, DetailRows(kUpdDetailRows),
-                                                m_UpdDetailHolder, this);
-    NewGridLayout(m_UpdDetailHolder)->addWidget(m_UpdDetail->View());
+    m_UpdPage->BuildDetailPanel(m_UpdDetailHolder, this);
 }
 
 void DisplayWidget::CreatePPPRAStationPage()
@@ -1734,66 +1667,52 @@ void DisplayWidget::CreatePPPRAUserPage()
 
 void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
 {
-    QVector<UpdClientNumbers> numbers;
-    const TableRows rows = UpdClientRows(*answer, &numbers);
-    QStandardItemModel* model = m_UpdTable->Model();
-    const int first = m_UpdTable->Fill(sessionId, rows, answer->total_count());
-    QVector<int> ids;
-    for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
-        for (int k = 0; k < kUpdNumberColumns; ++k)
-            model->item(first + i, UPD_COL_B + k)->setData(numbers[i][k], kUpdFullValueRole);
-        ids.append(answer->client_info(i).client_id());
-    }
-    m_UpdDetail->AfterFill(first, ids);
+    m_UpdPage->Fill(*answer, sessionId);
 }
 
 void DisplayWidget::SetAddUpdStationInfo(const QModelIndex& index)
 {
-    m_UpdDetail->Follow(index.row());
+    m_UpdPage->FollowRow(index.row());
 }
 
 bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo* info)
 {
-    const int row = SelectedRow(this, *m_UpdTable->View(), kUpdSelection);
-    if (row < 0)
-        return false;
-    *info = UpdClientRowInfo(*m_UpdTable->Model(), row);
-    return true;
+    return m_UpdPage->SelectedClientInfo(this, info);
 }
 
 void DisplayWidget::EmitConnectUpdClientSlot()
 {
-    const QModelIndex current = m_UpdTable->View()->currentIndex();
-    if (current.isValid())
-        emit ConnectUpdClientSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (m_UpdPage->CurrentRowRequest(&request))
+        emit ConnectUpdClientSignal(request);
 }
 
 void DisplayWidget::EmitConnectOneUpdClientSlot()
 {
-    const QModelIndex current = m_UpdTable->View()->currentIndex();
-    if (current.isValid())
-        emit ConnectOneUpdClientSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (m_UpdPage->CurrentRowRequest(&request))
+        emit ConnectOneUpdClientSignal(request);
 }
 
 void DisplayWidget::EmitStopUpdClientConnectSlot()
 {
-    const QModelIndex current = m_UpdTable->View()->currentIndex();
-    if (current.isValid())
-        emit StopUpdClientConnectSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (m_UpdPage->CurrentRowRequest(&request))
+        emit StopUpdClientConnectSignal(request);
 }
 
 void DisplayWidget::EmitDeleteUpdClientInfoSlot()
 {
-    if (!m_UpdTable->View()->currentIndex().isValid())
+    if (!m_UpdPage->HasCurrentRow())
         return;
     // Title and text stay as they are in every language.
     const QMessageBox::StandardButton answer =
         QMessageBox::question(this, QStringLiteral("question"), QString::fromUtf8("确定删除此用户 ! ! !"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     // The row is read once answered: the refresh may have re-texted it meanwhile.
-    const QModelIndex current = m_UpdTable->View()->currentIndex();
-    if (answer == QMessageBox::Yes && current.isValid())
-        emit DeleteUpdClientInfoSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (answer == QMessageBox::Yes && m_UpdPage->CurrentRowRequest(&request))
+        emit DeleteUpdClientInfoSignal(request);
 }
 
 void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)

@@ -32,6 +32,7 @@ class QTabWidget;
 class QTableView;
 class QTextEdit;
 class QVBoxLayout;
+class UpdClientPage;
 
 // The central display of the main window: navigation on the left, the paged
 // tables, the map page and the log panes on the right. Its members are doorways:
@@ -258,8 +259,9 @@ private:
     std::unique_ptr<PagedTable> m_BaseTable;
     std::unique_ptr<PagedTable> m_RoverTable;
     std::unique_ptr<PagedTable> m_UserTable;
-    std::unique_ptr<PagedTable> m_UpdTable;
     std::unique_ptr<PagedTable> m_PPPRAStationTable;
+    // The UPD client page: its table, detail panel and context menu.
+    std::unique_ptr<UpdClientPage> m_UpdPage;
     std::unique_ptr<PagedTable> m_PPPRAUserTable;
     QPushButton* m_BaseQueryBtn = nullptr;
     QPushButton* m_RoverQueryBtn = nullptr;
@@ -286,7 +288,6 @@ private:
     QTableView* m_UserDetailTable = nullptr;
     QStandardItemModel* m_UserDetailModel = nullptr;
     QWidget* m_UpdDetailHolder = nullptr;
-    std::unique_ptr<DetailPanel> m_UpdDetail;
     QWidget* m_PPPRADetailHolder = nullptr;
     std::unique_ptr<DetailPanel> m_PPPRADetail;
 
@@ -322,12 +323,6 @@ private:
     QAction* m_ModifyUserAction = nullptr;
     QAction* m_DeleteUserAction = nullptr;
     QAction* m_AddUserAction = nullptr;
-    QAction* m_UpdAddStationAction = nullptr;
-    QAction* m_UpdModifyStationAction = nullptr;
-    QAction* m_UpdDeleteStationAction = nullptr;
-    QAction* m_UpdStopStationAction = nullptr;
-    QAction* m_UpdConnectStationAction = nullptr;
-    QAction* m_UpdConnectAllAction = nullptr;
     QAction* m_PPPRAAddStationAction = nullptr;
     QAction* m_PPPRADeleteStationAction = nullptr;
     QAction* m_PPPRAStopStationAction = nullptr;
