@@ -156,10 +156,7 @@ void PPPRAPages::RetextStationDetailPanel()
 
 void PPPRAPages::RetextStationContextMenu()
 {
-    QAction* const entries[MENU_ENTRIES] = {m_AddAction, m_DeleteAction, m_StopAction, m_ConnectAction,
-                                            m_ConnectAllAction};
-    for (int i = 0; i < MENU_ENTRIES; ++i)
-        entries[i]->setText(DisplayText(kStationMenuTexts[i]));
+    RetextStationMenu({m_AddAction, m_DeleteAction, m_StopAction, m_ConnectAction, m_ConnectAllAction});
 }
 
 void PPPRAPages::FillStations(const PPPRAInfoMsg::PPPRAStationInfoResponse& answer, int sessionId)

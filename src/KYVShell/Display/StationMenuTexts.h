@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QtGlobal>
+
+#include "TableColumns.h"
 
 // The entries the UPD client menu and the PPP-RTK station menu share, in the order of the
 // PPP-RTK station menu: source texts of the display's translation context.
@@ -11,3 +14,10 @@ inline const char* const kStationMenuTexts[MENU_ENTRIES] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "停止站点"), QT_TRANSLATE_NOOP("DisplayWidget", "连接站点"),
     QT_TRANSLATE_NOOP("DisplayWidget", "连接所有站点"),
 };
+
+// Re-texts a menu's shared entries, given in the order above, in the current language.
+inline void RetextStationMenu(QAction* const (&entries)[MENU_ENTRIES])
+{
+    for (int i = 0; i < MENU_ENTRIES; ++i)
+        entries[i]->setText(DisplayText(kStationMenuTexts[i]));
+}

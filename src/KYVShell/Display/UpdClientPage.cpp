@@ -123,10 +123,7 @@ void UpdClientPage::BuildContextMenu()
 
 void UpdClientPage::RetextHeaders()
 {
-    for (int column = 0; column < UPD_COLUMNS; ++column) {
-        if (QStandardItem* item = m_Table->Model()->horizontalHeaderItem(column))
-            item->setText(DisplayText(kUpdHeaders[column]));
-    }
+    m_Table->RetextHeaders(kUpdHeaders, UPD_COLUMNS);
 }
 
 void UpdClientPage::RetextPagingBar()
@@ -141,10 +138,7 @@ void UpdClientPage::RetextDetailPanel()
 
 void UpdClientPage::RetextContextMenu()
 {
-    QAction* const entries[MENU_ENTRIES] = {m_AddAction, m_DeleteAction, m_StopAction, m_ConnectAction,
-                                            m_ConnectAllAction};
-    for (int i = 0; i < MENU_ENTRIES; ++i)
-        entries[i]->setText(DisplayText(kStationMenuTexts[i]));
+    RetextStationMenu({m_AddAction, m_DeleteAction, m_StopAction, m_ConnectAction, m_ConnectAllAction});
 }
 
 void UpdClientPage::Fill(const UpdClientInfoMsg::ClientInfoResponse& answer, int sessionId)
