@@ -2,7 +2,6 @@
 
 #include <iterator>
 #include <limits>
-#include <tuple>
 
 #include <QAction>
 #include <QComboBox>
@@ -31,12 +30,15 @@
 #include "LogPaneWriter.h"
 #include "MapStations.h"
 #include "MapWidget.h"
+#include "PPPRAPages.h"
 #include "PagedTable.h"
 #include "RowSelection.h"
+#include "StationMenuTexts.h"
 #include "StationRequests.h"
 #include "StationRows.h"
 #include "StationStore.h"
 #include "TableColumns.h"
+#include "UpdClientPage.h"
 
 namespace {
 
@@ -50,14 +52,6 @@ const PagedTable::Layout kRoverTable = {"Rover", KYV_STATION_PAGE_SIZE, ROVER_CO
                                         QT_TRANSLATE_NOOP("DisplayWidget", "移动站总数:"), PagedTable::HideRows};
 const PagedTable::Layout kUserTable = {"User", KYV_STATION_PAGE_SIZE, USER_COLUMNS, KYV_STATION_PAGE_SIZE,
                                        QT_TRANSLATE_NOOP("DisplayWidget", "账号总数:"), PagedTable::RemoveRows};
-const PagedTable::Layout kUpdTable = {"Upd", KYV_UPD_PAGE_SIZE, UPD_COLUMNS, KYV_UPD_PAGE_SIZE,
-                                      QT_TRANSLATE_NOOP("DisplayWidget", "服务总数:"), PagedTable::KeepRows};
-const PagedTable::Layout kPPPRAStationTable = {"PPPRAStation", KYV_STATION_PAGE_SIZE, PPPRA_COLUMNS,
-                                               KYV_STATION_PAGE_SIZE, QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"),
-                                               PagedTable::HideRows};
-const PagedTable::Layout kPPPRAUserTable = {"PPPRAUser", KYV_STATION_PAGE_SIZE, PPPRA_USER_COLUMNS,
-                                            KYV_STATION_PAGE_SIZE, QT_TRANSLATE_NOOP("DisplayWidget", "站点总数:"),
-                                            PagedTable::HideRows};
 
 // Headers as the builders first set them.
 const char* const kBaseHeaders[BASE_COLUMNS] = {
@@ -130,63 +124,7 @@ const DetailRow kRoverDetailRows[] = {
     {QT_TRANSLATE_NOOP("DisplayWidget", "和基站距离"), ROVER_COL_DISTANCE},
 };
 
-const char* const kUpdHeaders[UPD_COLUMNS] = {
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "数据模式"), QT_TRANSLATE_NOOP("DisplayWidget", "登录类型"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "ip"),       QT_TRANSLATE_NOOP("DisplayWidget", "端口号"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "源列表"),   QT_TRANSLATE_NOOP("DisplayWidget", "接受速度"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "是否在线"), QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 B"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 L"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 H"),   QT_TRANSLATE_NOOP("DisplayWidget", "站点 VB"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 VL"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 VH"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DN"),  QT_TRANSLATE_NOOP("DisplayWidget", "站点 DE"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点 DU"),  QT_TRANSLATE_NOOP("DisplayWidget", "密码"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "天线名称"),
-};
-// The detail panel shows the user name and the nine number columns, labelled with their headers.
-const DetailRow kUpdDetailRows[] = {
-    {kUpdHeaders[UPD_COL_USER_NAME], UPD_COL_USER_NAME},
-    {kUpdHeaders[UPD_COL_B], UPD_COL_B},
-    {kUpdHeaders[UPD_COL_B + 1], UPD_COL_B + 1},
-    {kUpdHeaders[UPD_COL_B + 2], UPD_COL_B + 2},
-    {kUpdHeaders[UPD_COL_B + 3], UPD_COL_B + 3},
-    {kUpdHeaders[UPD_COL_B + 4], UPD_COL_B + 4},
-    {kUpdHeaders[UPD_COL_B + 5], UPD_COL_B + 5},
-    {kUpdHeaders[UPD_COL_B + 6], UPD_COL_B + 6},
-    {kUpdHeaders[UPD_COL_B + 7], UPD_COL_B + 7},
-    {kUpdHeaders[UPD_COL_DU], UPD_COL_DU},
-};
-
-const char* const kPPPRAStationHeaders[PPPRA_COLUMNS] = {
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点编号"), QT_TRANSLATE_NOOP("DisplayWidget", "站点名称"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "IP:Port"),  QT_TRANSLATE_NOOP("DisplayWidget", "GPS Time"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "状态"),     QT_TRANSLATE_NOOP("DisplayWidget", "SSR延迟"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "UPD延迟"),  QT_TRANSLATE_NOOP("DisplayWidget", "固定率"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "Ratio"),    QT_TRANSLATE_NOOP("DisplayWidget", "固定/使用卫星数"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "固定+未固定卫星"), QT_TRANSLATE_NOOP("DisplayWidget", "PDOP"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "dN"),       QT_TRANSLATE_NOOP("DisplayWidget", "dE"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "dU"),       QT_TRANSLATE_NOOP("DisplayWidget", "X"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "Y"),        QT_TRANSLATE_NOOP("DisplayWidget", "Z"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "mX"),       QT_TRANSLATE_NOOP("DisplayWidget", "mY"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "mZ"),       QT_TRANSLATE_NOOP("DisplayWidget", "经度"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "纬度"),     QT_TRANSLATE_NOOP("DisplayWidget", "高度"),
-};
-// Rows 0 to 2 show the position columns; "用户数" is never filled.
-const DetailRow kPPPRADetailRows[] = {
-    {QT_TRANSLATE_NOOP("DisplayWidget", "经度"), PPPRA_COL_LONGITUDE},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "纬度"), PPPRA_COL_LATITUDE},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "高度"), PPPRA_COL_HEIGHT},
-    {QT_TRANSLATE_NOOP("DisplayWidget", "用户数"), -1},
-};
-const DetailRow kPPPRADetailValueRows[] = {kPPPRADetailRows[0], kPPPRADetailRows[1], kPPPRADetailRows[2]};
-
-const char* const kPPPRAUserHeaders[PPPRA_USER_COLUMNS] = {
-    QT_TRANSLATE_NOOP("DisplayWidget", "用户名"), QT_TRANSLATE_NOOP("DisplayWidget", "IP"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "端口号"), QT_TRANSLATE_NOOP("DisplayWidget", "在线时长"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "站点名"),
-};
-
-// The single-row checks of the base, user and UPD pages; the base table's limit counts
+// The single-row checks of the base and user pages; the base table's limit counts
 // one index per column and one more. Qt's information box makes its one button default,
 // the base box leaves it to focus. Deleting a user asks for a row without a box.
 const SelectionCheck kBaseSelection = {16, QMessageBox::NoIcon, nullptr,
@@ -198,8 +136,6 @@ const SelectionCheck kUserSelection = {USER_COLUMNS, QMessageBox::Information,
                                        QT_TRANSLATE_NOOP("DisplayWidget", "请选择要修改的用户！！！"),
                                        QT_TRANSLATE_NOOP("DisplayWidget", "您选择了多个用户， 请选择一个！！！"),
                                        QMessageBox::Ok};
-const SelectionCheck kUpdSelection = {UPD_COLUMNS, kUserSelection.icon, kUserSelection.title,
-                                      kUserSelection.nothingText, kUserSelection.manyText, QMessageBox::Ok};
 const SelectionCheck kUserDeletion = {std::numeric_limits<int>::max(), QMessageBox::NoIcon, nullptr, nullptr,
                                       nullptr, QMessageBox::NoButton};
 // Names of stations that came online, waiting to be drawn, per station type.
@@ -234,41 +170,10 @@ QComboBox* NewStateCombo(QWidget* page)
     return combo;
 }
 
-// Puts the search bar above the table. Its holder takes its width from the page and asks
-// for none, so fixed-width fields never widen the window beyond a small screen.
-void InsertSearchBar(QVBoxLayout* page, QHBoxLayout* searchBar)
-{
-    auto* holder = new QWidget(page->parentWidget());
-    holder->setLayout(searchBar);
-    holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    page->insertWidget(0, holder);
-}
-
-template <size_t N>
-void SetUpStationPage(PagedTable& table, QHBoxLayout* searchBar, const char* const (&headers)[N])
-{
-    QStandardItemModel* model = table.Model();
-    for (int column = 0; column < static_cast<int>(N); ++column)
-        model->setHorizontalHeaderItem(column, new QStandardItem(DisplayText(headers[column])));
-    QVBoxLayout* page = table.PageLayout();
-    InsertSearchBar(page, searchBar);
-    page->setContentsMargins(0, 5, 0, 5);
-    page->setSpacing(5);
-}
-
 template <size_t N>
 QVector<DetailRow> DetailRows(const DetailRow (&rows)[N])
 {
     return QVector<DetailRow>(std::begin(rows), std::end(rows));
-}
-
-// Language switch: header texts and detail labels are re-texted in their existing items.
-void RetextHeaders(QStandardItemModel* model, const char* const* headers, int count)
-{
-    for (int column = 0; column < count; ++column) {
-        if (QStandardItem* item = model->horizontalHeaderItem(column))
-            item->setText(DisplayText(headers[column]));
-    }
 }
 
 void RetextCombo(QComboBox* combo, const char* const* texts, int count)
@@ -296,6 +201,8 @@ void ClearSelection(QTableView* view)
 
 DisplayWidget::DisplayWidget(QWidget* parent)
     : QWidget(parent)
+    , m_UpdPage(std::make_unique<UpdClientPage>())
+    , m_PPPRAPages(std::make_unique<PPPRAPages>())
 {
     InitWidget();
     InitContextMenus();
@@ -490,7 +397,7 @@ void DisplayWidget::CreateBaseMoveStationTables()
     baseBar->addLayout(LabelledField(m_BaseMountPointLabel, m_BaseMountPointEdit, 0, true), 0);
     baseBar->addLayout(LabelledField(m_BaseStateLabel, m_BaseStateCombo, 15, true), 1);
     baseBar->addWidget(m_BaseQueryBtn, 2, Qt::AlignRight);
-    SetUpStationPage(*m_BaseTable, baseBar, kBaseHeaders);
+    m_BaseTable->SetUpSearchPage(baseBar, kBaseHeaders, BASE_COLUMNS);
     for (int column = BASE_COL_B; column <= BASE_COL_ID; ++column)
         m_BaseTable->View()->setColumnHidden(column, true);
     m_BaseStateLabel->hide();
@@ -512,7 +419,7 @@ void DisplayWidget::CreateBaseMoveStationTables()
     roverBar->addLayout(LabelledField(m_RoverUserNameLabel, m_RoverUserNameEdit, 15, false), 1);
     roverBar->addLayout(LabelledField(m_RoverStateLabel, m_RoverStateCombo, 15, false), 2);
     roverBar->addWidget(m_RoverQueryBtn, 3, Qt::AlignRight);
-    SetUpStationPage(*m_RoverTable, roverBar, kRoverHeaders);
+    m_RoverTable->SetUpSearchPage(roverBar, kRoverHeaders, ROVER_COLUMNS);
     for (int column = ROVER_COL_BASE_B; column <= ROVER_COL_GPS_TIME; ++column)
         m_RoverTable->View()->setColumnHidden(column, true);
     m_RoverTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -555,8 +462,8 @@ void DisplayWidget::CreateUserPage()
     m_UserTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     m_UserTable->View()->setColumnHidden(USER_COL_ROLE, true);
     m_UserTable->View()->setColumnHidden(USER_COL_ID, true);
+    m_UserTable->InsertSearchBar(bar);
     QVBoxLayout* page = m_UserTable->PageLayout();
-    InsertSearchBar(page, bar);
     page->setContentsMargins(0, 5, 0, 0);
     page->setSpacing(5);
     // Every clearing, the fill's included, shows the columns of the chosen user type.
@@ -644,8 +551,6 @@ void DisplayWidget::InitContextMenus()
     KYVQTableView* baseView = m_BaseTable->View();
     KYVQTableView* roverView = m_RoverTable->View();
     KYVQTableView* userView = m_UserTable->View();
-    KYVQTableView* updView = m_UpdTable->View();
-    KYVQTableView* pppraView = m_PPPRAStationTable->View();
 
     m_StopBaseStationAction = new QAction(tr("停止基站"), baseView);
     m_RemoveBaseStationAction = new QAction(tr("删除基站"), baseView);
@@ -658,32 +563,17 @@ void DisplayWidget::InitContextMenus()
     m_ModifyUserAction = new QAction(tr("修改"), userView);
     m_DeleteUserAction = new QAction(tr("删除"), userView);
     m_AddUserAction = new QAction(tr("添加"), userView);
-    m_UpdAddStationAction = new QAction(tr("添加站点"), updView);
-    m_UpdModifyStationAction = new QAction(tr("修改站点"), updView);
-    m_UpdDeleteStationAction = new QAction(tr("删除站点"), updView);
-    m_UpdStopStationAction = new QAction(tr("停止站点"), updView);
-    m_UpdConnectStationAction = new QAction(tr("连接站点"), updView);
-    m_UpdConnectAllAction = new QAction(tr("连接所有站点"), updView);
-    m_PPPRAAddStationAction = new QAction(tr("添加站点"), pppraView);
-    m_PPPRADeleteStationAction = new QAction(tr("删除站点"), pppraView);
-    m_PPPRAStopStationAction = new QAction(tr("停止站点"), pppraView);
-    m_PPPRAConnectStationAction = new QAction(tr("连接站点"), pppraView);
-    m_PPPRAConnectAllAction = new QAction(tr("连接所有站点"), pppraView);
+
 
     baseView->addActions({m_StopBaseStationAction, m_RemoveBaseStationAction, m_AddToWhitelistAction,
                           m_AddToBlacklistAction, m_BrowseRoverAction});
     roverView->addAction(m_StopRoverStationAction);
     userView->addActions({m_ModifyUserAction, m_DeleteUserAction, m_AddUserAction});
-    // "连接所有站点" goes in first and again last; adding it twice moves it to the end.
-    updView->addActions({m_UpdConnectAllAction, m_UpdAddStationAction, m_UpdModifyStationAction,
-                         m_UpdDeleteStationAction, m_UpdStopStationAction, m_UpdConnectStationAction,
-                         m_UpdConnectAllAction});
-    pppraView->addActions({m_PPPRAAddStationAction, m_PPPRADeleteStationAction, m_PPPRAStopStationAction,
-                           m_PPPRAConnectStationAction, m_PPPRAConnectAllAction});
     for (QTableView* view : {static_cast<QTableView*>(baseView), static_cast<QTableView*>(roverView),
-                             static_cast<QTableView*>(userView), static_cast<QTableView*>(updView),
-                             static_cast<QTableView*>(pppraView)})
+                             static_cast<QTableView*>(userView)})
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_UpdPage->BuildContextMenu();
+    m_PPPRAPages->BuildStationContextMenu();
 }
 
 void DisplayWidget::InitObjectNames()
@@ -712,13 +602,8 @@ void DisplayWidget::InitObjectNames()
     m_DetailArea->setObjectName("DetailArea");
     m_BaseDetail->View()->setObjectName("BaseDetailTable");
     m_RoverDetail->View()->setObjectName("RoverDetailTable");
-    m_UpdDetail->View()->setObjectName("UpdDetailTable");
+    m_UpdPage->Detail().View()->setObjectName("UpdDetailTable");
     m_PPPRADetailHolder->setObjectName("PPPRADetailHolder");
-    m_PPPRADetail->View()->setObjectName("PPPRADetailTable");
-    m_PPPRAStationNameEdit->setObjectName("PPPRAStationNameEdit");
-    m_PPPRAUserStationEdit->setObjectName("PPPRAUserStationEdit");
-    m_PPPRAUserNameEdit->setObjectName("PPPRAUserNameEdit");
-    m_PPPRAUserQueryBtn->setObjectName("PPPRAUserQueryBtn");
     m_BaseQueryBtn->setObjectName("BaseQueryBtn");
     m_RoverQueryBtn->setObjectName("RoverQueryBtn");
     m_UserQueryBtn->setObjectName("UserQueryBtn");
@@ -741,9 +626,9 @@ void DisplayWidget::InitConnections()
     connect(m_StationTabWidget, SIGNAL(currentChanged(int)), this, SLOT(TabChangedSlot(int)));
     connect(baseView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(SetAddBaseStationInfo(const QModelIndex&)));
     connect(roverView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(SetAddMoveStationInfo(const QModelIndex&)));
-    connect(m_UpdTable->View(), SIGNAL(clicked(const QModelIndex&)), this,
+    connect(m_UpdPage->Table().View(), SIGNAL(clicked(const QModelIndex&)), this,
             SLOT(SetAddUpdStationInfo(const QModelIndex&)));
-    connect(m_PPPRAStationTable->View(), SIGNAL(clicked(const QModelIndex&)), this,
+    connect(m_PPPRAPages->StationTable().View(), SIGNAL(clicked(const QModelIndex&)), this,
             SLOT(SetAddPPPRAStationInfo(const QModelIndex&)));
     connect(m_UserQueryBtn, SIGNAL(clicked()), this, SLOT(SendQueryUserSignalSlot()));
     connect(m_ModifyUserAction, SIGNAL(triggered()), this, SIGNAL(ModifyUserInfoSignal()));
@@ -754,12 +639,12 @@ void DisplayWidget::InitConnections()
     connect(m_AddToBlacklistAction, SIGNAL(triggered()), this, SLOT(SendAddToBlacklistSlot()));
     connect(m_AddToWhitelistAction, SIGNAL(triggered()), this, SLOT(SendAddToWhitelistSlot()));
     connect(m_StopRoverStationAction, SIGNAL(triggered()), this, SLOT(SendStopRoverStationSlot()));
-    connect(m_UpdAddStationAction, SIGNAL(triggered()), this, SIGNAL(AddUpdClientInfoSignal()));
-    connect(m_UpdModifyStationAction, SIGNAL(triggered()), this, SIGNAL(ModifyCLientInfoSignal()));
-    connect(m_UpdDeleteStationAction, SIGNAL(triggered()), this, SLOT(EmitDeleteUpdClientInfoSlot()));
-    connect(m_UpdConnectAllAction, SIGNAL(triggered()), this, SLOT(EmitConnectUpdClientSlot()));
-    connect(m_UpdConnectStationAction, SIGNAL(triggered()), this, SLOT(EmitConnectOneUpdClientSlot()));
-    connect(m_UpdStopStationAction, SIGNAL(triggered()), this, SLOT(EmitStopUpdClientConnectSlot()));
+    connect(m_UpdPage->AddAction(), SIGNAL(triggered()), this, SIGNAL(AddUpdClientInfoSignal()));
+    connect(m_UpdPage->ModifyAction(), SIGNAL(triggered()), this, SIGNAL(ModifyCLientInfoSignal()));
+    connect(m_UpdPage->DeleteAction(), SIGNAL(triggered()), this, SLOT(EmitDeleteUpdClientInfoSlot()));
+    connect(m_UpdPage->ConnectAllAction(), SIGNAL(triggered()), this, SLOT(EmitConnectUpdClientSlot()));
+    connect(m_UpdPage->ConnectAction(), SIGNAL(triggered()), this, SLOT(EmitConnectOneUpdClientSlot()));
+    connect(m_UpdPage->StopAction(), SIGNAL(triggered()), this, SLOT(EmitStopUpdClientConnectSlot()));
     connect(m_BaseQueryBtn, SIGNAL(clicked()), this, SLOT(SetBaseStationQuery()));
     connect(m_RoverQueryBtn, SIGNAL(clicked()), this, SLOT(SetMoveStationQuery()));
     connect(m_BrowseRoverAction, SIGNAL(triggered()), this, SLOT(ScanMoveStationByACName()));
@@ -771,16 +656,16 @@ void DisplayWidget::InitConnections()
     connect(m_BaseTable->NextButton(), SIGNAL(clicked()), this, SLOT(BaseNextBtnClickedSlot()));
     connect(m_RoverTable->PrevButton(), SIGNAL(clicked()), this, SLOT(MovePrevBtnClickedSlot()));
     connect(m_RoverTable->NextButton(), SIGNAL(clicked()), this, SLOT(MoveNextBtnClickedSlot()));
-    connect(m_UpdTable->PrevButton(), SIGNAL(clicked()), this, SLOT(UpdClientPrevBtnClickedSlot()));
-    connect(m_UpdTable->NextButton(), SIGNAL(clicked()), this, SLOT(UpdClientNextBtnClickedSlot()));
+    connect(m_UpdPage->Table().PrevButton(), SIGNAL(clicked()), this, SLOT(UpdClientPrevBtnClickedSlot()));
+    connect(m_UpdPage->Table().NextButton(), SIGNAL(clicked()), this, SLOT(UpdClientNextBtnClickedSlot()));
     connect(m_UpdServerBtn, SIGNAL(clicked()), this, SLOT(UpdServerClickedSlot()));
     connect(m_PPPRAStationBtn, SIGNAL(clicked()), this, SLOT(PPPRAStationClickedSlot()));
     connect(m_PPPRAUserBtn, SIGNAL(clicked()), this, SLOT(PPPRAUserClickedSlot()));
-    connect(m_PPPRAAddStationAction, SIGNAL(triggered()), this, SIGNAL(ShowPPPRAAddStationDialogSignal()));
-    connect(m_PPPRAConnectAllAction, SIGNAL(triggered()), this, SLOT(PPPRAConnectAllStationActionSlot()));
-    connect(m_PPPRAConnectStationAction, SIGNAL(triggered()), this, SLOT(PPPRAConnectOneStationActionSlot()));
-    connect(m_PPPRAStopStationAction, SIGNAL(triggered()), this, SLOT(PPPRAStopOneStationActionSlot()));
-    connect(m_PPPRADeleteStationAction, SIGNAL(triggered()), this, SLOT(PPPRADeleteOneStationActionSlot()));
+    connect(m_PPPRAPages->AddAction(), SIGNAL(triggered()), this, SIGNAL(ShowPPPRAAddStationDialogSignal()));
+    connect(m_PPPRAPages->ConnectAllAction(), SIGNAL(triggered()), this, SLOT(PPPRAConnectAllStationActionSlot()));
+    connect(m_PPPRAPages->ConnectAction(), SIGNAL(triggered()), this, SLOT(PPPRAConnectOneStationActionSlot()));
+    connect(m_PPPRAPages->StopAction(), SIGNAL(triggered()), this, SLOT(PPPRAStopOneStationActionSlot()));
+    connect(m_PPPRAPages->DeleteAction(), SIGNAL(triggered()), this, SLOT(PPPRADeleteOneStationActionSlot()));
     connect(&m_DisplayTimer, SIGNAL(timeout()), this, SLOT(ShowRealInfoOnWindow()));
     connect(m_UserTable->PrevButton(), SIGNAL(clicked()), this, SLOT(UserPrevBtnClickedSlot()));
     connect(m_UserTable->NextButton(), SIGNAL(clicked()), this, SLOT(UserNextBtnClickedSlot()));
@@ -896,8 +781,8 @@ void DisplayWidget::AdjustColumnWidths()
     // Numerator and the column count the width is shared by, before hidden columns.
     const struct { PagedTable* table; int numerator; int columns; } shares[] = {
         {m_BaseTable.get(), area, 15},        {m_RoverTable.get(), area, 20},
-        {m_UserTable.get(), width, 11},       {m_UpdTable.get(), area, 21},
-        {m_PPPRAStationTable.get(), area, 14}, {m_PPPRAUserTable.get(), width, 5},
+        {m_UserTable.get(), width, 11},       {&m_UpdPage->Table(), area, 21},
+        {&m_PPPRAPages->StationTable(), area, 14}, {&m_PPPRAPages->UserTable(), width, 5},
     };
     for (const auto& share : shares) {
         QHeaderView* header = share.table->View()->horizontalHeader();
@@ -906,12 +791,12 @@ void DisplayWidget::AdjustColumnWidths()
             header->setDefaultSectionSize(share.numerator / divisor);
     }
     m_BaseTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    QHeaderView* pppra = m_PPPRAStationTable->View()->horizontalHeader();
+    QHeaderView* pppra = m_PPPRAPages->StationTable().View()->horizontalHeader();
     const int d = pppra->defaultSectionSize();
     pppra->resizeSection(PPPRA_COL_ADDRESS, static_cast<int>(d * 1.6));
     pppra->resizeSection(PPPRA_COL_GPS_TIME, static_cast<int>(d * 1.6));
     pppra->resizeSection(PPPRA_COL_SATELLITES, static_cast<int>(d * 2.5));
-    for (QTableView* detail : {m_BaseDetail->View(), m_RoverDetail->View(), m_UpdDetail->View()})
+    for (QTableView* detail : {m_BaseDetail->View(), m_RoverDetail->View(), m_UpdPage->Detail().View()})
         detail->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
 }
 
@@ -967,40 +852,22 @@ void DisplayWidget::SwitchLanguage(QString language)
     if (QStandardItem* distance = m_RoverDetail->Model()->item(kRoverDistanceDetailRow, 0))
         distance->setText(tr("距离基站位置"));
 
-    RetextHeaders(m_BaseTable->Model(), kBaseHeaders, BASE_COLUMNS);
-    RetextHeaders(m_RoverTable->Model(), kRoverHeaders, ROVER_COL_SPEED);  // the speed header is set above
+    m_BaseTable->RetextHeaders(kBaseHeaders, BASE_COLUMNS);
+    m_RoverTable->RetextHeaders(kRoverHeaders, ROVER_COL_SPEED);  // the speed header is set above
     m_RoverTable->Model()->horizontalHeaderItem(ROVER_COL_DATA)->setText(tr("数据接收量"));
     m_RoverTable->Model()->horizontalHeaderItem(ROVER_COL_SATELLITES)->setText(tr("使用卫星数"));
-    RetextHeaders(m_UserTable->Model(), kUserHeaders, USER_COLUMNS);
+    m_UserTable->RetextHeaders(kUserHeaders, USER_COLUMNS);
 
-    // The PPP-RTK station table keeps the headers it was built with.
-    m_PPPRAStationNameLabel->setText(tr("站点名称"));
-    m_PPPRAStationTable->RetranslatePagingBar();
+    m_PPPRAPages->RetextStationPage();
+    m_PPPRAPages->RetextUserPage();
 
-    m_PPPRAUserStationLabel->setText(tr("站点名称"));
-    m_PPPRAUserNameLabel->setText(tr("PPP-RTK用户"));
-    m_PPPRAUserQueryBtn->setText(tr("查询"));
-    RetextHeaders(m_PPPRAUserTable->Model(), kPPPRAUserHeaders, PPPRA_USER_COLUMNS);
-    m_PPPRAUserTable->RetranslatePagingBar();
+    m_UpdPage->RetextHeaders();
+    m_PPPRAPages->RetextStationDetailPanel();
+    m_UpdPage->RetextPagingBar();
+    m_UpdPage->RetextDetailPanel();
 
-    RetextHeaders(m_UpdTable->Model(), kUpdHeaders, UPD_COLUMNS);
-    m_PPPRADetail->Retext();
-    m_UpdTable->RetranslatePagingBar();
-    m_UpdDetail->Retext();
-
-    // The UPD client menu and the PPP-RTK station menu share their five entry texts;
-    // "修改站点" keeps the text it was built with.
-    const QString entryTexts[] = {tr("添加站点"), tr("删除站点"), tr("停止站点"), tr("连接站点"), tr("连接所有站点")};
-    const QList<QAction*> entryMenus[] = {
-        {m_UpdAddStationAction, m_UpdDeleteStationAction, m_UpdStopStationAction, m_UpdConnectStationAction,
-         m_UpdConnectAllAction},
-        {m_PPPRAAddStationAction, m_PPPRADeleteStationAction, m_PPPRAStopStationAction, m_PPPRAConnectStationAction,
-         m_PPPRAConnectAllAction},
-    };
-    for (const QList<QAction*>& entries : entryMenus) {
-        for (int i = 0; i < entries.size(); ++i)
-            entries[i]->setText(entryTexts[i]);
-    }
+    m_UpdPage->RetextContextMenu();
+    m_PPPRAPages->RetextStationContextMenu();
 
     m_MapWidget->RetranslateUi();
 }
@@ -1036,17 +903,17 @@ int DisplayWidget::GetRoverStationCurrentPage()
 
 int DisplayWidget::GetUpdClientCurrentPage()
 {
-    return m_UpdTable->CurrentPage();
+    return m_UpdPage->Table().CurrentPage();
 }
 
 int DisplayWidget::GetPPPRAStationCurrentPage()
 {
-    return m_PPPRAStationTable->CurrentPage();
+    return m_PPPRAPages->StationTable().CurrentPage();
 }
 
 int DisplayWidget::GetPPPRAUserCurrentPage()
 {
-    return m_PPPRAUserTable->CurrentPage();
+    return m_PPPRAPages->UserTable().CurrentPage();
 }
 
 QString DisplayWidget::GetBaseQueryMountPoint()
@@ -1091,12 +958,12 @@ void DisplayWidget::MoveNextBtnClickedSlot()
 
 void DisplayWidget::UpdClientPrevBtnClickedSlot()
 {
-    m_UpdTable->Prev();
+    m_UpdPage->Table().Prev();
 }
 
 void DisplayWidget::UpdClientNextBtnClickedSlot()
 {
-    m_UpdTable->Next();
+    m_UpdPage->Table().Next();
 }
 
 void DisplayWidget::UserPrevBtnClickedSlot()
@@ -1138,17 +1005,17 @@ void DisplayWidget::ClearRoverStationTable()
 
 void DisplayWidget::ClearUpdClientTable()
 {
-    m_UpdTable->Clear();
+    m_UpdPage->Table().Clear();
 }
 
 void DisplayWidget::ClearPPPRAStationTable()
 {
-    m_PPPRAStationTable->Clear();
+    m_PPPRAPages->StationTable().Clear();
 }
 
 void DisplayWidget::ClearPPPRAUserTable()
 {
-    m_PPPRAUserTable->Clear();
+    m_PPPRAPages->UserTable().Clear();
 }
 
 void DisplayWidget::ClearUserTable()
@@ -1206,7 +1073,7 @@ void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse
 
 void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId)
 {
-    m_PPPRAUserTable->Fill(sessionId, PPPRAUserRows(*answer), answer->total_count());
+    m_PPPRAPages->FillUsers(*answer, sessionId);
 }
 
 void DisplayWidget::SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
@@ -1312,7 +1179,7 @@ void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logW
     struct Detail { QWidget* widget; QWidget* holder; };
     const Detail details[] = {{m_BaseDetail->View(), m_StationDetailHolder},
                               {m_RoverDetail->View(), m_StationDetailHolder},
-                              {m_UpdDetail->View(), m_UpdDetailHolder},
+                              {m_UpdPage->Detail().View(), m_UpdDetailHolder},
                               {m_PPPRADetailHolder, m_PPPRADetailHolder}};
     QWidget* const logs[] = {m_LogPane, m_UPDLBTabWidget};
     if (page->isVisibleTo(this))
@@ -1367,7 +1234,7 @@ void DisplayWidget::QueryActionTriggredSlot()
 
 void DisplayWidget::UpdServerClickedSlot()
 {
-    ShowPage(m_UPDServerWidget, m_UpdDetail->View(), m_UPDLBTabWidget);
+    ShowPage(m_UPDServerWidget, m_UpdPage->Detail().View(), m_UPDLBTabWidget);
 }
 
 void DisplayWidget::PPPRAStationClickedSlot()
@@ -1518,12 +1385,12 @@ void DisplayWidget::ShowRealInfoOnWindow()
 
 void DisplayWidget::ShowPPPRAStationOnMap()
 {
-    DrawMapStations(*m_MapWidget, PPPRAStationsForMap(*m_PPPRAStationTable->Model()));
+    DrawMapStations(*m_MapWidget, PPPRAStationsForMap(*m_PPPRAPages->StationTable().Model()));
 }
 
 void DisplayWidget::ShowUpdStationOnMap()
 {
-    DrawMapStations(*m_MapWidget, UpdStationsForMap(*m_UpdTable->Model()));
+    DrawMapStations(*m_MapWidget, UpdStationsForMap(*m_UpdPage->Model()));
 }
 
 double DisplayWidget::ParseDegreeMinuteSecond(QString text)
@@ -1651,191 +1518,115 @@ void DisplayWidget::SendStopRoverStationSlot()
     emit StopRoverStationSignal(RoverStationRowRequest(*m_RoverTable->Model(), current.row()));
 }
 
-// ---- UPD client, PPP-RTK station and PPP-RTK user pages -------------------------------------
-
-namespace {
-
-constexpr int kUpdNumberColumns = static_cast<int>(std::tuple_size<UpdClientNumbers>::value);
-
-// A search row: label and field 8 px apart, the field stretching.
-QHBoxLayout* NewSearchGroup(QLabel* label, QLineEdit* edit)
-{
-    auto* group = new QHBoxLayout();
-    group->setSpacing(8);
-    group->addWidget(label, 0);
-    group->addWidget(edit, 1);
-    group->setAlignment(Qt::AlignLeft);
-    return group;
-}
-
-} // namespace
+// ---- UPD client, PPP-RTK station and PPP-RTK user pages: doorways to their units -------------
 
 void DisplayWidget::CreateUpdClientPage()
 {
-    m_UpdTable = std::make_unique<PagedTable>(kUpdTable, m_UPDServerWidget, this);
-    for (int column = 0; column < UPD_COLUMNS; ++column)
-        m_UpdTable->Model()->setHorizontalHeaderItem(column, new QStandardItem(DisplayText(kUpdHeaders[column])));
-    for (int column = UPD_COL_USER_NAME; column < UPD_COLUMNS; ++column)
-        m_UpdTable->View()->setColumnHidden(column, true);
-    // An emptied row gives no number back to the modify dialog either.
-    QStandardItemModel* model = m_UpdTable->Model();
-    m_UpdTable->SetAfterClear([model] {
-        for (int row = 0; row < model->rowCount(); ++row) {
-            for (int k = 0; k < kUpdNumberColumns; ++k) {
-                if (QStandardItem* item = model->item(row, UPD_COL_B + k))
-                    item->setData(QVariant(), kUpdFullValueRole);
-            }
-        }
-    });
-    m_UpdTable->PageLayout()->setContentsMargins(0, 0, 0, 5);
-    m_UpdTable->PageLayout()->setSpacing(5);
+    m_UpdPage->BuildTable(m_UPDServerWidget, this);
 }
 
 void DisplayWidget::CreateUpdClientDetailPanel()
 {
-    m_UpdDetail = std::make_unique<DetailPanel>(m_UpdTable->Model(), UPD_COL_ID, DetailRows(kUpdDetailRows),
-                                                m_UpdDetailHolder, this);
-    NewGridLayout(m_UpdDetailHolder)->addWidget(m_UpdDetail->View());
+    m_UpdPage->BuildDetailPanel(m_UpdDetailHolder, this);
 }
 
 void DisplayWidget::CreatePPPRAStationPage()
 {
-    m_PPPRAStationNameLabel = new QLabel(tr("站点名称"), m_PPPRAStationWidget);
-    m_PPPRAStationNameEdit = new QLineEdit(m_PPPRAStationWidget);
-    m_PPPRAStationTable = std::make_unique<PagedTable>(kPPPRAStationTable, m_PPPRAStationWidget, this);
-    for (const DetailRow& row : kPPPRADetailValueRows)
-        m_PPPRAStationTable->View()->setColumnHidden(row.column, true);
-    QHBoxLayout* search = NewSearchGroup(m_PPPRAStationNameLabel, m_PPPRAStationNameEdit);
-    search->setContentsMargins(5, 5, 5, 0);
-    SetUpStationPage(*m_PPPRAStationTable, search, kPPPRAStationHeaders);
+    m_PPPRAPages->BuildStationPage(m_PPPRAStationWidget, this);
 }
 
 void DisplayWidget::CreatePPPRAStationDetailPanel()
 {
-    m_PPPRADetail = std::make_unique<DetailPanel>(m_PPPRAStationTable->Model(), PPPRA_COL_ID,
-                                                  DetailRows(kPPPRADetailRows), m_PPPRADetailHolder, this);
-    NewGridLayout(m_PPPRADetailHolder)->addWidget(m_PPPRADetail->View());
+    m_PPPRAPages->BuildStationDetailPanel(m_PPPRADetailHolder, this);
 }
 
 void DisplayWidget::CreatePPPRAUserPage()
 {
-    m_PPPRAUserStationLabel = new QLabel(tr("站点名称"), m_PPPRAUserWidget);
-    m_PPPRAUserStationEdit = new QLineEdit(m_PPPRAUserWidget);
-    m_PPPRAUserNameLabel = new QLabel(tr("PPP-RTK用户"), m_PPPRAUserWidget);
-    m_PPPRAUserNameEdit = new QLineEdit(m_PPPRAUserWidget);
-    m_PPPRAUserQueryBtn = std::make_unique<QPushButton>(tr("查询"));
-    m_PPPRAUserTable = std::make_unique<PagedTable>(kPPPRAUserTable, m_PPPRAUserWidget, this);
-    auto* search = new QHBoxLayout();
-    search->setContentsMargins(5, 5, 5, 0);
-    search->addLayout(NewSearchGroup(m_PPPRAUserStationLabel, m_PPPRAUserStationEdit), 0);
-    search->addLayout(NewSearchGroup(m_PPPRAUserNameLabel, m_PPPRAUserNameEdit), 1);
-    SetUpStationPage(*m_PPPRAUserTable, search, kPPPRAUserHeaders);
+    m_PPPRAPages->BuildUserPage(m_PPPRAUserWidget, this);
 }
 
 void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
 {
-    QVector<UpdClientNumbers> numbers;
-    const TableRows rows = UpdClientRows(*answer, &numbers);
-    QStandardItemModel* model = m_UpdTable->Model();
-    const int first = m_UpdTable->Fill(sessionId, rows, answer->total_count());
-    QVector<int> ids;
-    for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
-        for (int k = 0; k < kUpdNumberColumns; ++k)
-            model->item(first + i, UPD_COL_B + k)->setData(numbers[i][k], kUpdFullValueRole);
-        ids.append(answer->client_info(i).client_id());
-    }
-    m_UpdDetail->AfterFill(first, ids);
+    m_UpdPage->Fill(*answer, sessionId);
 }
 
 void DisplayWidget::SetAddUpdStationInfo(const QModelIndex& index)
 {
-    m_UpdDetail->Follow(index.row());
+    m_UpdPage->FollowRow(index.row());
 }
 
 bool DisplayWidget::GetModifyUpdClientInfo(UpdClientInfoMsg::ClientInfo* info)
 {
-    const int row = SelectedRow(this, *m_UpdTable->View(), kUpdSelection);
-    if (row < 0)
-        return false;
-    *info = UpdClientRowInfo(*m_UpdTable->Model(), row);
-    return true;
+    return m_UpdPage->SelectedClientInfo(this, info);
 }
 
 void DisplayWidget::EmitConnectUpdClientSlot()
 {
-    const QModelIndex current = m_UpdTable->View()->currentIndex();
-    if (current.isValid())
-        emit ConnectUpdClientSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (m_UpdPage->CurrentRowRequest(&request))
+        emit ConnectUpdClientSignal(request);
 }
 
 void DisplayWidget::EmitConnectOneUpdClientSlot()
 {
-    const QModelIndex current = m_UpdTable->View()->currentIndex();
-    if (current.isValid())
-        emit ConnectOneUpdClientSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (m_UpdPage->CurrentRowRequest(&request))
+        emit ConnectOneUpdClientSignal(request);
 }
 
 void DisplayWidget::EmitStopUpdClientConnectSlot()
 {
-    const QModelIndex current = m_UpdTable->View()->currentIndex();
-    if (current.isValid())
-        emit StopUpdClientConnectSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (m_UpdPage->CurrentRowRequest(&request))
+        emit StopUpdClientConnectSignal(request);
 }
 
 void DisplayWidget::EmitDeleteUpdClientInfoSlot()
 {
-    if (!m_UpdTable->View()->currentIndex().isValid())
+    if (!m_UpdPage->HasCurrentRow())
         return;
     // Title and text stay as they are in every language.
     const QMessageBox::StandardButton answer =
         QMessageBox::question(this, QStringLiteral("question"), QString::fromUtf8("确定删除此用户 ! ! !"),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     // The row is read once answered: the refresh may have re-texted it meanwhile.
-    const QModelIndex current = m_UpdTable->View()->currentIndex();
-    if (answer == QMessageBox::Yes && current.isValid())
-        emit DeleteUpdClientInfoSignal(UpdClientRowRequest(*m_UpdTable->Model(), current.row()));
+    UpdClientInfoMsg::ClientInfoRequest request;
+    if (answer == QMessageBox::Yes && m_UpdPage->CurrentRowRequest(&request))
+        emit DeleteUpdClientInfoSignal(request);
 }
 
 void DisplayWidget::SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId)
 {
-    const TableRows rows = PPPRAStationRows(*answer);
-    const int first = m_PPPRAStationTable->Fill(sessionId, rows, answer->total_count());
-    QVector<int> ids;
-    for (int i = 0; i < rows.size(); ++i)
-        ids.append(answer->client_info(i).station_id());
-    m_PPPRADetail->AfterFill(first, ids);
+    m_PPPRAPages->FillStations(*answer, sessionId);
 }
 
 void DisplayWidget::SetAddPPPRAStationInfo(const QModelIndex& index)
 {
-    m_PPPRADetail->Follow(index.row());
+    m_PPPRAPages->FollowStationRow(index.row());
 }
 
 void DisplayWidget::PPPRAConnectAllStationActionSlot()
 {
-    // One entry with every field at its default: the service connects them all.
-    PPPRAInfoMsg::PPPRAStationRequest request;
-    request.add_client_info();
-    emit PPPRAConnectAllStationSignal(request);
+    emit PPPRAConnectAllStationSignal(PPPRAPages::ConnectAllRequest());
 }
 
 void DisplayWidget::PPPRAConnectOneStationActionSlot()
 {
-    const QModelIndex current = m_PPPRAStationTable->View()->currentIndex();
-    if (current.isValid())
-        emit PPPRAConnectOneStationSignal(PPPRAStationRowRequest(*m_PPPRAStationTable->Model(), current.row()));
+    PPPRAInfoMsg::PPPRAStationRequest request;
+    if (m_PPPRAPages->CurrentStationRequest(&request))
+        emit PPPRAConnectOneStationSignal(request);
 }
 
 void DisplayWidget::PPPRAStopOneStationActionSlot()
 {
-    const QModelIndex current = m_PPPRAStationTable->View()->currentIndex();
-    if (current.isValid())
-        emit PPPRAStopOneStationSignal(PPPRAStationRowRequest(*m_PPPRAStationTable->Model(), current.row()));
+    PPPRAInfoMsg::PPPRAStationRequest request;
+    if (m_PPPRAPages->CurrentStationRequest(&request))
+        emit PPPRAStopOneStationSignal(request);
 }
 
 void DisplayWidget::PPPRADeleteOneStationActionSlot()
 {
-    const QModelIndex current = m_PPPRAStationTable->View()->currentIndex();
-    if (current.isValid())
-        emit PPPRADeleteOneStationSignal(PPPRAStationRowRequest(*m_PPPRAStationTable->Model(), current.row()));
+    PPPRAInfoMsg::PPPRAStationRequest request;
+    if (m_PPPRAPages->CurrentStationRequest(&request))
+        emit PPPRADeleteOneStationSignal(request);
 }

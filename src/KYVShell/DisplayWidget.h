@@ -31,7 +31,9 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QTextEdit;
+class PPPRAPages;
 class QVBoxLayout;
+class UpdClientPage;
 
 // The central display of the main window: navigation on the left, the paged
 // tables, the map page and the log panes on the right. Its members are doorways:
@@ -254,13 +256,15 @@ private:
     QWidget* m_PPPRAStationWidget = nullptr;
     QWidget* m_PPPRAUserWidget = nullptr;
 
-    // The six paged tables and the query buttons of the base, rover and user pages.
+    // The paged tables of the base, rover and user pages, the units of the other pages, and
+    // the query buttons of the base, rover and user pages.
     std::unique_ptr<PagedTable> m_BaseTable;
     std::unique_ptr<PagedTable> m_RoverTable;
     std::unique_ptr<PagedTable> m_UserTable;
-    std::unique_ptr<PagedTable> m_UpdTable;
-    std::unique_ptr<PagedTable> m_PPPRAStationTable;
-    std::unique_ptr<PagedTable> m_PPPRAUserTable;
+    // The UPD client page: its table, detail panel and context menu.
+    std::unique_ptr<UpdClientPage> m_UpdPage;
+    // The PPP-RTK station and user pages: their tables, search rows, detail panel and menu.
+    std::unique_ptr<PPPRAPages> m_PPPRAPages;
     QPushButton* m_BaseQueryBtn = nullptr;
     QPushButton* m_RoverQueryBtn = nullptr;
     QPushButton* m_UserQueryBtn = nullptr;
@@ -286,19 +290,7 @@ private:
     QTableView* m_UserDetailTable = nullptr;
     QStandardItemModel* m_UserDetailModel = nullptr;
     QWidget* m_UpdDetailHolder = nullptr;
-    std::unique_ptr<DetailPanel> m_UpdDetail;
     QWidget* m_PPPRADetailHolder = nullptr;
-    std::unique_ptr<DetailPanel> m_PPPRADetail;
-
-    // Search rows of the PPP-RTK pages; nothing reads their fields. The user page's query
-    // button is never placed or shown; without a parent it is ours to delete.
-    QLabel* m_PPPRAStationNameLabel = nullptr;
-    QLineEdit* m_PPPRAStationNameEdit = nullptr;
-    QLabel* m_PPPRAUserStationLabel = nullptr;
-    QLineEdit* m_PPPRAUserStationEdit = nullptr;
-    QLabel* m_PPPRAUserNameLabel = nullptr;
-    QLineEdit* m_PPPRAUserNameEdit = nullptr;
-    std::unique_ptr<QPushButton> m_PPPRAUserQueryBtn;
 
     // Log area: the plain pane, or the system/computation tabs on the UPD page.
     QWidget* m_RLBottomWidget = nullptr;
@@ -322,17 +314,6 @@ private:
     QAction* m_ModifyUserAction = nullptr;
     QAction* m_DeleteUserAction = nullptr;
     QAction* m_AddUserAction = nullptr;
-    QAction* m_UpdAddStationAction = nullptr;
-    QAction* m_UpdModifyStationAction = nullptr;
-    QAction* m_UpdDeleteStationAction = nullptr;
-    QAction* m_UpdStopStationAction = nullptr;
-    QAction* m_UpdConnectStationAction = nullptr;
-    QAction* m_UpdConnectAllAction = nullptr;
-    QAction* m_PPPRAAddStationAction = nullptr;
-    QAction* m_PPPRADeleteStationAction = nullptr;
-    QAction* m_PPPRAStopStationAction = nullptr;
-    QAction* m_PPPRAConnectStationAction = nullptr;
-    QAction* m_PPPRAConnectAllAction = nullptr;
 
     int m_LoginUserRole = 0;
     QString m_BaseQueryMountPoint;

@@ -305,6 +305,31 @@ void PagedTable::ClearAndHideRows(QTableView* view, QStandardItemModel* model, i
         view->setRowHidden(row, true);
 }
 
+void PagedTable::InsertSearchBar(QHBoxLayout* searchBar)
+{
+    auto* holder = new QWidget(m_PageLayout->parentWidget());
+    holder->setLayout(searchBar);
+    holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_PageLayout->insertWidget(0, holder);
+}
+
+void PagedTable::SetUpSearchPage(QHBoxLayout* searchBar, const char* const* headers, int count)
+{
+    for (int column = 0; column < count; ++column)
+        m_Model->setHorizontalHeaderItem(column, new QStandardItem(DisplayText(headers[column])));
+    InsertSearchBar(searchBar);
+    m_PageLayout->setContentsMargins(0, 5, 0, 5);
+    m_PageLayout->setSpacing(5);
+}
+
+void PagedTable::RetextHeaders(const char* const* headers, int count)
+{
+    for (int column = 0; column < count; ++column) {
+        if (QStandardItem* item = m_Model->horizontalHeaderItem(column))
+            item->setText(DisplayText(headers[column]));
+    }
+}
+
 void PagedTable::SetUpView(QTableView* view)
 {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);

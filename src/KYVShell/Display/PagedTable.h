@@ -29,6 +29,7 @@
 #include <QVector>
 
 class KYVQTableView;
+class QHBoxLayout;
 class QLabel;
 class QObject;
 class QPushButton;
@@ -96,6 +97,15 @@ public:
     void RetranslatePagingBar();
     int CurrentPage() const;
     int PageCount() const;
+
+    // Puts the search bar above the table. Its holder takes its width from the page and
+    // asks for none, so fixed-width fields never widen the window beyond a small screen.
+    void InsertSearchBar(QHBoxLayout* searchBar);
+    // A station page: the headers (source texts of the display's translation context) in
+    // new items, the search bar above, 5 px margins above and below and between.
+    void SetUpSearchPage(QHBoxLayout* searchBar, const char* const* headers, int count);
+    // The headers again in the current language, in their existing items.
+    void RetextHeaders(const char* const* headers, int count);
 
     KYVQTableView* View() const { return m_View; }
     QStandardItemModel* Model() const { return m_Model; }
