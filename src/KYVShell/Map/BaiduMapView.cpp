@@ -7,6 +7,8 @@
 
 namespace {
 
+using Call = MapStationCall;
+
 const QUrl kPageUrl(QStringLiteral("qrc:/Resources/mapImage/baiduMap.html"));
 
 QPointer<QWidget> g_BaiduMapView;
@@ -23,6 +25,17 @@ void Load(QWidget* view)
         view->show();
 }
 
+// The calls of the members and of the free functions alike.
+void DrawBase(QWidget* view, const char* name, double b, double l, double h, int status)
+{
+    RunMapScript(view, {Call::DrawBase, Name(name)}, BaiduDrawBaseStationScript(Name(name), b, l, h, status));
+}
+
+void DrawRover(QWidget* view, const char* name, double b, double l, double h)
+{
+    RunMapScript(view, {Call::DrawRover, Name(name)}, BaiduDrawMoveStationScript(Name(name), b, l, h));
+}
+
 } // namespace
 
 BaiduMapView::BaiduMapView(QWidget* parent)
@@ -37,25 +50,21 @@ void BaiduMapView::LoadMapPage() { Load(this); }
 
 void BaiduMapView::DrawBaseStation(const char* name, double b, double l, double h, int status)
 {
-    RunMapScript(this, BaiduDrawBaseStationScript(Name(name), b, l, h, status));
+    DrawBase(this, name, b, l, h, status);
 }
 
-void BaiduMapView::DrawMoveStation(const char* name, double b, double l, double h)
-{
-    RunMapScript(this, BaiduDrawMoveStationScript(Name(name), b, l, h));
-}
-
-void BaiduMapView::DeleteBaseStation(const char* name) { RunMapScript(this, DeleteBaseStationScript(Name(name))); }
-void BaiduMapView::DeleteMoveStation(const char* name) { RunMapScript(this, DeleteMoveStationScript(Name(name))); }
+void BaiduMapView::DrawMoveStation(const char* name, double b, double l, double h) { DrawRover(this, name, b, l, h); }
+void BaiduMapView::DeleteBaseStation(const char* name) { DeleteMapStation(this, Call::DeleteBase, Name(name)); }
+void BaiduMapView::DeleteMoveStation(const char* name) { DeleteMapStation(this, Call::DeleteRover, Name(name)); }
 
 void BaiduMapView::SetMapCenter(double latitude, double longitude)
 {
     RunMapScript(this, SetMapCenterScript(latitude, longitude));
 }
 
-void BaiduMapView::ClearStations() { RunMapScript(this, ClearStationsScript()); }
-void BaiduMapView::ClearBaseStations() { RunMapScript(this, ClearBaseStationsScript()); }
-void BaiduMapView::ClearRoverStations() { RunMapScript(this, ClearRoverStationsScript()); }
+void BaiduMapView::ClearStations() { ClearMapStations(this, Call::ClearAll); }
+void BaiduMapView::ClearBaseStations() { ClearMapStations(this, Call::ClearBases); }
+void BaiduMapView::ClearRoverStations() { ClearMapStations(this, Call::ClearRovers); }
 
 // The free functions reach the instance through the backend, so a stand-in view
 // of a test takes the same calls.
@@ -72,22 +81,22 @@ void BaiduMapLoad() { Load(g_BaiduMapView); }
 
 void BaiduMapDrawBaseStation(const char* name, double b, double l, double h, int status)
 {
-    RunMapScript(g_BaiduMapView, BaiduDrawBaseStationScript(Name(name), b, l, h, status));
+    DrawBase(g_BaiduMapView, name, b, l, h, status);
 }
 
 void BaiduMapDrawMoveStation(const char* name, double b, double l, double h)
 {
-    RunMapScript(g_BaiduMapView, BaiduDrawMoveStationScript(Name(name), b, l, h));
+    DrawRover(g_BaiduMapView, name, b, l, h);
 }
 
-void BaiduMapDeleteBaseStation(const char* name) { RunMapScript(g_BaiduMapView, DeleteBaseStationScript(Name(name))); }
-void BaiduMapDeleteMoveStation(const char* name) { RunMapScript(g_BaiduMapView, DeleteMoveStationScript(Name(name))); }
+void BaiduMapDeleteBaseStation(const char* name) { DeleteMapStation(g_BaiduMapView, Call::DeleteBase, Name(name)); }
+void BaiduMapDeleteMoveStation(const char* name) { DeleteMapStation(g_BaiduMapView, Call::DeleteRover, Name(name)); }
 
 void BaiduMapSetCenter(double latitude, double longitude)
 {
     RunMapScript(g_BaiduMapView, SetMapCenterScript(latitude, longitude));
 }
 
-void BaiduMapClearStations() { RunMapScript(g_BaiduMapView, ClearStationsScript()); }
-void BaiduMapClearBaseStations() { RunMapScript(g_BaiduMapView, ClearBaseStationsScript()); }
-void BaiduMapClearRoverStations() { RunMapScript(g_BaiduMapView, ClearRoverStationsScript()); }
+void BaiduMapClearStations() { ClearMapStations(g_BaiduMapView, Call::ClearAll); }
+void BaiduMapClearBaseStations() { ClearMapStations(g_BaiduMapView, Call::ClearBases); }
+void BaiduMapClearRoverStations() { ClearMapStations(g_BaiduMapView, Call::ClearRovers); }

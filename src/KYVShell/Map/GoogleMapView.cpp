@@ -7,6 +7,8 @@
 
 namespace {
 
+using Call = MapStationCall;
+
 const QUrl kPageUrl(QStringLiteral("qrc:/Resources/mapImage/googleMap.html"));
 
 QPointer<QWidget> g_GoogleMapView;
@@ -14,6 +16,13 @@ QPointer<QWidget> g_GoogleMapView;
 QString Name(const char* name)
 {
     return QString::fromUtf8(name);
+}
+
+// A base station drawn again is another marker on this page, so only rover draws
+// (kept at their first position) may be left out.
+void DrawRover(QWidget* view, const char* name, double b, double l)
+{
+    RunMapScript(view, {Call::DrawRover, Name(name)}, GoogleDrawMoveStationScript(Name(name), b, l));
 }
 
 } // namespace
@@ -33,22 +42,19 @@ void GoogleMapView::DrawBaseStation(const char* name, double b, double l, double
     RunMapScript(this, GoogleDrawBaseStationScript(Name(name), b, l, h));
 }
 
-void GoogleMapView::DrawMoveStation(const char* name, double b, double l, double)
-{
-    RunMapScript(this, GoogleDrawMoveStationScript(Name(name), b, l));
-}
+void GoogleMapView::DrawMoveStation(const char* name, double b, double l, double) { DrawRover(this, name, b, l); }
 
-void GoogleMapView::DeleteBaseStation(const char* name) { RunMapScript(this, DeleteBaseStationScript(Name(name))); }
-void GoogleMapView::DeleteMoveStation(const char* name) { RunMapScript(this, DeleteMoveStationScript(Name(name))); }
+void GoogleMapView::DeleteBaseStation(const char* name) { DeleteMapStation(this, Call::DeleteBase, Name(name)); }
+void GoogleMapView::DeleteMoveStation(const char* name) { DeleteMapStation(this, Call::DeleteRover, Name(name)); }
 
 void GoogleMapView::SetMapCenter(double latitude, double longitude)
 {
     RunMapScript(this, SetMapCenterScript(latitude, longitude));
 }
 
-void GoogleMapView::ClearStations() { RunMapScript(this, ClearStationsScript()); }
-void GoogleMapView::ClearBaseStations() { RunMapScript(this, ClearBaseStationsScript()); }
-void GoogleMapView::ClearRoverStations() { RunMapScript(this, ClearRoverStationsScript()); }
+void GoogleMapView::ClearStations() { ClearMapStations(this, Call::ClearAll); }
+void GoogleMapView::ClearBaseStations() { ClearMapStations(this, Call::ClearBases); }
+void GoogleMapView::ClearRoverStations() { ClearMapStations(this, Call::ClearRovers); }
 
 // The free functions reach the instance through the backend, so a stand-in view
 // of a test takes the same calls.
@@ -69,19 +75,16 @@ void GoogleMapDrawBaseStation(const char* name, double b, double l, double h)
 }
 
 // The page takes no height.
-void GoogleMapDrawMoveStation(const char* name, double b, double l, double)
-{
-    RunMapScript(g_GoogleMapView, GoogleDrawMoveStationScript(Name(name), b, l));
-}
+void GoogleMapDrawMoveStation(const char* name, double b, double l, double) { DrawRover(g_GoogleMapView, name, b, l); }
 
-void GoogleMapDeleteBaseStation(const char* name) { RunMapScript(g_GoogleMapView, DeleteBaseStationScript(Name(name))); }
-void GoogleMapDeleteMoveStation(const char* name) { RunMapScript(g_GoogleMapView, DeleteMoveStationScript(Name(name))); }
+void GoogleMapDeleteBaseStation(const char* name) { DeleteMapStation(g_GoogleMapView, Call::DeleteBase, Name(name)); }
+void GoogleMapDeleteMoveStation(const char* name) { DeleteMapStation(g_GoogleMapView, Call::DeleteRover, Name(name)); }
 
 void GoogleMapSetCenter(double latitude, double longitude)
 {
     RunMapScript(g_GoogleMapView, SetMapCenterScript(latitude, longitude));
 }
 
-void GoogleMapClearStations() { RunMapScript(g_GoogleMapView, ClearStationsScript()); }
-void GoogleMapClearBaseStations() { RunMapScript(g_GoogleMapView, ClearBaseStationsScript()); }
-void GoogleMapClearRoverStations() { RunMapScript(g_GoogleMapView, ClearRoverStationsScript()); }
+void GoogleMapClearStations() { ClearMapStations(g_GoogleMapView, Call::ClearAll); }
+void GoogleMapClearBaseStations() { ClearMapStations(g_GoogleMapView, Call::ClearBases); }
+void GoogleMapClearRoverStations() { ClearMapStations(g_GoogleMapView, Call::ClearRovers); }

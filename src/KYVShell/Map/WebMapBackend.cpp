@@ -1,5 +1,7 @@
 #include "WebMapBackend.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -7,6 +9,7 @@
 
 #include "BaiduMapView.h"
 #include "GoogleMapView.h"
+#include "MapScript.h"
 
 namespace {
 
@@ -15,15 +18,28 @@ class EngineBackend : public WebMapBackend
 public:
     QWidget* CreateView(KYV_MAP_TYPE type) override
     {
-        if (type == KYV_MAP_TYPE_BAIDU)
-            return new BaiduMapView();
-        return new GoogleMapView();
+        QWebEngineView* view = type == KYV_MAP_TYPE_BAIDU ? static_cast<QWebEngineView*>(new BaiduMapView())
+                                                          : new GoogleMapView();
+        // Before anyone else hears of a load, so that what is drawn once it has
+        // finished is kept.
+        FilterOf(view);
+        return view;
     }
 
     void LoadPage(QWidget* view, const QUrl& url) override
     {
-        if (auto* web = qobject_cast<QWebEngineView*>(view))
+        if (auto* web = qobject_cast<QWebEngineView*>(view)) {
+            FilterOf(web).Forget();
             web->load(url);
+        }
+    }
+
+    void RunStationScript(QWidget* view, const MapStationCall& call, const QString& script) override
+    {
+        if (auto* web = qobject_cast<QWebEngineView*>(view)) {
+            if (FilterOf(web).Pass(call, script, m_Clock.elapsed()))
+                web->page()->runJavaScript(script);
+        }
     }
 
     void RunScript(QWidget* view, const QString& script) override
@@ -31,6 +47,26 @@ public:
         if (auto* web = qobject_cast<QWebEngineView*>(view))
             web->page()->runJavaScript(script);
     }
+
+private:
+    // Calls sent while a document loads may be lost, and a new document has no
+    // markers: both ends of a load forget what was sent.
+    MapCallFilter& FilterOf(QWebEngineView* view)
+    {
+        auto it = m_Filters.find(view);
+        if (it != m_Filters.end())
+            return *it;
+        const auto forget = [this, view] { m_Filters[view].Forget(); };
+        QObject::connect(view, &QWebEngineView::loadStarted, view, forget);
+        QObject::connect(view, &QWebEngineView::loadFinished, view, forget);
+        QObject::connect(view, &QObject::destroyed, [this](QObject* gone) { m_Filters.remove(gone); });
+        if (!m_Clock.isValid())
+            m_Clock.start();
+        return *m_Filters.insert(view, MapCallFilter());
+    }
+
+    QHash<QObject*, MapCallFilter> m_Filters;
+    QElapsedTimer m_Clock;
 };
 
 WebMapBackend* g_Backend = nullptr;
@@ -57,6 +93,26 @@ void RunMapScript(QWidget* view, const QString& script)
 {
     if (view)
         CurrentWebMapBackend().RunScript(view, script);
+}
+
+void RunMapScript(QWidget* view, const MapStationCall& call, const QString& script)
+{
+    if (view)
+        CurrentWebMapBackend().RunStationScript(view, call, script);
+}
+
+void DeleteMapStation(QWidget* view, MapStationCall::Kind kind, const QString& name)
+{
+    RunMapScript(view, {kind, name},
+                 kind == MapStationCall::DeleteBase ? DeleteBaseStationScript(name) : DeleteMoveStationScript(name));
+}
+
+void ClearMapStations(QWidget* view, MapStationCall::Kind kind)
+{
+    const QString script = kind == MapStationCall::ClearBases    ? ClearBaseStationsScript()
+                           : kind == MapStationCall::ClearRovers ? ClearRoverStationsScript()
+                                                                 : ClearStationsScript();
+    RunMapScript(view, {kind, QString()}, script);
 }
 
 void LoadMapPageInto(QWidget* view, const QUrl& url)

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "KYVDefines.h"
+#include "MapCallFilter.h"
 #include "MapServiceConfig.h"
 
 class QWebEngineView;
@@ -22,9 +23,17 @@ public:
     virtual void LoadPage(QWidget* view, const QUrl& url) = 0;
     // Hands the script to the page and returns at once; no result comes back.
     virtual void RunScript(QWidget* view, const QString& script) = 0;
+    // A script that draws, deletes or clears stations; a backend may leave out what
+    // the page would ignore. This one runs every script.
+    virtual void RunStationScript(QWidget* view, const MapStationCall& call, const QString& script)
+    {
+        (void)call;
+        RunScript(view, script);
+    }
 };
 
-// The web engine's backend.
+// The web engine's backend. It sends a page only the station calls that can change
+// it (MapCallFilter), one filter a view, forgotten whenever the view loads a document.
 WebMapBackend& WebEngineMapBackend();
 // The backend in use: the web engine's unless a test set another.
 WebMapBackend& CurrentWebMapBackend();
@@ -33,6 +42,11 @@ void SetWebMapBackend(WebMapBackend* backend);
 
 // The steps both views share, through the backend in use; a null view does nothing.
 void RunMapScript(QWidget* view, const QString& script);
+void RunMapScript(QWidget* view, const MapStationCall& call, const QString& script);
+// The calls both pages take alike. kind DeleteBase or DeleteRover: the station's
+// delete; ClearBases, ClearRovers or ClearAll: the matching clear.
+void DeleteMapStation(QWidget* view, MapStationCall::Kind kind, const QString& name);
+void ClearMapStations(QWidget* view, MapStationCall::Kind kind);
 void LoadMapPageInto(QWidget* view, const QUrl& url);
 // Reads the view's service from "KYVMapConfig.json" and puts it into every
 // document of the view's page before the page's own scripts run.

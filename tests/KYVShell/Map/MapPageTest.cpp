@@ -81,6 +81,7 @@ private slots:
     void leafletPageDrawsOverConfiguredTiles();
     void baiduPageKeepsAndReplacesMarkers();
     void baiduPageSwitchesAndClear();
+    void unchangedDrawsStayInTheClient();
     void unconfiguredPagesStayHarmless_data();
     void unconfiguredPagesStayHarmless();
 };
@@ -265,6 +266,49 @@ void MapPageTest::baiduPageSwitchesAndClear()
     QCOMPARE(Js(&view, "BMapStub.overlays.length + baseStations.length + roverStations.length").toInt(), 0);
     view.DrawBaseStation("B3", 31.2, 121.5, 0, 0);
     QCOMPARE(JsArray(&view, state), QJsonDocument::fromJson(R"([[[true, true, true]], [], "map_base_show.png"])").array());
+}
+
+// Every script run leaves garbage in the page process until its next full
+// collection, so the display timer's unchanged rover draws are not sent again.
+void MapPageTest::unchangedDrawsStayInTheClient()
+{
+    LoopbackHttpServer api([stub = StubSource()](const QString&) {
+        return LoopbackHttpServer::Reply{"application/javascript", stub};
+    });
+    WriteConfig({{"baidu_script_url", api.Base() + "/api"}, {"baidu_key", "k"}});
+    BaiduMapView view;
+    view.resize(800, 600);
+    QVERIFY(LoadAndWait(&view, [&] { view.LoadMapPage(); }));
+    // What reaches the page's functions.
+    Js(&view, "window.reached = []; ['draw_base_station', 'draw_move_station', 'delete_move_station'].forEach("
+              "function (f) { var real = window[f]; window[f] = function (name) { reached.push(f + ' ' + "
+              "name); return real.apply(this, arguments); }; })");
+    for (int second = 0; second < 50; ++second)
+        view.DrawMoveStation("R1", 31.6, 121.5, 0);
+    view.DrawMoveStation("R1", 31.7, 121.5, 0);
+    view.DrawMoveStation("R1", 31.7, 121.5, 0);
+    view.DeleteMoveStation("R1");
+    view.DrawMoveStation("R1", 31.7, 121.5, 0);
+    for (int i = 0; i < 3; ++i)
+        view.DrawBaseStation("B1", 31.2, 121.5, 0, 0);
+    view.DrawBaseStation("B1", 31.2, 121.5, 0, 2);
+    view.ClearStations();
+    view.DrawBaseStation("B1", 31.2, 121.5, 0, 2);
+    view.DrawMoveStation("R1", 31.7, 121.5, 0);
+    QCOMPARE(Js(&view, "reached.join('|')").toString(),
+             QString("draw_move_station R1|draw_move_station R1|delete_move_station R1|draw_move_station R1|"
+                     "draw_base_station B1|draw_base_station B1|draw_base_station B1|draw_move_station R1"));
+    QCOMPARE(Js(&view, "[baseStations.length, roverStations.length, BMapStub.overlays.length]").toList(),
+             QVariantList({1, 1, 3}));
+
+    // A new document has nothing drawn, and a draw sent while it loads may be lost.
+    const QMetaObject::Connection early = connect(&view, &QWebEngineView::loadStarted, [&] {
+        view.DrawMoveStation("R1", 31.7, 121.5, 0);
+    });
+    QVERIFY(LoadAndWait(&view, [&] { view.LoadMapPage(); }));
+    disconnect(early);
+    view.DrawMoveStation("R1", 31.7, 121.5, 0);
+    QCOMPARE(Js(&view, "roverStations.map(function (s) { return s.name; }).join()").toString(), QString("R1"));
 }
 
 void MapPageTest::unconfiguredPagesStayHarmless_data()
