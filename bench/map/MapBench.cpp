@@ -8,9 +8,8 @@
 #include <QImage>
 #include <QWebEnginePage>
 
-#include <unistd.h>
-
 #include "GoogleMapView.h"
+#include "HeadlessWebEngine.h"
 #include "MapScript.h"
 #include "SiteWidget.h"
 
@@ -91,13 +90,7 @@ BENCHMARK(BM_LeafletPageHolds1000Bases)->Iterations(1)->UseRealTime()->Unit(benc
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareHeadlessWebEngine();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

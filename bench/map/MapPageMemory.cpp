@@ -6,10 +6,11 @@
 //   map_page_memory [--calls N] [--every N] [--rovers N] [--moving] [--stub FILE]
 //                   [--script TEXT] [--interval MS] [--no-gc]
 //
-// --moving gives every round new positions (new script texts); without it the rovers
-// stand still, as in the soak. --stub serves that file as the Maps API on loopback.
-// --script sends that text in place of the rover draws. --interval waits that long
-// between rounds (the display timer's is 1000 ms); --no-gc reads without collecting. Put
+// The draws go through the view as the display's do. --moving gives every round new
+// positions (new script texts); without it the rovers stand still, as in the soak.
+// --stub serves that file as the Maps API on loopback. --script runs that text in the
+// page instead, past the view. --interval waits that long between rounds (the display
+// timer's is 1000 ms); --no-gc reads without collecting. Put
 // QTWEBENGINE_CHROMIUM_FLAGS="--js-flags=--expose-gc" in the environment to collect
 // the page's garbage before every reading.
 #include <QApplication>
@@ -21,10 +22,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
-#include "../../tests/KYVShell/Map/LoopbackHttpServer.h"
 #include "BaiduMapView.h"
+#include "HeadlessWebEngine.h"
+#include "LoopbackHttpServer.h"
 #include "MapServiceConfig.h"
 
 namespace {
@@ -67,13 +68,7 @@ long SmapsKb(qint64 pid, const char* field)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    PrepareHeadlessWebEngine();
     QApplication app(argc, argv);
 
     long calls = 100000;

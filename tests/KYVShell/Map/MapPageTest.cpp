@@ -67,6 +67,30 @@ QByteArray StubSource()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The Baidu page in a view, against the stub of the Maps API served on loopback at
+// that path with that key. The view reads the settings when it is made.
+class StubbedBaiduPage
+{
+public:
+    explicit StubbedBaiduPage(const QString& path = "/api", const QString& key = "k")
+        : m_Api([stub = StubSource()](const QString&) {
+              return LoopbackHttpServer::Reply{"application/javascript", stub};
+          })
+    {
+        WriteConfig({{"baidu_script_url", m_Api.Base() + path}, {"baidu_key", key}});
+        m_View = std::make_unique<BaiduMapView>();
+        m_View->resize(800, 600);
+    }
+
+    BaiduMapView& View() { return *m_View; }
+    bool Load() { return LoadAndWait(m_View.get(), [this] { m_View->LoadMapPage(); }); }
+    QStringList Paths() const { return m_Api.Paths(); }
+
+private:
+    LoopbackHttpServer m_Api;
+    std::unique_ptr<BaiduMapView> m_View;
+};
+
 const char* const kInterface[] = {"draw_base_station", "draw_move_station", "delete_base_station",
                                   "delete_move_station", "set_map_center", "clear_stations"};
 
@@ -154,16 +178,12 @@ void MapPageTest::leafletPageDrawsOverConfiguredTiles()
 
 void MapPageTest::baiduPageKeepsAndReplacesMarkers()
 {
-    LoopbackHttpServer api([stub = StubSource()](const QString&) {
-        return LoopbackHttpServer::Reply{"application/javascript", stub};
-    });
     QVERIFY(!StubSource().isEmpty());
-    WriteConfig({{"baidu_script_url", api.Base() + "/api?v=2.0"}, {"baidu_key", "K&Y"}});
-    BaiduMapView view;
-    view.resize(800, 600);
-    QVERIFY(LoadAndWait(&view, [&] { view.LoadMapPage(); }));
+    StubbedBaiduPage page("/api?v=2.0", "K&Y");
+    BaiduMapView& view = page.View();
+    QVERIFY(page.Load());
     QVERIFY(view.isVisible());  // loading shows the Baidu view
-    QCOMPARE(api.Paths(), QStringList({"/api?v=2.0&ak=K%26Y"}));
+    QCOMPARE(page.Paths(), QStringList({"/api?v=2.0&ak=K%26Y"}));
     QCOMPARE(Js(&view, "BMapStub.centerZoom.concat([BMapStub.minZoom, BMapStub.scrollWheel])").toList(),
              QVariantList({121.4, 31.18, 10, 3, true}));
 
@@ -233,13 +253,9 @@ void MapPageTest::baiduPageKeepsAndReplacesMarkers()
 
 void MapPageTest::baiduPageSwitchesAndClear()
 {
-    LoopbackHttpServer api([stub = StubSource()](const QString&) {
-        return LoopbackHttpServer::Reply{"application/javascript", stub};
-    });
-    WriteConfig({{"baidu_script_url", api.Base() + "/api"}, {"baidu_key", "k"}});
-    BaiduMapView view;
-    view.resize(800, 600);
-    QVERIFY(LoadAndWait(&view, [&] { view.LoadMapPage(); }));
+    StubbedBaiduPage page;
+    BaiduMapView& view = page.View();
+    QVERIFY(page.Load());
     const QString state = "[baseStations.map(function (s) { return [s.marker.visible, s.circle.visible, "
                           "s.marker.getLabel().visible]; }), roverStations.map(function (s) { return "
                           "[s.marker.visible, s.marker.getLabel().visible]; }), "
@@ -272,13 +288,9 @@ void MapPageTest::baiduPageSwitchesAndClear()
 // collection, so the display timer's unchanged rover draws are not sent again.
 void MapPageTest::unchangedDrawsStayInTheClient()
 {
-    LoopbackHttpServer api([stub = StubSource()](const QString&) {
-        return LoopbackHttpServer::Reply{"application/javascript", stub};
-    });
-    WriteConfig({{"baidu_script_url", api.Base() + "/api"}, {"baidu_key", "k"}});
-    BaiduMapView view;
-    view.resize(800, 600);
-    QVERIFY(LoadAndWait(&view, [&] { view.LoadMapPage(); }));
+    StubbedBaiduPage page;
+    BaiduMapView& view = page.View();
+    QVERIFY(page.Load());
     // What reaches the page's functions.
     Js(&view, "window.reached = []; ['draw_base_station', 'draw_move_station', 'delete_move_station'].forEach("
               "function (f) { var real = window[f]; window[f] = function (name) { reached.push(f + ' ' + "
@@ -305,7 +317,7 @@ void MapPageTest::unchangedDrawsStayInTheClient()
     const QMetaObject::Connection early = connect(&view, &QWebEngineView::loadStarted, [&] {
         view.DrawMoveStation("R1", 31.7, 121.5, 0);
     });
-    QVERIFY(LoadAndWait(&view, [&] { view.LoadMapPage(); }));
+    QVERIFY(page.Load());
     disconnect(early);
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     QCOMPARE(Js(&view, "roverStations.map(function (s) { return s.name; }).join()").toString(), QString("R1"));
