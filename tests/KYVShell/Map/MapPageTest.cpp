@@ -16,6 +16,7 @@
 #include "LoopbackHttpServer.h"
 #include "MapScript.h"
 #include "MapServiceConfig.h"
+#include "WebMapBackend.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ bool LoadAndWait(QWebEngineView* view, const std::function<void()>& load)
 // Runs the script after everything sent before and returns its value.
 QVariant Js(QWebEngineView* view, const QString& script)
 {
+    FlushMapScripts(view);
     QVariant result;
     bool done = false;
     view->page()->runJavaScript(script, [&](const QVariant& value) {
@@ -106,6 +108,7 @@ private slots:
     void baiduPageKeepsAndReplacesMarkers();
     void baiduPageSwitchesAndClear();
     void unchangedDrawsStayInTheClient();
+    void scriptsOfAWindowRunTogether();
     void unconfiguredPagesStayHarmless_data();
     void unconfiguredPagesStayHarmless();
 };
@@ -321,6 +324,35 @@ void MapPageTest::unchangedDrawsStayInTheClient()
     disconnect(early);
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     QCOMPARE(Js(&view, "roverStations.map(function (s) { return s.name; }).join()").toString(), QString("R1"));
+}
+
+void MapPageTest::scriptsOfAWindowRunTogether()
+{
+    QCOMPARE(JoinMapScripts({"a()"}), QString("a()"));
+    QCOMPARE(JoinMapScripts({"a()", "b()"}),
+             QString("try { a() } catch (e) { console.error('Uncaught ' + e); }\n"
+                     "try { b() } catch (e) { console.error('Uncaught ' + e); }\n"));
+
+    StubbedBaiduPage page;
+    BaiduMapView& view = page.View();
+    QVERIFY(page.Load());
+    view.DrawMoveStation("R1", 31.6, 121.5, 0);
+    RunMapScript(&view, "no_such_function()");
+    view.DrawMoveStation("R2", 31.7, 121.5, 0);
+    // Not flushed: the window's run comes by itself, and the failing call in the
+    // middle stops neither of the others.
+    QString names;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            bool done = false;
+            view.page()->runJavaScript("roverStations.map(function (s) { return s.name; }).join()",
+                                       [&](const QVariant& value) {
+                                           names = value.toString();
+                                           done = true;
+                                       });
+            return QTest::qWaitFor([&] { return done; }, kWaitMs) && names == "R1,R2";
+        }(),
+        kWaitMs);
 }
 
 void MapPageTest::unconfiguredPagesStayHarmless_data()
