@@ -1,7 +1,6 @@
 #include "DisplayWidget.h"
 
 #include <iterator>
-#include <limits>
 
 #include <QAction>
 #include <QComboBox>
@@ -24,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include "DetailPanel.h"
-#include "DialogCommon.h"
 #include "KYVQTableView.h"
 #include "Log.h"
 #include "LogPaneWriter.h"
@@ -39,19 +37,18 @@
 #include "StationStore.h"
 #include "TableColumns.h"
 #include "UpdClientPage.h"
+#include "UserPage.h"
 
 namespace {
 
 constexpr int kDisplayTimerMs = 1000;
 constexpr int kRoverDistanceDetailRow = 14;
 
-// The six paged tables. The user table alone removes its rows and re-creates them.
+// The base and rover paged tables.
 const PagedTable::Layout kBaseTable = {"Base", KYV_STATION_PAGE_SIZE, BASE_COLUMNS, KYV_STATION_PAGE_SIZE,
                                        QT_TRANSLATE_NOOP("DisplayWidget", "基站总数:"), PagedTable::HideRows};
 const PagedTable::Layout kRoverTable = {"Rover", KYV_STATION_PAGE_SIZE, ROVER_COLUMNS, KYV_STATION_PAGE_SIZE,
                                         QT_TRANSLATE_NOOP("DisplayWidget", "移动站总数:"), PagedTable::HideRows};
-const PagedTable::Layout kUserTable = {"User", KYV_STATION_PAGE_SIZE, USER_COLUMNS, KYV_STATION_PAGE_SIZE,
-                                       QT_TRANSLATE_NOOP("DisplayWidget", "账号总数:"), PagedTable::RemoveRows};
 
 // Headers as the builders first set them.
 const char* const kBaseHeaders[BASE_COLUMNS] = {
@@ -78,17 +75,6 @@ const char* const kRoverHeaders[ROVER_COLUMNS] = {
     QT_TRANSLATE_NOOP("DisplayWidget", "GPS时间"),       QT_TRANSLATE_NOOP("DisplayWidget", "基站距离"),
     QT_TRANSLATE_NOOP("DisplayWidget", "移动站速度"),
 };
-const char* const kUserHeaders[USER_COLUMNS] = {
-    QT_TRANSLATE_NOOP("DisplayWidget", "用户角色"), QT_TRANSLATE_NOOP("DisplayWidget", "用户名"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "密码"),     QT_TRANSLATE_NOOP("DisplayWidget", "注册时间"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "联系人"),   QT_TRANSLATE_NOOP("DisplayWidget", "联系电话"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "邮箱"),     QT_TRANSLATE_NOOP("DisplayWidget", "QQ号"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "单位"),     QT_TRANSLATE_NOOP("DisplayWidget", "ID"),
-    QT_TRANSLATE_NOOP("DisplayWidget", "有效时间"),
-};
-const char* const kUserTypeTexts[] = {QT_TRANSLATE_NOOP("DisplayWidget", "基站用户"),
-                                      QT_TRANSLATE_NOOP("DisplayWidget", "移动站用户"),
-                                      QT_TRANSLATE_NOOP("DisplayWidget", "管理员")};
 const char* const kStateTexts[] = {QT_TRANSLATE_NOOP("DisplayWidget", "在线"),
                                    QT_TRANSLATE_NOOP("DisplayWidget", "下线"),
                                    QT_TRANSLATE_NOOP("DisplayWidget", "在线和下线")};
@@ -124,20 +110,12 @@ const DetailRow kRoverDetailRows[] = {
     {QT_TRANSLATE_NOOP("DisplayWidget", "和基站距离"), ROVER_COL_DISTANCE},
 };
 
-// The single-row checks of the base and user pages; the base table's limit counts
-// one index per column and one more. Qt's information box makes its one button default,
-// the base box leaves it to focus. Deleting a user asks for a row without a box.
+// The single-row check of the base page; its limit counts one index per column and one
+// more. The box leaves the default button to focus.
 const SelectionCheck kBaseSelection = {16, QMessageBox::NoIcon, nullptr,
                                        QT_TRANSLATE_NOOP("DisplayWidget", "请选择一条记录!   "),
                                        QT_TRANSLATE_NOOP("DisplayWidget", "您选择了多条记录， 请选择一条!   "),
                                        QMessageBox::NoButton};
-const SelectionCheck kUserSelection = {USER_COLUMNS, QMessageBox::Information,
-                                       QT_TRANSLATE_NOOP("DisplayWidget", "提示"),
-                                       QT_TRANSLATE_NOOP("DisplayWidget", "请选择要修改的用户！！！"),
-                                       QT_TRANSLATE_NOOP("DisplayWidget", "您选择了多个用户， 请选择一个！！！"),
-                                       QMessageBox::Ok};
-const SelectionCheck kUserDeletion = {std::numeric_limits<int>::max(), QMessageBox::NoIcon, nullptr, nullptr,
-                                      nullptr, QMessageBox::NoButton};
 // Names of stations that came online, waiting to be drawn, per station type.
 constexpr int kOnlineNameQueueLimit = 10000;
 
@@ -190,19 +168,13 @@ QGridLayout* NewGridLayout(QWidget* owner)
     return layout;
 }
 
-// Clears the selection of a view that has a selection model.
-void ClearSelection(QTableView* view)
-{
-    if (QItemSelectionModel* selection = view->selectionModel())
-        selection->clearSelection();
-}
-
 } // namespace
 
 DisplayWidget::DisplayWidget(QWidget* parent)
     : QWidget(parent)
     , m_UpdPage(std::make_unique<UpdClientPage>())
     , m_PPPRAPages(std::make_unique<PPPRAPages>())
+    , m_UserPage(std::make_unique<UserPage>())
 {
     InitWidget();
     InitContextMenus();
@@ -254,8 +226,6 @@ void DisplayWidget::InitWidget()
     m_RightDisplayWidget = new QWidget();
     CreateMainSplitter();
     CreateChildWidgets();
-    m_QueryUserTypeIndex = m_UserTypeCombo->currentIndex();
-    m_QueryUserAccount = m_UserAccountEdit->text();
 }
 
 void DisplayWidget::CreateMainSplitter()
@@ -432,42 +402,7 @@ void DisplayWidget::CreateBaseMoveStationTables()
 
 void DisplayWidget::CreateUserPage()
 {
-    m_UserTable = std::make_unique<PagedTable>(kUserTable, m_QueryWidget, this);
-    m_UserTypeLabel = new QLabel(tr("用户类型"), m_QueryWidget);
-    m_UserTypeCombo = new QComboBox(m_QueryWidget);
-    for (const char* type : kUserTypeTexts)
-        m_UserTypeCombo->addItem(tr(type));
-    m_UserAccountLabel = new QLabel(tr("账号"), m_QueryWidget);
-    m_UserAccountEdit = new QLineEdit(m_QueryWidget);
-    m_UserAccountEdit->setFixedWidth(200);
-    m_UserQueryBtn = new QPushButton(tr("查询"), m_QueryWidget);
-
-    auto* typeGroup = new QHBoxLayout();
-    typeGroup->setSpacing(8);
-    typeGroup->addWidget(m_UserTypeLabel, 0, Qt::AlignLeft);
-    typeGroup->addWidget(m_UserTypeCombo, 1, Qt::AlignLeft);
-    auto* accountGroup = new QHBoxLayout();
-    accountGroup->setSpacing(8);
-    accountGroup->setContentsMargins(20, 0, 0, 0);
-    accountGroup->addWidget(m_UserAccountLabel, 0, Qt::AlignLeft);
-    accountGroup->addWidget(m_UserAccountEdit, 1, Qt::AlignLeft);
-    auto* bar = NewSearchBar();
-    bar->addLayout(typeGroup, 0);
-    bar->addLayout(accountGroup, 1);
-    bar->addWidget(m_UserQueryBtn, 2, Qt::AlignRight);
-
-    QStandardItemModel* model = m_UserTable->Model();
-    for (int column = 0; column < model->columnCount(); ++column)
-        model->setHorizontalHeaderItem(column, new QStandardItem(tr(kUserHeaders[column])));
-    m_UserTable->View()->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_UserTable->View()->setColumnHidden(USER_COL_ROLE, true);
-    m_UserTable->View()->setColumnHidden(USER_COL_ID, true);
-    m_UserTable->InsertSearchBar(bar);
-    QVBoxLayout* page = m_UserTable->PageLayout();
-    page->setContentsMargins(0, 5, 0, 0);
-    page->setSpacing(5);
-    // Every clearing, the fill's included, shows the columns of the chosen user type.
-    m_UserTable->SetAfterClear([this] { ShowUserColumns(); });
+    m_UserPage->BuildPage(m_QueryWidget, this);
 }
 
 void DisplayWidget::CreateLogTabs()
@@ -536,21 +471,13 @@ void DisplayWidget::CreateStationDetailPanels()
 
 void DisplayWidget::CreateUserDetailPanel()
 {
-    m_UserDetailTable = new QTableView(m_UserDetailHolder);
-    m_UserDetailModel = new QStandardItemModel(0, 2, this);
-    DetailPanel::SetHeaders(m_UserDetailModel);
-    m_UserDetailTable->setModel(m_UserDetailModel);
-    InitTableView(m_UserDetailTable);
-    NewGridLayout(m_UserDetailHolder)->addWidget(m_UserDetailTable);
-    m_UserDetailTable->hide();
-    m_UserDetailHolder->hide();
+    m_UserPage->BuildDetailPanel(m_UserDetailHolder, this);
 }
 
 void DisplayWidget::InitContextMenus()
 {
     KYVQTableView* baseView = m_BaseTable->View();
     KYVQTableView* roverView = m_RoverTable->View();
-    KYVQTableView* userView = m_UserTable->View();
 
     m_StopBaseStationAction = new QAction(tr("停止基站"), baseView);
     m_RemoveBaseStationAction = new QAction(tr("删除基站"), baseView);
@@ -560,18 +487,13 @@ void DisplayWidget::InitContextMenus()
     m_BrowseRoverAction = new QAction(tr("浏览移动站"), baseView);
     m_StopRoverStationAction = new QAction(tr("停止移动站"), roverView);
     m_StopRoverStationAction->setEnabled(false);
-    m_ModifyUserAction = new QAction(tr("修改"), userView);
-    m_DeleteUserAction = new QAction(tr("删除"), userView);
-    m_AddUserAction = new QAction(tr("添加"), userView);
-
 
     baseView->addActions({m_StopBaseStationAction, m_RemoveBaseStationAction, m_AddToWhitelistAction,
                           m_AddToBlacklistAction, m_BrowseRoverAction});
     roverView->addAction(m_StopRoverStationAction);
-    userView->addActions({m_ModifyUserAction, m_DeleteUserAction, m_AddUserAction});
-    for (QTableView* view : {static_cast<QTableView*>(baseView), static_cast<QTableView*>(roverView),
-                             static_cast<QTableView*>(userView)})
+    for (QTableView* view : {static_cast<QTableView*>(baseView), static_cast<QTableView*>(roverView)})
         view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_UserPage->BuildContextMenu();
     m_UpdPage->BuildContextMenu();
     m_PPPRAPages->BuildStationContextMenu();
 }
@@ -606,20 +528,20 @@ void DisplayWidget::InitObjectNames()
     m_PPPRADetailHolder->setObjectName("PPPRADetailHolder");
     m_BaseQueryBtn->setObjectName("BaseQueryBtn");
     m_RoverQueryBtn->setObjectName("RoverQueryBtn");
-    m_UserQueryBtn->setObjectName("UserQueryBtn");
+    m_UserPage->QueryButton()->setObjectName("UserQueryBtn");
     m_BaseMountPointEdit->setObjectName("BaseMountPointEdit");
     m_RoverMountPointEdit->setObjectName("RoverMountPointEdit");
     m_RoverUserNameEdit->setObjectName("RoverUserNameEdit");
-    m_UserTypeCombo->setObjectName("UserTypeCombo");
-    m_UserAccountEdit->setObjectName("UserAccountEdit");
-    m_UserDetailTable->setObjectName("UserDetailTable");
+    m_UserPage->TypeCombo()->setObjectName("UserTypeCombo");
+    m_UserPage->AccountEdit()->setObjectName("UserAccountEdit");
+    m_UserPage->DetailView()->setObjectName("UserDetailTable");
 }
 
 void DisplayWidget::InitConnections()
 {
     QObject* const baseView = m_BaseTable->View();
     QObject* const roverView = m_RoverTable->View();
-    QObject* const userView = m_UserTable->View();
+    QObject* const userView = m_UserPage->Table().View();
     connect(m_BaseStationBtn, SIGNAL(clicked()), this, SLOT(BaseStationBtnClickedSlot()));
     connect(m_MoveStationBtn, SIGNAL(clicked()), this, SLOT(MoveStationBtnClickedSlot()));
     connect(m_MapBtn, SIGNAL(clicked()), this, SLOT(MapBtnClickedSlot()));
@@ -630,10 +552,10 @@ void DisplayWidget::InitConnections()
             SLOT(SetAddUpdStationInfo(const QModelIndex&)));
     connect(m_PPPRAPages->StationTable().View(), SIGNAL(clicked(const QModelIndex&)), this,
             SLOT(SetAddPPPRAStationInfo(const QModelIndex&)));
-    connect(m_UserQueryBtn, SIGNAL(clicked()), this, SLOT(SendQueryUserSignalSlot()));
-    connect(m_ModifyUserAction, SIGNAL(triggered()), this, SIGNAL(ModifyUserInfoSignal()));
-    connect(m_DeleteUserAction, SIGNAL(triggered()), this, SIGNAL(DeleteUserInfoSignal()));
-    connect(m_AddUserAction, SIGNAL(triggered()), this, SIGNAL(AddUserInfoSignal()));
+    connect(m_UserPage->QueryButton(), SIGNAL(clicked()), this, SLOT(SendQueryUserSignalSlot()));
+    connect(m_UserPage->ModifyAction(), SIGNAL(triggered()), this, SIGNAL(ModifyUserInfoSignal()));
+    connect(m_UserPage->DeleteAction(), SIGNAL(triggered()), this, SIGNAL(DeleteUserInfoSignal()));
+    connect(m_UserPage->AddAction(), SIGNAL(triggered()), this, SIGNAL(AddUserInfoSignal()));
     connect(m_StopBaseStationAction, SIGNAL(triggered()), this, SLOT(SendStopBaseStationSlot()));
     connect(m_RemoveBaseStationAction, SIGNAL(triggered()), this, SLOT(SendRemoveBaseStationSlot()));
     connect(m_AddToBlacklistAction, SIGNAL(triggered()), this, SLOT(SendAddToBlacklistSlot()));
@@ -667,8 +589,8 @@ void DisplayWidget::InitConnections()
     connect(m_PPPRAPages->StopAction(), SIGNAL(triggered()), this, SLOT(PPPRAStopOneStationActionSlot()));
     connect(m_PPPRAPages->DeleteAction(), SIGNAL(triggered()), this, SLOT(PPPRADeleteOneStationActionSlot()));
     connect(&m_DisplayTimer, SIGNAL(timeout()), this, SLOT(ShowRealInfoOnWindow()));
-    connect(m_UserTable->PrevButton(), SIGNAL(clicked()), this, SLOT(UserPrevBtnClickedSlot()));
-    connect(m_UserTable->NextButton(), SIGNAL(clicked()), this, SLOT(UserNextBtnClickedSlot()));
+    connect(m_UserPage->Table().PrevButton(), SIGNAL(clicked()), this, SLOT(UserPrevBtnClickedSlot()));
+    connect(m_UserPage->Table().NextButton(), SIGNAL(clicked()), this, SLOT(UserNextBtnClickedSlot()));
 }
 
 void DisplayWidget::SetSplitterRatio(QSplitter* splitter, int a, int b, int total)
@@ -739,14 +661,14 @@ void DisplayWidget::RemoveStationRecord(QString name)
 void DisplayWidget::SetOperationsEnabled(bool enabled)
 {
     for (QAction* action : {m_StopBaseStationAction, m_BrowseRoverAction, m_StopRoverStationAction,
-                            m_ModifyUserAction, m_DeleteUserAction, m_AddUserAction}) {
+                            m_UserPage->ModifyAction(), m_UserPage->DeleteAction(), m_UserPage->AddAction()}) {
         action->setEnabled(enabled);
         action->setVisible(enabled);
     }
     for (QPushButton* button : {m_BaseStationBtn, m_MoveStationBtn, m_MapBtn, m_BaseQueryBtn, m_RoverQueryBtn,
-                                m_UserQueryBtn})
+                                m_UserPage->QueryButton()})
         button->setEnabled(enabled);
-    for (PagedTable* table : {m_BaseTable.get(), m_RoverTable.get(), m_UserTable.get()}) {
+    for (PagedTable* table : {m_BaseTable.get(), m_RoverTable.get(), &m_UserPage->Table()}) {
         table->PrevButton()->setEnabled(enabled);
         table->NextButton()->setEnabled(enabled);
         for (int row = 0; row < KYV_STATION_PAGE_SIZE; ++row)
@@ -781,7 +703,7 @@ void DisplayWidget::AdjustColumnWidths()
     // Numerator and the column count the width is shared by, before hidden columns.
     const struct { PagedTable* table; int numerator; int columns; } shares[] = {
         {m_BaseTable.get(), area, 15},        {m_RoverTable.get(), area, 20},
-        {m_UserTable.get(), width, 11},       {&m_UpdPage->Table(), area, 21},
+        {&m_UserPage->Table(), width, 11},    {&m_UpdPage->Table(), area, 21},
         {&m_PPPRAPages->StationTable(), area, 14}, {&m_PPPRAPages->UserTable(), width, 5},
     };
     for (const auto& share : shares) {
@@ -832,10 +754,7 @@ void DisplayWidget::SwitchLanguage(QString language)
     m_StationTabWidget->setTabText(0, tr("基站"));
     m_StationTabWidget->setTabText(1, tr("移动站"));
 
-    m_UserTypeLabel->setText(tr("用户类型"));
-    m_UserAccountLabel->setText(tr("账号"));
-    m_UserQueryBtn->setText(tr("查询"));
-    RetextCombo(m_UserTypeCombo, kUserTypeTexts, 3);
+    m_UserPage->RetextSearchBar();
 
     m_StopBaseStationAction->setText(tr("停止基站"));
     m_RemoveBaseStationAction->setText(tr("删除基站"));
@@ -843,9 +762,7 @@ void DisplayWidget::SwitchLanguage(QString language)
     m_AddToBlacklistAction->setText(tr("加入黑名单"));
     m_BrowseRoverAction->setText(tr("浏览移动站"));
     m_StopRoverStationAction->setText(tr("停止移动站"));
-    m_ModifyUserAction->setText(tr("修改"));
-    m_DeleteUserAction->setText(tr("删除"));
-    m_AddUserAction->setText(tr("添加"));
+    m_UserPage->RetextContextMenu();
 
     m_BaseDetail->Retext();
     m_RoverDetail->Retext();
@@ -856,7 +773,7 @@ void DisplayWidget::SwitchLanguage(QString language)
     m_RoverTable->RetextHeaders(kRoverHeaders, ROVER_COL_SPEED);  // the speed header is set above
     m_RoverTable->Model()->horizontalHeaderItem(ROVER_COL_DATA)->setText(tr("数据接收量"));
     m_RoverTable->Model()->horizontalHeaderItem(ROVER_COL_SATELLITES)->setText(tr("使用卫星数"));
-    m_UserTable->RetextHeaders(kUserHeaders, USER_COLUMNS);
+    m_UserPage->RetextHeaders();
 
     m_PPPRAPages->RetextStationPage();
     m_PPPRAPages->RetextUserPage();
@@ -933,7 +850,7 @@ QString DisplayWidget::GetRoverQueryUserName()
 
 int DisplayWidget::GetQueryUserTypeIndex()
 {
-    return m_QueryUserTypeIndex;
+    return m_UserPage->QueryTypeIndex();
 }
 
 void DisplayWidget::BasePrevBtnClickedSlot()
@@ -968,13 +885,13 @@ void DisplayWidget::UpdClientNextBtnClickedSlot()
 
 void DisplayWidget::UserPrevBtnClickedSlot()
 {
-    m_UserTable->Prev();
+    m_UserPage->Table().Prev();
     SendQueryUserSignalSlot();
 }
 
 void DisplayWidget::UserNextBtnClickedSlot()
 {
-    m_UserTable->Next();
+    m_UserPage->Table().Next();
     SendQueryUserSignalSlot();
 }
 
@@ -1020,15 +937,7 @@ void DisplayWidget::ClearPPPRAUserTable()
 
 void DisplayWidget::ClearUserTable()
 {
-    m_UserTable->Clear();
-}
-
-void DisplayWidget::ShowUserColumns()
-{
-    // Administrators have a role and no caster password; base and rover users the reverse.
-    const bool administrators = m_UserTypeCombo->currentIndex() == 2;
-    m_UserTable->View()->setColumnHidden(USER_COL_ROLE, !administrators);
-    m_UserTable->View()->setColumnHidden(USER_COL_PASSWORD, administrators);
+    m_UserPage->Table().Clear();
 }
 
 // ---- Fills ------------------------------------------------------------------------
@@ -1078,91 +987,32 @@ void DisplayWidget::SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer
 
 void DisplayWidget::SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId)
 {
-    const TableRows rows = UserRows(*page);
-    const int first = m_UserTable->Fill(sessionId, rows, page->total_count());
-    for (int i = 0; i < page->user_info_size(); ++i)
-        StoreUserData(first + i, page->user_info(i));
-}
-
-void DisplayWidget::StoreUserData(int row, const UserOpMsg::UserInfo& user)
-{
-    QStandardItemModel* model = m_UserTable->Model();
-    const struct { int column; QVariant value; } data[] = {
-        {USER_COL_ROLE, static_cast<int>(user.user_role())},
-        {USER_COL_PASSWORD, QString::fromStdString(user.user_password())},
-        {USER_COL_EXPIRY, QString::fromStdString(user.expiredate_time())},
-    };
-    for (const auto& entry : data) {
-        if (QStandardItem* item = model->item(row, entry.column))
-            item->setData(entry.value, kUserReceivedRole);
-    }
+    m_UserPage->FillPage(*page, sessionId);
 }
 
 void DisplayWidget::SetUserInfo(UserOpMsg::UserInfo info)
 {
-    QStandardItemModel* model = m_UserTable->Model();
-    const QStringList texts = UserRowTexts(info);
-    int row = 0;
-    if (FindRowByColumnValue(model, USER_COL_ID, static_cast<int>(info.id()), &row)) {
-        QList<QStandardItem*> items;
-        for (const QString& text : texts) {
-            auto* item = new QStandardItem(text);
-            item->setTextAlignment(Qt::AlignCenter);
-            items.append(item);
-        }
-        if (!m_UserTable->AppendCreatedRow(items))
-            return;
-        row = model->rowCount() - 1;
-    } else {
-        for (int column = 0; column < texts.size(); ++column) {
-            if (QStandardItem* item = model->item(row, column))
-                item->setText(texts[column]);
-            else
-                model->setItem(row, column, new QStandardItem(texts[column]));
-        }
-    }
-    StoreUserData(row, info);
+    m_UserPage->SetUserInfo(info);
 }
 
 void DisplayWidget::RemoveUserRow(int userId)
 {
-    int row = 0;
-    if (!FindRowByColumnValue(m_UserTable->Model(), USER_COL_ID, userId, &row))
-        m_UserTable->Model()->removeRow(row);
+    m_UserPage->RemoveUserRow(userId);
 }
 
 bool DisplayWidget::FindRowByColumnValue(QStandardItemModel* model, int column, int value, int* row)
 {
-    for (int r = 0; r < model->rowCount(); ++r) {
-        const QStandardItem* item = model->item(r, column);
-        if (item == nullptr)
-            break;
-        if (item->text().toInt(nullptr, 10) == value) {
-            *row = r;
-            return false;
-        }
-    }
-    *row = model->rowCount();
-    return true;
+    return UserPage::FindRowByColumnValue(model, column, value, row);
 }
 
 bool DisplayWidget::GetDeleteUserInfo(UserOpMsg::UserOpRequest* request)
 {
-    const int row = SelectedRow(this, *m_UserTable->View(), kUserDeletion);
-    if (row < 0)
-        return false;
-    const UserOpMsg::USER_TYPE type = UserTypeOfIndex(m_UserTypeCombo->currentIndex());
-    *request->add_user_info() = UserRowToDelete(*m_UserTable->Model(), row, type);
-    return true;
+    return m_UserPage->SelectedDeletion(this, request);
 }
 
 bool DisplayWidget::GetModifyUserInfo(UserOpMsg::UserInfo* info)
 {
-    const int row = SelectedRow(this, *m_UserTable->View(), kUserSelection);
-    if (row < 0)
-        return false;
-    *info = UserRowInfo(*m_UserTable->Model(), row, UserTypeOfIndex(m_UserTypeCombo->currentIndex()));
-    return true;
+    return m_UserPage->SelectedUserInfo(this, info);
 }
 
 // ---- Navigation -------------------------------------------------------------------
@@ -1302,10 +1152,7 @@ void DisplayWidget::QueryActionSetingSlot(bool flag)
 {
     if (m_LoginUserRole == 0)
         return;
-    if (!flag)
-        ClearSelection(m_UserTable->View());
-    m_ModifyUserAction->setEnabled(flag);
-    m_DeleteUserAction->setEnabled(flag);
+    m_UserPage->EnableByPress(flag);
 }
 
 // ---- Stations coming online and going offline ---------------------------------------
@@ -1455,23 +1302,7 @@ void DisplayWidget::ClearRoverStationDetail()
 
 void DisplayWidget::SendQueryUserSignalSlot()
 {
-    const int index = m_UserTypeCombo->currentIndex();
-    const QString account = m_UserAccountEdit->text();
-    int start = 0;
-    if (index == m_QueryUserTypeIndex && account == m_QueryUserAccount) {
-        start = m_UserTable->CurrentPage() * KYV_STATION_PAGE_SIZE - KYV_STATION_PAGE_SIZE;
-    } else {
-        m_QueryUserTypeIndex = index;
-        m_QueryUserAccount = account;
-        ClearUserTable();
-        m_UserTable->CurrentPageLabel()->setText(QStringLiteral("1"));
-    }
-    UserOpMsg::PageOfUserInfoRequest request;
-    request.set_start_index(start);
-    request.set_page_count(KYV_STATION_PAGE_SIZE);
-    request.set_user_name(account.toStdString());
-    request.set_user_type(UserTypeOfIndex(index));
-    emit QueryPageUserSignal(request);
+    emit QueryPageUserSignal(m_UserPage->PageRequest());
 }
 
 void DisplayWidget::SendStopBaseStationSlot()

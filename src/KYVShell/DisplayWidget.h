@@ -34,6 +34,7 @@ class QTextEdit;
 class PPPRAPages;
 class QVBoxLayout;
 class UpdClientPage;
+class UserPage;
 
 // The central display of the main window: navigation on the left, the paged
 // tables, the map page and the log panes on the right. Its members are doorways:
@@ -217,8 +218,6 @@ private:
     void ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns);
     void ClearItems(QTableView* view, QStandardItemModel* model, int rows, int columns);
 
-    void StoreUserData(int row, const UserOpMsg::UserInfo& user);
-    void ShowUserColumns();
     void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
     void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);
@@ -256,18 +255,18 @@ private:
     QWidget* m_PPPRAStationWidget = nullptr;
     QWidget* m_PPPRAUserWidget = nullptr;
 
-    // The paged tables of the base, rover and user pages, the units of the other pages, and
-    // the query buttons of the base, rover and user pages.
+    // The paged tables of the base and rover pages, the units of the other pages, and the
+    // query buttons of the base and rover pages.
     std::unique_ptr<PagedTable> m_BaseTable;
     std::unique_ptr<PagedTable> m_RoverTable;
-    std::unique_ptr<PagedTable> m_UserTable;
     // The UPD client page: its table, detail panel and context menu.
     std::unique_ptr<UpdClientPage> m_UpdPage;
     // The PPP-RTK station and user pages: their tables, search rows, detail panel and menu.
     std::unique_ptr<PPPRAPages> m_PPPRAPages;
+    // The caster user page: its table, search bar, detail panel, menu and query state.
+    std::unique_ptr<UserPage> m_UserPage;
     QPushButton* m_BaseQueryBtn = nullptr;
     QPushButton* m_RoverQueryBtn = nullptr;
-    QPushButton* m_UserQueryBtn = nullptr;
     QLineEdit* m_BaseMountPointEdit = nullptr;
     QLabel* m_BaseMountPointLabel = nullptr;
     QLabel* m_BaseStateLabel = nullptr;
@@ -278,17 +277,11 @@ private:
     QLabel* m_RoverUserNameLabel = nullptr;
     QLabel* m_RoverStateLabel = nullptr;
     QComboBox* m_RoverStateCombo = nullptr;
-    QLabel* m_UserTypeLabel = nullptr;
-    QComboBox* m_UserTypeCombo = nullptr;
-    QLabel* m_UserAccountLabel = nullptr;
-    QLineEdit* m_UserAccountEdit = nullptr;
 
     QWidget* m_StationDetailHolder = nullptr;
     std::unique_ptr<DetailPanel> m_BaseDetail;
     std::unique_ptr<DetailPanel> m_RoverDetail;
     QWidget* m_UserDetailHolder = nullptr;
-    QTableView* m_UserDetailTable = nullptr;
-    QStandardItemModel* m_UserDetailModel = nullptr;
     QWidget* m_UpdDetailHolder = nullptr;
     QWidget* m_PPPRADetailHolder = nullptr;
 
@@ -311,9 +304,6 @@ private:
     QAction* m_AddToBlacklistAction = nullptr;
     QAction* m_BrowseRoverAction = nullptr;
     QAction* m_StopRoverStationAction = nullptr;
-    QAction* m_ModifyUserAction = nullptr;
-    QAction* m_DeleteUserAction = nullptr;
-    QAction* m_AddUserAction = nullptr;
 
     int m_LoginUserRole = 0;
     QString m_BaseQueryMountPoint;
@@ -325,7 +315,5 @@ private:
     QList<QString> m_LoginRoverStationNames;
     double m_MapLongitude = 0.0;
     double m_MapLatitude = 0.0;
-    int m_QueryUserTypeIndex = 0;
-    QString m_QueryUserAccount;
     QTimer m_DisplayTimer;
 };
