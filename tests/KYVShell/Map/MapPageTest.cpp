@@ -44,16 +44,22 @@ bool LoadAndWait(QWebEngineView* view, const std::function<void()>& load)
 }
 
 // Runs the script after everything sent before and returns its value.
+// The answer lands in shared state: one that comes after the wait gave up
+// must not write into this function's finished frame.
 QVariant Js(QWebEngineView* view, const QString& script)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    const auto answer = std::make_shared<Answer>();
+    view->page()->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
     });
-    QTest::qWaitFor([&] { return done; }, kWaitMs);
-    return result;
+    if (!QTest::qWaitFor([&] { return answer->done; }, kWaitMs))
+        qWarning("no answer from the page to: %s", qPrintable(script.left(120)));
+    return answer->value;
 }
 
 QJsonArray JsArray(QWebEngineView* view, const QString& expression)
