@@ -203,6 +203,8 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     : QWidget(parent)
     , m_UpdPage(std::make_unique<UpdClientPage>())
     , m_PPPRAPages(std::make_unique<PPPRAPages>())
+    , m_LoginBaseStationNames(kOnlineNameQueueLimit)
+    , m_LoginRoverStationNames(kOnlineNameQueueLimit)
 {
     InitWidget();
     InitContextMenus();
@@ -221,9 +223,9 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     // Without a log file the client goes on; its lines then go to stderr.
     Log_Init("KYVShell");
     BaseStationBtnClickedSlot();
-    // The display timer redraws the map's rovers every second while the rover
-    // table holds one to draw; with none it rests, so a client with no rovers
-    // (not logged in, above all) is not woken every second for nothing.
+    // The display timer redraws the map's rovers every second while the map page is
+    // shown and the rover table holds one to draw; else it rests, so a client with no
+    // rovers (not logged in, above all) or on another page is not woken for nothing.
     QStandardItemModel* rovers = m_RoverTable->Model();
     connect(rovers, &QAbstractItemModel::dataChanged, this, &DisplayWidget::FollowRoversOnMap);
     connect(rovers, &QAbstractItemModel::rowsInserted, this, &DisplayWidget::FollowRoversOnMap);
@@ -232,9 +234,14 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     FollowRoversOnMap();
 }
 
+bool DisplayWidget::MapShown() const
+{
+    return m_MapWidget->isVisibleTo(this);
+}
+
 void DisplayWidget::FollowRoversOnMap()
 {
-    const bool rovers = HasRoverForMap(*m_RoverTable->Model());
+    const bool rovers = MapShown() && HasRoverForMap(*m_RoverTable->Model());
     if (rovers && !m_DisplayTimer.isActive())
         m_DisplayTimer.start(kDisplayTimerMs);
     else if (!rovers && m_DisplayTimer.isActive())
@@ -652,6 +659,8 @@ void DisplayWidget::InitConnections()
     connect(roverView, SIGNAL(IsPressValidArea(bool, QModelIndex)), this, SLOT(RoverActionSetingSlot(bool)));
     connect(userView, SIGNAL(IsPressValidArea(bool, QModelIndex)), this, SLOT(QueryActionSetingSlot(bool)));
     connect(m_MapWidget, SIGNAL(StartDrawStation()), this, SLOT(ShowMapSite()));
+    // The rovers too, so a map made ready has them at once and not a second later.
+    connect(m_MapWidget, SIGNAL(StartDrawStation()), this, SLOT(ShowRealInfoOnWindow()));
     connect(m_BaseTable->PrevButton(), SIGNAL(clicked()), this, SLOT(BasePrevBtnClickedSlot()));
     connect(m_BaseTable->NextButton(), SIGNAL(clicked()), this, SLOT(BaseNextBtnClickedSlot()));
     connect(m_RoverTable->PrevButton(), SIGNAL(clicked()), this, SLOT(MovePrevBtnClickedSlot()));
@@ -1005,6 +1014,7 @@ void DisplayWidget::ClearRoverStationTable()
 
 void DisplayWidget::ClearUpdClientTable()
 {
+    m_UpdPage->FillHeld();  // the answers held came before the clearing
     m_UpdPage->Table().Clear();
 }
 
@@ -1042,11 +1052,11 @@ void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* 
     for (int i = 0; i < answer->base_station_info_size(); ++i) {
         const StationInfoMsg::BaseStationInfo& base = answer->base_station_info(i);
         ids.append(static_cast<int>(base.id()));
-        const int at = m_LoginBaseStationNames.indexOf(QString::fromStdString(base.access_point()));
-        if (at >= 0) {
+        // The name leaves the queue whether or not the map page is shown to draw it.
+        if (m_LoginBaseStationNames.Size() > 0 &&
+            m_LoginBaseStationNames.TakeFirst(QString::fromStdString(base.access_point())) && MapShown()) {
             const StationInfoMsg::BLH& blh = base.base_station_blh();
             m_MapWidget->DrawBaseStation(base.access_point().c_str(), blh.b(), blh.l(), blh.h(), 0);
-            m_LoginBaseStationNames.removeAt(at);
         }
     }
     m_BaseDetail->AfterFill(first, ids);
@@ -1061,12 +1071,12 @@ void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse
         const StationInfoMsg::RoverStationInfo& rover = answer->rover_station_info(i);
         ids.append(static_cast<int>(rover.id()));
         const StationInfoMsg::BLH& blh = rover.rover_station_blh();
-        const int at = m_LoginRoverStationNames.indexOf(QString::fromStdString(rover.rover_station_name()));
         // A rover without a position yet stays queued for a later fill.
-        if (at >= 0 && (blh.b() != 0 || blh.l() != 0 || blh.h() != 0)) {
+        const bool placed = blh.b() != 0 || blh.l() != 0 || blh.h() != 0;
+        if (placed && m_LoginRoverStationNames.Size() > 0 &&
+            m_LoginRoverStationNames.TakeFirst(QString::fromStdString(rover.rover_station_name())) &&
+            MapShown())
             m_MapWidget->DrawMoveStation(rover.rover_station_name().c_str(), blh.b(), blh.l(), blh.h());
-            m_LoginRoverStationNames.removeAt(at);
-        }
     }
     m_RoverDetail->AfterFill(first, ids);
 }
@@ -1203,6 +1213,7 @@ void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logW
         for (const Detail& detail : details)
             detail.holder->setVisible(detail.holder == holder);
     }
+    FollowRoversOnMap();
 }
 
 void DisplayWidget::MarkEntry(QPushButton* entry)
@@ -1235,6 +1246,7 @@ void DisplayWidget::QueryActionTriggredSlot()
 void DisplayWidget::UpdServerClickedSlot()
 {
     ShowPage(m_UPDServerWidget, m_UpdPage->Detail().View(), m_UPDLBTabWidget);
+    m_UpdPage->FillHeld();
 }
 
 void DisplayWidget::PPPRAStationClickedSlot()
@@ -1316,11 +1328,9 @@ void DisplayWidget::DeviceLoginLogoutSlot(QString strName, int stationType, int 
         return;
     if (status == 0) {
         // A flood of names that never show on a page must not grow it without end.
-        QList<QString>& queue = stationType == 0 ? m_LoginBaseStationNames : m_LoginRoverStationNames;
-        queue.append(strName);
-        if (queue.size() > kOnlineNameQueueLimit)
-            queue.removeFirst();
-    } else if (status == 1) {
+        (stationType == 0 ? m_LoginBaseStationNames : m_LoginRoverStationNames).Append(strName);
+    } else if (status == 1 && MapShown()) {
+        // A hidden map loses every marker when it is shown: nothing to delete there now.
         const std::string name = strName.toStdString();
         if (stationType == 0)
             m_MapWidget->DeleteBaseStation(name.c_str());
@@ -1336,6 +1346,7 @@ void DisplayWidget::MapBtnClickedSlot()
     ShowPage(m_MapWidget, nullptr, nullptr);
     m_MapWidget->ClearStations();
     ShowMapSite();
+    ShowRealInfoOnWindow();
     MarkEntry(m_MapBtn);
 }
 
@@ -1360,6 +1371,8 @@ void DisplayWidget::MapSetParGetSlot(double longitude, double latitude)
 
 void DisplayWidget::ShowMapSite()
 {
+    if (!MapShown())
+        return;
     if (m_MapSiteShowType == KYV_MAP_SHOW_SITE_PPPRA)
         ShowPPPRAStationOnMap();
     else if (m_MapSiteShowType == KYV_MAP_SHOW_SITE_UPD)
@@ -1380,7 +1393,8 @@ void DisplayWidget::ShowRoverStationOnMap()
 
 void DisplayWidget::ShowRealInfoOnWindow()
 {
-    ShowRoverStationOnMap();
+    if (MapShown())
+        ShowRoverStationOnMap();
 }
 
 void DisplayWidget::ShowPPPRAStationOnMap()
@@ -1390,6 +1404,7 @@ void DisplayWidget::ShowPPPRAStationOnMap()
 
 void DisplayWidget::ShowUpdStationOnMap()
 {
+    m_UpdPage->FillHeld();  // the map reads the table as the page would show it
     DrawMapStations(*m_MapWidget, UpdStationsForMap(*m_UpdPage->Model()));
 }
 
@@ -1547,7 +1562,19 @@ void DisplayWidget::CreatePPPRAUserPage()
 
 void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
 {
-    m_UpdPage->Fill(*answer, sessionId);
+    if (m_UPDServerWidget->isVisibleTo(this))
+        m_UpdPage->Fill(*answer, sessionId);
+    else
+        m_UpdPage->Hold(std::make_shared<const UpdClientInfoMsg::ClientInfoResponse>(*answer), sessionId);
+}
+
+void DisplayWidget::SetUpdClientInfo(std::shared_ptr<const UpdClientInfoMsg::ClientInfoResponse> answer,
+                                     int sessionId)
+{
+    if (m_UPDServerWidget->isVisibleTo(this))
+        m_UpdPage->Fill(*answer, sessionId);
+    else
+        m_UpdPage->Hold(std::move(answer), sessionId);
 }
 
 void DisplayWidget::SetAddUpdStationInfo(const QModelIndex& index)
