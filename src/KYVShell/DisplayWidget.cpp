@@ -71,9 +71,9 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     // Without a log file the client goes on; its lines then go to stderr.
     Log_Init("KYVShell");
     BaseStationBtnClickedSlot();
-    // The display timer redraws the map's rovers every second while the rover
-    // table holds one to draw; with none it rests, so a client with no rovers
-    // (not logged in, above all) is not woken every second for nothing.
+    // The display timer redraws the map's rovers every second while the map page is
+    // shown and the rover table holds one to draw; else it rests, so a client with no
+    // rovers (not logged in, above all) or on another page is not woken for nothing.
     QStandardItemModel* rovers = m_StationPages->RoverTable().Model();
     connect(rovers, &QAbstractItemModel::dataChanged, this, &DisplayWidget::FollowRoversOnMap);
     connect(rovers, &QAbstractItemModel::rowsInserted, this, &DisplayWidget::FollowRoversOnMap);
@@ -82,9 +82,14 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     FollowRoversOnMap();
 }
 
+bool DisplayWidget::MapShown() const
+{
+    return m_MapWidget->isVisibleTo(this);
+}
+
 void DisplayWidget::FollowRoversOnMap()
 {
-    const bool rovers = HasRoverForMap(*m_StationPages->RoverTable().Model());
+    const bool rovers = MapShown() && HasRoverForMap(*m_StationPages->RoverTable().Model());
     if (rovers && !m_DisplayTimer.isActive())
         m_DisplayTimer.start(kDisplayTimerMs);
     else if (!rovers && m_DisplayTimer.isActive())
@@ -381,6 +386,8 @@ void DisplayWidget::InitConnections()
     connect(roverView, SIGNAL(IsPressValidArea(bool, QModelIndex)), this, SLOT(RoverActionSetingSlot(bool)));
     connect(userView, SIGNAL(IsPressValidArea(bool, QModelIndex)), this, SLOT(QueryActionSetingSlot(bool)));
     connect(m_MapWidget, SIGNAL(StartDrawStation()), this, SLOT(ShowMapSite()));
+    // The rovers too, so a map made ready has them at once and not a second later.
+    connect(m_MapWidget, SIGNAL(StartDrawStation()), this, SLOT(ShowRealInfoOnWindow()));
     connect(stations.BaseTable().PrevButton(), SIGNAL(clicked()), this, SLOT(BasePrevBtnClickedSlot()));
     connect(stations.BaseTable().NextButton(), SIGNAL(clicked()), this, SLOT(BaseNextBtnClickedSlot()));
     connect(stations.RoverTable().PrevButton(), SIGNAL(clicked()), this, SLOT(MovePrevBtnClickedSlot()));
@@ -703,6 +710,7 @@ void DisplayWidget::ClearRoverStationTable()
 
 void DisplayWidget::ClearUpdClientTable()
 {
+    m_UpdPage->FillHeld();  // the answers held came before the clearing
     m_UpdPage->Table().Clear();
 }
 
@@ -726,13 +734,20 @@ void DisplayWidget::ClearUserTable()
 void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId)
 {
     // The answer belongs to the table of answers: the page reads it during this call only.
-    for (const BaseRoverPages::OnlineStation& base : m_StationPages->FillBase(*answer, sessionId))
+    // A queued name leaves the queue whether or not the map page is shown to draw it.
+    const QVector<BaseRoverPages::OnlineStation> online = m_StationPages->FillBase(*answer, sessionId);
+    if (!MapShown())
+        return;
+    for (const BaseRoverPages::OnlineStation& base : online)
         m_MapWidget->DrawBaseStation(base.name.c_str(), base.b, base.l, base.h, 0);
 }
 
 void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId)
 {
-    for (const BaseRoverPages::OnlineStation& rover : m_StationPages->FillRover(*answer, sessionId))
+    const QVector<BaseRoverPages::OnlineStation> online = m_StationPages->FillRover(*answer, sessionId);
+    if (!MapShown())
+        return;
+    for (const BaseRoverPages::OnlineStation& rover : online)
         m_MapWidget->DrawMoveStation(rover.name.c_str(), rover.b, rover.l, rover.h);
 }
 
@@ -809,6 +824,7 @@ void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logW
         for (const Detail& detail : details)
             detail.holder->setVisible(detail.holder == holder);
     }
+    FollowRoversOnMap();
 }
 
 void DisplayWidget::MarkEntry(QPushButton* entry)
@@ -841,6 +857,7 @@ void DisplayWidget::QueryActionTriggredSlot()
 void DisplayWidget::UpdServerClickedSlot()
 {
     ShowPage(m_UPDServerWidget, m_UpdPage->Detail().View(), m_UPDLBTabWidget);
+    m_UpdPage->FillHeld();
 }
 
 void DisplayWidget::PPPRAStationClickedSlot()
@@ -887,7 +904,8 @@ void DisplayWidget::DeviceLoginLogoutSlot(QString strName, int stationType, int 
         return;
     if (status == 0) {
         m_StationPages->QueueOnlineName(stationType, strName);
-    } else if (status == 1) {
+    } else if (status == 1 && MapShown()) {
+        // A hidden map loses every marker when it is shown: nothing to delete there now.
         const std::string name = strName.toStdString();
         if (stationType == 0)
             m_MapWidget->DeleteBaseStation(name.c_str());
@@ -903,6 +921,7 @@ void DisplayWidget::MapBtnClickedSlot()
     ShowPage(m_MapWidget, nullptr, nullptr);
     m_MapWidget->ClearStations();
     ShowMapSite();
+    ShowRealInfoOnWindow();
     MarkEntry(m_MapBtn);
 }
 
@@ -927,6 +946,8 @@ void DisplayWidget::MapSetParGetSlot(double longitude, double latitude)
 
 void DisplayWidget::ShowMapSite()
 {
+    if (!MapShown())
+        return;
     if (m_MapSiteShowType == KYV_MAP_SHOW_SITE_PPPRA)
         ShowPPPRAStationOnMap();
     else if (m_MapSiteShowType == KYV_MAP_SHOW_SITE_UPD)
@@ -947,7 +968,8 @@ void DisplayWidget::ShowRoverStationOnMap()
 
 void DisplayWidget::ShowRealInfoOnWindow()
 {
-    ShowRoverStationOnMap();
+    if (MapShown())
+        ShowRoverStationOnMap();
 }
 
 void DisplayWidget::ShowPPPRAStationOnMap()
@@ -957,6 +979,7 @@ void DisplayWidget::ShowPPPRAStationOnMap()
 
 void DisplayWidget::ShowUpdStationOnMap()
 {
+    m_UpdPage->FillHeld();  // the map reads the table as the page would show it
     DrawMapStations(*m_MapWidget, UpdStationsForMap(*m_UpdPage->Model()));
 }
 
@@ -1089,7 +1112,19 @@ void DisplayWidget::CreatePPPRAUserPage()
 
 void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
 {
-    m_UpdPage->Fill(*answer, sessionId);
+    if (m_UPDServerWidget->isVisibleTo(this))
+        m_UpdPage->Fill(*answer, sessionId);
+    else
+        m_UpdPage->Hold(std::make_shared<const UpdClientInfoMsg::ClientInfoResponse>(*answer), sessionId);
+}
+
+void DisplayWidget::SetUpdClientInfo(std::shared_ptr<const UpdClientInfoMsg::ClientInfoResponse> answer,
+                                     int sessionId)
+{
+    if (m_UPDServerWidget->isVisibleTo(this))
+        m_UpdPage->Fill(*answer, sessionId);
+    else
+        m_UpdPage->Hold(std::move(answer), sessionId);
 }
 
 void DisplayWidget::SetAddUpdStationInfo(const QModelIndex& index)

@@ -54,7 +54,10 @@ public:
     // Fills: the answer is read during the call only (the table of answers owns it).
     void SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
     void SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
+    // The UPD client page is written while it is shown; while hidden it keeps the answers
+    // (shared, or copied from a plain pointer) and writes them when shown or drawn on the map.
     void SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
+    void SetUpdClientInfo(std::shared_ptr<const UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId);
     void SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId);
     void SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId);
     void SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId);
@@ -207,7 +210,11 @@ private:
     void InitContextMenus();
     void InitObjectNames();
     void InitConnections();
-    void FollowRoversOnMap();  // the display timer runs while there are rovers to draw
+    // The display timer runs while the map page is shown and there are rovers to draw.
+    void FollowRoversOnMap();
+    // Whether the navigation shows the map page. A hidden map page is sent nothing: every
+    // way of showing it clears or reloads the map and draws the stations at once.
+    bool MapShown() const;
 
     void CreateEmptyItems(QStandardItemModel* model, int rows, int columns);
     void ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns);

@@ -158,14 +158,11 @@ QVector<DetailRow> DetailRows(const DetailRow (&rows)[N])
     return QVector<DetailRow>(std::begin(rows), std::end(rows));
 }
 
-// Takes name out of the queue; true when it was there.
-bool TakeQueued(QList<QString>& queue, const std::string& name)
+// Takes the oldest entry of name out of the queue; true when it was there. An empty queue,
+// the common case, costs no conversion of the name.
+bool TakeQueued(OnlineNameQueue& queue, const std::string& name)
 {
-    const int at = queue.indexOf(QString::fromStdString(name));
-    if (at < 0)
-        return false;
-    queue.removeAt(at);
-    return true;
+    return queue.Size() > 0 && queue.TakeFirst(QString::fromStdString(name));
 }
 
 } // namespace
@@ -349,15 +346,12 @@ void BaseRoverPages::QueueOnlineName(int stationType, const QString& name)
 {
     if (stationType != 0 && stationType != 1)
         return;
-    QList<QString>& queue = stationType == 0 ? m_OnlineBaseNames : m_OnlineRoverNames;
-    queue.append(name);
-    if (queue.size() > kOnlineNameQueueLimit)
-        queue.removeFirst();
+    (stationType == 0 ? m_OnlineBaseNames : m_OnlineRoverNames).Append(name);
 }
 
 int BaseRoverPages::QueuedNameCount(int stationType) const
 {
-    return stationType == 0 ? m_OnlineBaseNames.size() : m_OnlineRoverNames.size();
+    return stationType == 0 ? m_OnlineBaseNames.Size() : m_OnlineRoverNames.Size();
 }
 
 QVector<BaseRoverPages::OnlineStation> BaseRoverPages::FillBase(const StationInfoMsg::BaseStationInfoResponse& answer,

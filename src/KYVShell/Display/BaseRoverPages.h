@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include <QList>
 #include <QString>
 #include <QVector>
 
+#include "OnlineNameQueue.h"
 #include "StationInfoMsg.pb.h"
 
 class DetailPanel;
@@ -152,6 +152,6 @@ private:
     QString m_RoverQueryMountPoint;
     QString m_RoverQueryUserName;
     // Names of stations that came online, per type, waiting for a fill that carries them.
-    QList<QString> m_OnlineBaseNames;
-    QList<QString> m_OnlineRoverNames;
+    OnlineNameQueue m_OnlineBaseNames{kOnlineNameQueueLimit};
+    OnlineNameQueue m_OnlineRoverNames{kOnlineNameQueueLimit};
 };
