@@ -263,22 +263,22 @@ BENCHMARK(BM_UpdClientHidden);
 // The lookups of one base and one rover fill (36 names on the page, none queued) in the
 // queue of online names at its bound of 10,000: the queue with its index against the
 // list walked name by name as before.
-QStringList PageNames()
+QStringList Names(const char* prefix, int count)
 {
     QStringList names;
-    for (int i = 0; i < 36; ++i)
-        names << QString("page%1").arg(i);
+    for (int i = 0; i < count; ++i)
+        names << QString(prefix) + QString::number(i);
     return names;
 }
 
 void BM_OnlineNamesIndexed(benchmark::State& state)
 {
     OnlineNameQueue queue(10000);
-    for (int i = 0; i < 10000; ++i)
-        queue.Append(QString("offpage%1").arg(i));
-    const QStringList names = PageNames();
+    for (const QString& name : Names("offpage", 10000))
+        queue.Append(name);
+    const QStringList page = Names("page", 36);
     Measure(state, [&] {
-        for (const QString& name : names)
+        for (const QString& name : page)
             benchmark::DoNotOptimize(queue.TakeFirst(name));
     });
 }
@@ -286,12 +286,10 @@ BENCHMARK(BM_OnlineNamesIndexed);
 
 void BM_OnlineNamesWalked(benchmark::State& state)
 {
-    QList<QString> queue;
-    for (int i = 0; i < 10000; ++i)
-        queue.append(QString("offpage%1").arg(i));
-    const QStringList names = PageNames();
+    const QList<QString> queue = Names("offpage", 10000);
+    const QStringList page = Names("page", 36);
     Measure(state, [&] {
-        for (const QString& name : names)
+        for (const QString& name : page)
             benchmark::DoNotOptimize(queue.indexOf(name));
     });
 }
