@@ -4,7 +4,9 @@
 //     detail panel of the selected station), as every refresh does.
 //   BM_BaseStationRows / BM_RoverStationRows: the row texts alone.
 //   BM_UpdClientFill: one 50-row UPD client page (the geodetic conversion of every row
-//     included), the same way.
+//     included), the same way, the page shown; BM_UpdClientHidden: the page hidden.
+//   BM_OnlineNamesIndexed / BM_OnlineNamesWalked: a fill's name lookups in the queue of
+//     online names at its bound, indexed and walked.
 //   BM_UserTableFill/N: one user-page answer of N rows written under a new session
 //     id into the user table, which creates its rows; run with 100 and 1,000 rows
 //     (the fill must grow linearly) and 9,000 (an answer beyond the table's bound).
@@ -15,6 +17,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <QApplication>
@@ -22,6 +25,7 @@
 
 #include "DisplayWidget.h"
 #include "Geodesy.h"
+#include "OnlineNameQueue.h"
 #include "StationRows.h"
 
 extern "C" void* __libc_malloc(size_t size);
@@ -235,13 +239,61 @@ void BM_UpdClientFill(benchmark::State& state)
 {
     UpdClientInfoMsg::ClientInfoResponse page = UpdPage();
     DisplayWidget& display = Display();
+    display.UpdServerClickedSlot();  // a hidden page only keeps the answer
     int session = 1;
     display.SetUpdClientInfo(&page, session++);
     const QTableView* view = display.findChild<QTableView*>("UpdTableView");
     display.SetAddUpdStationInfo(view->model()->index(5, 0));
     Measure(state, [&] { display.SetUpdClientInfo(&page, session++); });
+    display.BaseStationBtnClickedSlot();
 }
 BENCHMARK(BM_UpdClientFill);
+
+// The same answers to the page hidden, as the shipped configuration has it, shared as the
+// main window hands them over: the paging bar follows, the rows wait.
+void BM_UpdClientHidden(benchmark::State& state)
+{
+    const auto page = std::make_shared<const UpdClientInfoMsg::ClientInfoResponse>(UpdPage());
+    DisplayWidget& display = Display();
+    int session = 1;
+    Measure(state, [&] { display.SetUpdClientInfo(page, session++); });
+}
+BENCHMARK(BM_UpdClientHidden);
+
+// The lookups of one base and one rover fill (36 names on the page, none queued) in the
+// queue of online names at its bound of 10,000: the queue with its index against the
+// list walked name by name as before.
+QStringList Names(const char* prefix, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QString(prefix) + QString::number(i);
+    return names;
+}
+
+void BM_OnlineNamesIndexed(benchmark::State& state)
+{
+    OnlineNameQueue queue(10000);
+    for (const QString& name : Names("offpage", 10000))
+        queue.Append(name);
+    const QStringList page = Names("page", 36);
+    Measure(state, [&] {
+        for (const QString& name : page)
+            benchmark::DoNotOptimize(queue.TakeFirst(name));
+    });
+}
+BENCHMARK(BM_OnlineNamesIndexed);
+
+void BM_OnlineNamesWalked(benchmark::State& state)
+{
+    const QList<QString> queue = Names("offpage", 10000);
+    const QStringList page = Names("page", 36);
+    Measure(state, [&] {
+        for (const QString& name : page)
+            benchmark::DoNotOptimize(queue.indexOf(name));
+    });
+}
+BENCHMARK(BM_OnlineNamesWalked);
 
 UserOpMsg::PageOfUserInfoResponse UserPage(int rows)
 {

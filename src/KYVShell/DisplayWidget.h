@@ -3,7 +3,6 @@
 #include <memory>
 #include <string>
 
-#include <QList>
 #include <QModelIndex>
 #include <QPointF>
 #include <QString>
@@ -17,13 +16,9 @@
 #include "UpdClientInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 
-class DetailPanel;
+class BaseRoverPages;
 class LogPaneWriter;
 class MapWidget;
-class PagedTable;
-class QAction;
-class QComboBox;
-class QLineEdit;
 class QLabel;
 class QPushButton;
 class QSplitter;
@@ -32,12 +27,13 @@ class QTabWidget;
 class QTableView;
 class QTextEdit;
 class PPPRAPages;
-class QVBoxLayout;
 class UpdClientPage;
+class UserPage;
 
 // The central display of the main window: navigation on the left, the paged
 // tables, the map page and the log panes on the right. Its members are doorways:
-// the tables live in PagedTable (Display/), their texts in StationRows.
+// each page family is a unit of Display/ (BaseRoverPages, UserPage, UpdClientPage,
+// PPPRAPages) that owns its widgets; the map is drawn here, from what the pages hand back.
 class DisplayWidget : public QWidget
 {
     Q_OBJECT
@@ -58,7 +54,10 @@ public:
     // Fills: the answer is read during the call only (the table of answers owns it).
     void SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* answer, int sessionId);
     void SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse* answer, int sessionId);
+    // The UPD client page is written while it is shown; while hidden it keeps the answers
+    // (shared, or copied from a plain pointer) and writes them when shown or drawn on the map.
     void SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId);
+    void SetUpdClientInfo(std::shared_ptr<const UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId);
     void SetPPPRAStationInfo(PPPRAInfoMsg::PPPRAStationInfoResponse* answer, int sessionId);
     void SetPPPRAUserInfo(PPPRAInfoMsg::PPPRAUserInfoResponse* answer, int sessionId);
     void SetPageUserInfo(UserOpMsg::PageOfUserInfoResponse* page, int sessionId);
@@ -211,14 +210,16 @@ private:
     void InitContextMenus();
     void InitObjectNames();
     void InitConnections();
-    void FollowRoversOnMap();  // the display timer runs while there are rovers to draw
+    // The display timer runs while the map page is shown and there are rovers to draw.
+    void FollowRoversOnMap();
+    // Whether the navigation shows the map page. A hidden map page is sent nothing: every
+    // way of showing it clears or reloads the map and draws the stations at once.
+    bool MapShown() const;
 
     void CreateEmptyItems(QStandardItemModel* model, int rows, int columns);
     void ClearAndHideRows(QTableView* view, QStandardItemModel* model, int rows, int columns);
     void ClearItems(QTableView* view, QStandardItemModel* model, int rows, int columns);
 
-    void StoreUserData(int row, const UserOpMsg::UserInfo& user);
-    void ShowUserColumns();
     void ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logWidget);
     void MarkEntry(QPushButton* entry);
     void SetOperationsEnabled(bool enabled);
@@ -247,48 +248,25 @@ private:
     QWidget* m_PageArea = nullptr;
     QWidget* m_DetailArea = nullptr;
     QWidget* m_StationWidget = nullptr;
-    QTabWidget* m_StationTabWidget = nullptr;
-    QWidget* m_BasePage = nullptr;
-    QWidget* m_RoverPage = nullptr;
     QWidget* m_QueryWidget = nullptr;
     MapWidget* m_MapWidget = nullptr;
     QWidget* m_UPDServerWidget = nullptr;
     QWidget* m_PPPRAStationWidget = nullptr;
     QWidget* m_PPPRAUserWidget = nullptr;
 
-    // The paged tables of the base, rover and user pages, the units of the other pages, and
-    // the query buttons of the base, rover and user pages.
-    std::unique_ptr<PagedTable> m_BaseTable;
-    std::unique_ptr<PagedTable> m_RoverTable;
-    std::unique_ptr<PagedTable> m_UserTable;
+    // The pages, each a unit of its own. The base and rover pages: the tab widget, their
+    // tables, search bars, detail panels, menus, query filters and the names of stations
+    // that came online.
+    std::unique_ptr<BaseRoverPages> m_StationPages;
     // The UPD client page: its table, detail panel and context menu.
     std::unique_ptr<UpdClientPage> m_UpdPage;
     // The PPP-RTK station and user pages: their tables, search rows, detail panel and menu.
     std::unique_ptr<PPPRAPages> m_PPPRAPages;
-    QPushButton* m_BaseQueryBtn = nullptr;
-    QPushButton* m_RoverQueryBtn = nullptr;
-    QPushButton* m_UserQueryBtn = nullptr;
-    QLineEdit* m_BaseMountPointEdit = nullptr;
-    QLabel* m_BaseMountPointLabel = nullptr;
-    QLabel* m_BaseStateLabel = nullptr;
-    QComboBox* m_BaseStateCombo = nullptr;
-    QLineEdit* m_RoverMountPointEdit = nullptr;
-    QLineEdit* m_RoverUserNameEdit = nullptr;
-    QLabel* m_RoverMountPointLabel = nullptr;
-    QLabel* m_RoverUserNameLabel = nullptr;
-    QLabel* m_RoverStateLabel = nullptr;
-    QComboBox* m_RoverStateCombo = nullptr;
-    QLabel* m_UserTypeLabel = nullptr;
-    QComboBox* m_UserTypeCombo = nullptr;
-    QLabel* m_UserAccountLabel = nullptr;
-    QLineEdit* m_UserAccountEdit = nullptr;
+    // The caster user page: its table, search bar, detail panel, menu and query state.
+    std::unique_ptr<UserPage> m_UserPage;
 
     QWidget* m_StationDetailHolder = nullptr;
-    std::unique_ptr<DetailPanel> m_BaseDetail;
-    std::unique_ptr<DetailPanel> m_RoverDetail;
     QWidget* m_UserDetailHolder = nullptr;
-    QTableView* m_UserDetailTable = nullptr;
-    QStandardItemModel* m_UserDetailModel = nullptr;
     QWidget* m_UpdDetailHolder = nullptr;
     QWidget* m_PPPRADetailHolder = nullptr;
 
@@ -304,28 +282,9 @@ private:
     LogPaneWriter* m_SystemLogWriter = nullptr;
     LogPaneWriter* m_UpdLogWriter = nullptr;
 
-    // Context menu entries, per table in menu order.
-    QAction* m_StopBaseStationAction = nullptr;
-    QAction* m_RemoveBaseStationAction = nullptr;
-    QAction* m_AddToWhitelistAction = nullptr;
-    QAction* m_AddToBlacklistAction = nullptr;
-    QAction* m_BrowseRoverAction = nullptr;
-    QAction* m_StopRoverStationAction = nullptr;
-    QAction* m_ModifyUserAction = nullptr;
-    QAction* m_DeleteUserAction = nullptr;
-    QAction* m_AddUserAction = nullptr;
-
     int m_LoginUserRole = 0;
-    QString m_BaseQueryMountPoint;
-    QString m_RoverQueryMountPoint;
-    QString m_RoverQueryUserName;
     KYV_MAP_SHOW_SITE_TYPE m_MapSiteShowType = KYV_MAP_SHOW_SITE_CASTER;
-    // Names of stations that came online, drawn on the map by the next fill that carries them.
-    QList<QString> m_LoginBaseStationNames;
-    QList<QString> m_LoginRoverStationNames;
     double m_MapLongitude = 0.0;
     double m_MapLatitude = 0.0;
-    int m_QueryUserTypeIndex = 0;
-    QString m_QueryUserAccount;
     QTimer m_DisplayTimer;
 };

@@ -1301,7 +1301,8 @@ void KYVShell::ShowWarningSetDlgSlot()
         m_WarningSetDialog->show();
 }
 
-// ---- Answer slots (GUI thread; the answer is read at once, never kept) -----
+// ---- Answer slots (GUI thread; the answer is read at once and not kept, but for the
+// UPD client page, which keeps its answers while it is hidden) -----
 
 void KYVShell::SetBaseStationInfoSlot(HeldAnswer<StationInfoMsg::BaseStationInfoResponse> answer, int sessionId)
 {
@@ -1315,7 +1316,7 @@ void KYVShell::SetRoverStationInfoSlot(HeldAnswer<StationInfoMsg::RoverStationIn
 
 void KYVShell::SetUpdClientInfoSlot(HeldAnswer<UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId)
 {
-    m_DisplayWidget->SetUpdClientInfo(answer.get(), sessionId);
+    m_DisplayWidget->SetUpdClientInfo(std::move(answer), sessionId);
 }
 
 void KYVShell::SetPPPRAStationInfoSlot(HeldAnswer<PPPRAInfoMsg::PPPRAStationInfoResponse> answer, int sessionId)

@@ -41,10 +41,10 @@ void SessionLedger::Release(size_t answerBytes) {
 }
 
 SessionTable::SessionTable(const SessionTableOptions& options)
-    : m_MaxAnswers(options.maxAnswers),
+    : m_Ledger(std::make_shared<SessionLedger>()),
+      m_MaxAnswers(options.maxAnswers),
       m_MaxBytes(options.maxBytes),
       m_TrimAfterBytes(options.trimAfterBytes),
-      m_Ledger(std::make_shared<SessionLedger>()),
       m_Expiry(options.expirySeconds),
       m_TickMs(options.tickMs > 0 ? options.tickMs : SESSION_TABLE_TICK_MS),
       m_ClockMs(options.clockMs),

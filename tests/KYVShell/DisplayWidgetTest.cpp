@@ -21,6 +21,7 @@
 #include "KYVQTableView.h"
 #include "StationRows.h"
 #include "StyledItemDelegate.h"
+#include "TableColumns.h"
 #include "support/LogPaneModel.h"
 #include "support/DisplayAnswers.h"
 #include "support/StationMessages.h"
@@ -182,6 +183,7 @@ private slots:
     void roverAnswerFillsEveryCellAndTheDetailPanel();
     void pagingAfterTheTotalDrops_data();
     void pagingAfterTheTotalDrops();
+    void hiddenUpdPageWritesWhatItKeptWhenShown();
 };
 
 void DisplayWidgetTest::firstMessageHasTimeAndLineBreak()
@@ -941,6 +943,99 @@ void DisplayWidgetTest::pagingAfterTheTotalDrops()
     QCOMPARE(current->text(), QString::number(lowered));
     QTest::mouseClick(prevBtn, Qt::LeftButton);
     QCOMPARE(current->text(), QString::number(afterPrev));
+}
+
+namespace {
+
+// A UPD page answer: one online client per id, each at its own position moved by shift.
+UpdClientInfoMsg::ClientInfoResponse UpdPage(const QVector<int>& ids, int total, double shift)
+{
+    UpdClientInfoMsg::ClientInfoResponse answer;
+    for (int id : ids) {
+        UpdClientInfoMsg::ClientInfo* client = answer.add_client_info();
+        client->set_client_id(id);
+        client->set_client_name(QString("U%1").arg(id).toStdString());
+        client->set_user_name(QString("user%1").arg(id).toStdString());
+        client->set_is_online(true);
+        client->mutable_client_blh()->set_b(-2853445.340 + shift);
+        client->mutable_client_blh()->set_l(4667464.957 + id);
+        client->mutable_client_blh()->set_h(3268291.049);
+        client->mutable_client_vblh()->set_b(0.000012345678 * id + shift);
+    }
+    answer.set_total_count(total);
+    return answer;
+}
+
+// Everything of the UPD page the operator sees or a command reads: every cell with its
+// full value, the rows shown, the detail values, the paging bar.
+QStringList UpdPageState(DisplayWidget& display)
+{
+    auto* model = qobject_cast<QStandardItemModel*>(ViewOf(display, "Upd")->model());
+    QStringList state;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells = RowTexts(model, row);
+        for (int column = UPD_COL_B; column < UPD_COL_B + 9; ++column)
+            cells << model->item(row, column)->data(kUpdFullValueRole).toString();
+        state << (ViewOf(display, "Upd")->isRowHidden(row) ? "hidden " : "shown ") + cells.join('|');
+    }
+    auto* detail = qobject_cast<QStandardItemModel*>(display.findChild<QTableView*>("UpdDetailTable")->model());
+    state << "detail " + ColumnTexts(detail, 1).join('|');
+    for (const char* label : {"UpdTotalLabel", "UpdPageCountLabel", "UpdCurrentPageLabel"})
+        state << display.findChild<QLabel*>(label)->text();
+    for (const char* button : {"UpdPrevBtn", "UpdNextBtn"})
+        state << QString::number(display.findChild<QPushButton*>(button)->isEnabled());
+    return state;
+}
+
+} // namespace
+
+void DisplayWidgetTest::hiddenUpdPageWritesWhatItKeptWhenShown()
+{
+    // Two displays take the same answers; the operator follows station 7 on page 2 of
+    // both. One keeps the UPD page shown, the other shows the base page meanwhile and
+    // the UPD page at the end: it writes nothing while hidden, then agrees on everything.
+    DisplayWidget shown;
+    DisplayWidget hidden;
+    const auto both = [&](const UpdClientInfoMsg::ClientInfoResponse& answer, int sessionId) {
+        for (DisplayWidget* display : {&shown, &hidden}) {
+            UpdClientInfoMsg::ClientInfoResponse copy(answer);
+            display->SetUpdClientInfo(&copy, sessionId);
+        }
+    };
+    for (DisplayWidget* display : {&shown, &hidden}) {
+        display->EnableOperations();
+        display->UpdServerClickedSlot();
+    }
+    both(UpdPage({3, 7, 9}, 120, 0), 1);
+    for (DisplayWidget* display : {&shown, &hidden}) {
+        QTest::mouseClick(display->findChild<QPushButton*>("UpdNextBtn"), Qt::LeftButton);
+        emit ViewOf(*display, "Upd")->clicked(ViewOf(*display, "Upd")->model()->index(1, 0));
+    }
+    hidden.BaseStationBtnClickedSlot();
+    const QStringList before = UpdPageState(hidden);
+
+    // A long page, then station 7 moved on a page that the next answer replaces without
+    // it, then a page of one session in two answers whose total leaves one page.
+    both(UpdPage({1, 2, 4, 5, 6, 8, 10, 11, 12, 13, 14, 15}, 120, 1), 2);
+    both(UpdPage({7, 4}, 120, 2500), 3);
+    both(UpdPage({5}, 120, 3), 4);
+    both(UpdPage({6, 8}, 30, 3), 4);  // on page 2 of 1: Prev stays enabled until the next answer
+    const QStringList kept = UpdPageState(hidden);
+    QCOMPARE(kept.mid(0, before.size() - 5), before.mid(0, before.size() - 5));  // rows and detail wait
+    QCOMPARE(kept.mid(kept.size() - 5), UpdPageState(shown).mid(kept.size() - 5));  // the bar does not
+    QCOMPARE(hidden.GetUpdClientCurrentPage(), 1);
+
+    hidden.UpdServerClickedSlot();
+    QCOMPARE(UpdPageState(hidden), UpdPageState(shown));
+    // The answers did what they are there for: twelve rows shown, the last two emptied,
+    // the panel on station 7 as the replaced answer moved it.
+    const QStringList state = UpdPageState(shown);
+    QVERIFY(state[11].startsWith("shown |") && state[12].startsWith("hidden "));
+    const QString detail = state[50];
+    QVERIFY(detail.startsWith("detail user7|") && detail != before[50]);
+    // Shown, it writes each answer at once again.
+    both(UpdPage({9}, 30, 4), 5);
+    QCOMPARE(UpdPageState(hidden), UpdPageState(shown));
 }
 
 QTEST_MAIN(DisplayWidgetTest)

@@ -35,14 +35,26 @@ void DetailPanel::SetHeaders(QStandardItemModel* model)
 
 void DetailPanel::Follow(int tableRow)
 {
-    const QStandardItem* id = m_Table->item(tableRow, m_IdColumn);
-    if (id && !id->text().isEmpty())
-        m_SelectedStationId = id->text().toInt(nullptr, 10);
+    Show([this, tableRow](int column) {
+        const QStandardItem* cell = m_Table->item(tableRow, column);
+        return cell ? cell->text() : QString();
+    });
+}
+
+void DetailPanel::FollowTexts(const QStringList& cells)
+{
+    Show([&cells](int column) { return cells.value(column); });
+}
+
+void DetailPanel::Show(const std::function<QString(int column)>& cell)
+{
+    const QString id = cell(m_IdColumn);
+    if (!id.isEmpty())
+        m_SelectedStationId = id.toInt(nullptr, 10);
     for (int row = 0; row < m_Rows.size(); ++row) {
         if (m_Rows[row].column < 0)
             continue;
-        const QStandardItem* cell = m_Table->item(tableRow, m_Rows[row].column);
-        const QString text = cell ? cell->text() : QString();
+        const QString text = cell(m_Rows[row].column);
         if (QStandardItem* value = m_Model->item(row, 1))
             value->setText(text);
         else

@@ -5,6 +5,9 @@
 // Clicking a row follows it; after each fill the panel finds the station again among the
 // rows written and re-reads it, so the values stay current while the page refreshes.
 
+#include <functional>
+
+#include <QStringList>
 #include <QVector>
 
 class QObject;
@@ -33,6 +36,8 @@ public:
 
     // Shows the table row and keeps its station id (the id stays when the cell is empty).
     void Follow(int tableRow);
+    // The same for a row given by its cell texts, as a fill would have written them.
+    void FollowTexts(const QStringList& cells);
     // After a fill that wrote the station ids in ids from firstRow on: follows the selected
     // station's row if it was written and is within the table.
     void AfterFill(int firstRow, const QVector<int>& ids);
@@ -49,6 +54,8 @@ public:
     static void SetHeaders(QStandardItemModel* model);
 
 private:
+    void Show(const std::function<QString(int column)>& cell);
+
     const QStandardItemModel* m_Table;
     int m_IdColumn;
     QVector<Row> m_Rows;

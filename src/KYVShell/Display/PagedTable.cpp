@@ -23,6 +23,14 @@ const char* const kNextText = QT_TRANSLATE_NOOP("DisplayWidget", "下一页");
 const char* const kPageCountCaption = QT_TRANSLATE_NOOP("DisplayWidget", "总页数:");
 const char* const kCurrentPageCaption = QT_TRANSLATE_NOOP("DisplayWidget", "当前页数:");
 
+// A cell that keeps its text is left alone: setting it anew costs allocations and
+// a change notice, for nothing, every refresh.
+void SetCellText(QStandardItem* item, const QString& text)
+{
+    if (item->text() != text)
+        item->setText(text);
+}
+
 int ReadNumber(const QLabel* label)
 {
     // A text that is not a decimal number reads as 0.
@@ -108,6 +116,13 @@ void PagedTable::BuildPagingBar(QWidget* page)
 
 int PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int totalCount)
 {
+    const int first = FillRows(sessionId, rows);
+    UpdatePagingBar(totalCount);
+    return first;
+}
+
+int PagedTable::FillRows(int sessionId, const QVector<QStringList>& rows)
+{
     // A table that hides its cleared rows and has nothing to run after a clearing is
     // rewritten in place: the rows written get their texts and the rest what a clearing
     // gives them. The result is the same, but cells and rows that keep their text or
@@ -133,7 +148,6 @@ int PagedTable::Fill(int sessionId, const QVector<QStringList>& rows, int totalC
                  m_Layout.namePrefix, kMaxCreatedRows, dropped);
     if (inPlace)
         ClearRowsFrom(m_RunningRow);
-    UpdatePagingBar(totalCount);
     return first;
 }
 
@@ -176,7 +190,7 @@ bool PagedTable::WriteRow(int row, const QStringList& texts)
         return true;  // the model holds exactly one page; an excess entry is dropped
     for (int column = 0; column < columns; ++column) {
         if (QStandardItem* item = m_Model->item(row, column))
-            item->setText(texts[column]);
+            SetCellText(item, texts[column]);
     }
     if (RewritesInPlace())
         ClearCells(m_Model, row, columns, m_Model->columnCount());  // as a clearing left them
@@ -288,7 +302,7 @@ void PagedTable::ClearCells(QStandardItemModel* model, int row, int fromColumn, 
 {
     for (int column = fromColumn; column < toColumn; ++column) {
         if (QStandardItem* item = model->item(row, column))
-            item->setText(QString());
+            SetCellText(item, QString());
     }
 }
 

@@ -82,6 +82,10 @@ public:
     // 0, 1, ... Rows beyond the model's last row are dropped (RemoveRows creates them,
     // each whole, up to kMaxCreatedRows). Returns the row rows[0] went to.
     int Fill(int sessionId, const QVector<QStringList>& rows, int totalCount);
+    // The two halves of Fill: the rows by the fill cursor, then the paging bar from the
+    // answer's total. A page that writes its rows later updates its bar at once.
+    int FillRows(int sessionId, const QVector<QStringList>& rows);
+    void UpdatePagingBar(int totalCount);
     // Appends items as one new row of a RemoveRows table; false, and the items
     // deleted, when the table holds kMaxCreatedRows already.
     bool AppendCreatedRow(const QList<QStandardItem*>& items);
@@ -135,7 +139,6 @@ private:
     void ClearRowsFrom(int firstRow);
     // False when the row was dropped for the bound.
     bool WriteRow(int row, const QStringList& texts);
-    void UpdatePagingBar(int totalCount);
 
     Layout m_Layout;
     QStandardItemModel* m_Model = nullptr;

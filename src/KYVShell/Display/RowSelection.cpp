@@ -28,3 +28,9 @@ int SelectedRow(QWidget* parent, const QTableView& view, const SelectionCheck& c
     }
     return -1;
 }
+
+void ClearSelection(QTableView* view)
+{
+    if (QItemSelectionModel* selection = view->selectionModel())
+        selection->clearSelection();
+}

@@ -28,3 +28,6 @@ SelectionFault SelectionFaultOf(int selectedIndexes, int limit);
 
 // The row of the first selected index, or -1 once the fault's box (if any) is answered.
 int SelectedRow(QWidget* parent, const QTableView& view, const SelectionCheck& check);
+
+// Clears the selection of a view that has a selection model (a press beside the rows).
+void ClearSelection(QTableView* view);

@@ -1,5 +1,6 @@
 #include "UpdClientPage.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include <QAction>
@@ -143,17 +144,85 @@ void UpdClientPage::RetextContextMenu()
 
 void UpdClientPage::Fill(const UpdClientInfoMsg::ClientInfoResponse& answer, int sessionId)
 {
+    FillRows(answer, sessionId);
+    m_Table->UpdatePagingBar(answer.total_count());
+}
+
+void UpdClientPage::FillRows(const UpdClientInfoMsg::ClientInfoResponse& answer, int sessionId)
+{
     QVector<UpdClientNumbers> numbers;
     const TableRows rows = UpdClientRows(answer, &numbers);
     QStandardItemModel* model = m_Table->Model();
-    const int first = m_Table->Fill(sessionId, rows, answer.total_count());
+    const int first = m_Table->FillRows(sessionId, rows);
     QVector<int> ids;
     for (int i = 0; i < rows.size() && first + i < model->rowCount(); ++i) {
-        for (int k = 0; k < kUpdNumberColumns; ++k)
-            model->item(first + i, UPD_COL_B + k)->setData(numbers[i][k], kUpdFullValueRole);
+        for (int k = 0; k < kUpdNumberColumns; ++k) {
+            QStandardItem* item = model->item(first + i, UPD_COL_B + k);
+            const QVariant number(numbers[i][k]);
+            if (item->data(kUpdFullValueRole) != number)
+                item->setData(number, kUpdFullValueRole);
+        }
         ids.append(answer.client_info(i).client_id());
     }
     m_Detail->AfterFill(first, ids);
+}
+
+void UpdClientPage::Hold(std::shared_ptr<const UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId)
+{
+    if (!HasHeld()) {
+        m_HeldSessionId = m_Table->LastSessionId();
+        m_HeldRunningRow = m_Table->RunningRow();
+        m_HeldRowsShown = 0;
+    }
+    if (sessionId != m_HeldSessionId) {
+        // The fill of this answer clears the table: of the answers before it only the
+        // detail panel would keep a trace.
+        for (const HeldFill& held : m_Held)
+            KeepDetailOf(held);
+        m_Held.clear();
+        m_HeldSessionId = sessionId;
+        m_HeldRunningRow = 0;
+    }
+    const int entries = answer->client_info_size();
+    m_HeldRowsShown = std::max(m_HeldRowsShown, std::min(m_HeldRunningRow + entries, m_Table->Model()->rowCount()));
+    m_Table->UpdatePagingBar(answer->total_count());
+    m_Held.push_back({std::move(answer), sessionId, m_HeldRunningRow});
+    m_HeldRunningRow += entries;
+}
+
+void UpdClientPage::KeepDetailOf(const HeldFill& held)
+{
+    // As the panel's follow after a fill: the last row of the followed station within the table.
+    const int followed = m_Detail->SelectedStationId();
+    int last = -1;
+    for (int i = 0; i < held.answer->client_info_size() && held.firstRow + i < m_Table->Model()->rowCount(); ++i) {
+        if (held.answer->client_info(i).client_id() == followed)
+            last = i;
+    }
+    if (last < 0)
+        return;
+    UpdClientInfoMsg::ClientInfoResponse one;
+    *one.add_client_info() = held.answer->client_info(last);
+    m_HeldDetail = UpdClientRows(one).value(0);
+    m_HeldDetailSet = true;
+}
+
+void UpdClientPage::FillHeld()
+{
+    if (!HasHeld())
+        return;
+    if (m_HeldDetailSet)
+        m_Detail->FollowTexts(m_HeldDetail);
+    for (const HeldFill& held : m_Held)
+        FillRows(*held.answer, held.sessionId);
+    // Rows shown by an answer that a later one replaced stay shown, empty.
+    for (int row = 0; row < m_HeldRowsShown; ++row) {
+        if (m_Table->View()->isRowHidden(row))
+            m_Table->View()->setRowHidden(row, false);
+    }
+    m_Held.clear();
+    m_HeldDetailSet = false;
+    m_HeldDetail.clear();
 }
 
 void UpdClientPage::FollowRow(int row)

@@ -5,6 +5,9 @@
 // step, in its own order, and re-texts it the same way; the page holds no signal of its own.
 
 #include <memory>
+#include <vector>
+
+#include <QStringList>
 
 #include "UpdClientInfoMsg.pb.h"
 
@@ -36,6 +39,14 @@ public:
 
     // Writes one page of the answer and keeps the detail panel on its station.
     void Fill(const UpdClientInfoMsg::ClientInfoResponse& answer, int sessionId);
+    // For a page not shown: the paging bar follows the answer at once (the next page
+    // request reads it), the rows wait. Only the answers that the next fill would not
+    // clear away are kept, and of those it would, what the detail panel would show.
+    void Hold(std::shared_ptr<const UpdClientInfoMsg::ClientInfoResponse> answer, int sessionId);
+    // Writes what Hold kept, so the table and the panel are as if each answer had been
+    // written as it came.
+    void FillHeld();
+    bool HasHeld() const { return !m_Held.empty() || m_HeldDetailSet; }
     void FollowRow(int row);
 
     // The modify dialog's client: false (after the page's box) unless exactly one row is selected.
@@ -56,7 +67,23 @@ public:
     QAction* ConnectAllAction() const { return m_ConnectAllAction; }
 
 private:
+    void FillRows(const UpdClientInfoMsg::ClientInfoResponse& answer, int sessionId);
+    // Where the held answers would have left the table's fill cursor.
+    struct HeldFill
+    {
+        std::shared_ptr<const UpdClientInfoMsg::ClientInfoResponse> answer;
+        int sessionId;
+        int firstRow;
+    };
+    void KeepDetailOf(const HeldFill& held);
+
     std::unique_ptr<PagedTable> m_Table;
+    std::vector<HeldFill> m_Held;  // of one session, in arrival order
+    int m_HeldSessionId = -1;
+    int m_HeldRunningRow = 0;
+    int m_HeldRowsShown = 0;  // rows the held answers and those they replaced would show
+    bool m_HeldDetailSet = false;
+    QStringList m_HeldDetail;  // the followed station's row in a replaced answer
     std::unique_ptr<DetailPanel> m_Detail;
     QAction* m_AddAction = nullptr;
     QAction* m_ModifyAction = nullptr;

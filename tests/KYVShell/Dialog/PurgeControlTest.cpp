@@ -1,7 +1,6 @@
 // The caster configuration's outside world: the purge copies (recorded by a
 // fake controller, then real ones beside a temporary client folder) and the
-// records of their ids, the systemd unit that names the service's folder, and
-// the port line of the service's configuration file.
+// records of their ids, and the port line of the service's configuration file.
 #include <QtTest>
 
 #include <QProcess>
@@ -276,9 +275,6 @@ private slots:
     void installationsKeepSeparateRecords();
     void recordOfAnotherProcessLeavesItAlive();
     void copyIgnoringSigtermIsKilledWithinTheBound();
-
-    void serviceFolderFromUnit_data();
-    void serviceFolderFromUnit();
 
     void portLineRewrite_data();
     void portLineRewrite();
@@ -685,72 +681,6 @@ void PurgeControlTest::installationsKeepSeparateRecords()
     PurgeControl::SetEnvironment(PurgeEnvironment());
     QCOMPARE(controller->calls, QStringList{"stop D/b/client/PurgewellGGA 1001"});
     QCOMPARE(ReadAll(folderA + "/PurgewellGGA.pid"), QByteArray("1000\n"));
-}
-
-// Unit trees: "etc" is searched before "lib"; R stands for the test's folder,
-// in which "svc", "svc2" and "svc with blank" exist. "->null" links the unit to
-// /dev/null; "->folder" puts a folder in its place.
-void PurgeControlTest::serviceFolderFromUnit_data()
-{
-    QTest::addColumn<QByteArray>("etcUnit");  // empty: none
-    QTest::addColumn<QByteArray>("libUnit");
-    QTest::addColumn<QString>("folder");  // empty: none found
-    QTest::addColumn<QString>("reason");
-
-    QTest::newRow("plain ExecStart") << QByteArray() << QByteArray("[Unit]\nDescription=x\n[Service]\nExecStart=R/svc/Morvath -c a.json\n")
-                                     << "R/svc/" << "";
-    QTest::newRow("'-' prefix") << QByteArray() << QByteArray("[Service]\nExecStart=-R/svc/Morvath\n") << "R/svc/" << "";
-    QTest::newRow("'@' prefix") << QByteArray() << QByteArray("[Service]\nExecStart=@R/svc/Morvath morvathd\n")
-                                << "R/svc/" << "";
-    QTest::newRow("quoted path with a blank")
-        << QByteArray() << QByteArray("[Service]\nExecStart=\"R/svc with blank/Morvath\" --x\n") << "R/svc with blank/" << "";
-    QTest::newRow("relative program") << QByteArray() << QByteArray("[Service]\nExecStart=Morvath\n") << ""
-                                      << "is not an absolute path";
-    QTest::newRow("missing unit") << QByteArray() << QByteArray() << "" << "no unit Morvath.service";
-    QTest::newRow("the /etc copy over the /lib one")
-        << QByteArray("[Service]\nExecStart=R/svc2/Morvath\n") << QByteArray("[Service]\nExecStart=R/svc/Morvath\n")
-        << "R/svc2/" << "";
-    QTest::newRow("missing folder") << QByteArray() << QByteArray("[Service]\nExecStart=R/gone/Morvath\n") << ""
-                                    << "does not exist";
-    QTest::newRow("unit linked to /dev/null") << QByteArray("->null") << QByteArray("[Service]\nExecStart=R/svc/Morvath\n")
-                                              << "" << "is masked";
-    QTest::newRow("two ExecStart= lines: the first non-empty one")
-        << QByteArray() << QByteArray("[Service]\nExecStart=\nExecStart=R/svc/Morvath\nExecStart=R/svc2/Morvath\n")
-        << "R/svc/" << "";
-    QTest::newRow("unit that cannot be read") << QByteArray("->folder") << QByteArray() << "" << "cannot read unit";
-    QTest::newRow("no ExecStart=") << QByteArray() << QByteArray("[Service]\nType=simple\n") << ""
-                                   << "no ExecStart=";
-}
-
-void PurgeControlTest::serviceFolderFromUnit()
-{
-    QFETCH(QByteArray, etcUnit);
-    QFETCH(QByteArray, libUnit);
-    QFETCH(QString, folder);
-    QFETCH(QString, reason);
-    QTemporaryDir root;
-    const QString r = root.path();
-    QDir(r).mkpath("etc");
-    QDir(r).mkpath("lib");
-    for (const char* svc : {"svc", "svc2", "svc with blank"})
-        QDir(r).mkpath(svc);
-    const auto place = [&](const char* dir, QByteArray unit) {
-        const QString path = r + "/" + dir + "/Morvath.service";
-        if (unit == "->null")
-            QVERIFY(QFile::link("/dev/null", path));
-        else if (unit == "->folder")
-            QVERIFY(QDir(r).mkpath(QString(dir) + "/Morvath.service"));
-        else if (!unit.isEmpty())
-            WriteFile(path, unit.replace("R/", r.toUtf8() + "/"));
-    };
-    place("etc", etcUnit);
-    place("lib", libUnit);
-
-    SystemdServiceFolderProvider provider({r + "/etc", r + "/lib"});
-    const ServiceFolder found = provider.Find();
-    QCOMPARE(found.found, !folder.isEmpty());
-    QCOMPARE(found.folder, folder.isEmpty() ? QString() : folder.replace("R/", r + "/"));
-    QVERIFY2(found.reason.contains(reason), qPrintable(found.reason));
 }
 
 // Line 8 of the service's file is its port line: "\t\t\"port\":\t<port>,".

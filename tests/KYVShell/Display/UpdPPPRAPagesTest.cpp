@@ -267,6 +267,7 @@ void UpdPPPRAPagesTest::updPageFillsFromThePeer()
     };
     m_Peer->SetPageFixture(22, clients, 53);
     StartWindow();
+    m_Display->UpdServerClickedSlot();  // a hidden page writes its rows when shown
 
     QTRY_COMPARE_WITH_TIMEOUT(Label("UpdTotalLabel")->text(), QString("53"), kWaitMs);
     QCOMPARE(Label("UpdPageCountLabel")->text(), QString("2"));
@@ -306,8 +307,8 @@ void UpdPPPRAPagesTest::updDetailFollowsTheClickedStation()
     };
     m_Peer->SetPageFixture(22, clients);
     StartWindow();
+    m_Display->UpdServerClickedSlot();  // a hidden page writes its rows when shown
     QTRY_COMPARE_WITH_TIMEOUT(Cell("UpdTableView", 1, 0), QString("2"), kWaitMs);
-    m_Display->UpdServerClickedSlot();
     Click("UpdTableView", 1);
     QCOMPARE(Cell("UpdDetailTable", 0, 1), QString("userSH02"));
     QCOMPARE(Cell("UpdDetailTable", 1, 1), QString("0"));
@@ -336,6 +337,7 @@ void UpdPPPRAPagesTest::updModifyHandOverKeepsFullValues()
     };
     m_Peer->SetPageFixture(22, clients);
     StartWindow();
+    m_Display->UpdServerClickedSlot();  // a hidden page writes its rows when shown
     QTRY_COMPARE_WITH_TIMEOUT(Cell("UpdTableView", 1, 0), QString("6"), kWaitMs);
 
     MessageBoxRecorder boxes;
@@ -345,7 +347,6 @@ void UpdPPPRAPagesTest::updModifyHandOverKeepsFullValues()
     QCOMPARE(boxes.Boxes().first().title, U("提示"));
     QCOMPARE(boxes.Boxes().first().text, U("请选择要修改的用户！！！"));
 
-    m_Display->UpdServerClickedSlot();
     Click("UpdTableView", 0);
     UpdClientInfoMsg::ClientInfo info;
     QVERIFY(m_Display->GetModifyUpdClientInfo(&info));
@@ -394,8 +395,8 @@ void UpdPPPRAPagesTest::updModifyThroughTheWindowSendsFullValues()
     m_Peer->SetPageFixture(22, std::vector<UpdClientInfoMsg::ClientInfo>{
                                    Client(5, "SH05", kShanghai[0], kShanghai[1], kShanghai[2], 1)});
     StartWindow();
+    m_Display->UpdServerClickedSlot();  // a hidden page writes its rows when shown
     QTRY_COMPARE_WITH_TIMEOUT(Cell("UpdTableView", 0, 0), QString("5"), kWaitMs);
-    m_Display->UpdServerClickedSlot();
     Click("UpdTableView", 0);
     QAction* modify = MenuEntry(View("UpdTableView"), "修改站点");
     QVERIFY(modify && modify->isEnabled());
@@ -440,8 +441,8 @@ void UpdPPPRAPagesTest::updCommandsReachThePeer()
     m_Peer->SetPageFixture(22, std::vector<UpdClientInfoMsg::ClientInfo>{
                                    Client(1, "SH01", 6378137.0, 0, 0), Client(9, "上海九", 6378137.0, 0, 0)});
     StartWindow();
+    m_Display->UpdServerClickedSlot();  // a hidden page writes its rows when shown
     QTRY_COMPARE_WITH_TIMEOUT(Cell("UpdTableView", 1, 0), QString("9"), kWaitMs);
-    m_Display->UpdServerClickedSlot();
     QTableView* view = View("UpdTableView");
     const char* const entries[] = {"连接所有站点", "连接站点", "停止站点", "删除站点"};
 

@@ -59,6 +59,7 @@ private:
 namespace {
 
 const char kBaseDraw[] = "draw_base_station(\"JD01\",31.21000000,121.50000000,15.20000000,0,20000)";
+const char kRoverDraw[] = "draw_move_station(\"R1\",31.00000000,121.00000000,4.00000000,0)";
 
 QStandardItemModel* ModelOf(DisplayWidget& display, const QString& prefix)
 {
@@ -127,6 +128,7 @@ private slots:
     void menuReloadsWebMaps();
     void paintedMapIsDrawnAtOnce();
     void displayTimerDrawsRovers();
+    void hiddenMapIsSentNothingAndDrawnWhenShown();
     void offlineNoticesDelete_data();
     void offlineNoticesDelete();
     void stationSets_data();
@@ -140,6 +142,12 @@ private slots:
     void queuedStationsDrawnByTheirFill();
 
 private:
+    // Shows the map page (cleared and drawn) and forgets those calls.
+    void ShowMap()
+    {
+        m_Display->MapBtnClickedSlot();
+        m_Sink.TakeCalls();
+    }
     QMap<QString, SitePosition> SiteBases() const
     {
         return static_cast<SiteWidget*>(SiteMapGetWidget())->m_BaseStations;
@@ -182,16 +190,17 @@ void MapDrawingTest::loadDrawsAndCentres()
 {
     // Construction loads the Baidu page and draws nothing until it has loaded.
     QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: load baiduMap.html"}));
-    // A centre never set is not applied.
+    ShowMap();
+    // A centre never set is not applied; the stations and the rovers are drawn.
     LoadFinished(KYV_MAP_TYPE_BAIDU);
-    QCOMPARE(m_Sink.TakeCalls(), QStringList({QString("baidu: ") + kBaseDraw}));
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({QString("baidu: ") + kBaseDraw, QString("baidu: ") + kRoverDraw}));
 
     m_Display->MapSetParGetSlot(121.4, 31.2);
     QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: set_map_center(31.20000000,121.40000000)"}));
     // A failed load is drawn on all the same.
     emit static_cast<StandInMapView*>(BaiduMapGetWidget())->loadFinished(false);
-    QCOMPARE(m_Sink.TakeCalls(),
-             QStringList({"baidu: set_map_center(31.20000000,121.40000000)", QString("baidu: ") + kBaseDraw}));
+    QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: set_map_center(31.20000000,121.40000000)",
+                                              QString("baidu: ") + kBaseDraw, QString("baidu: ") + kRoverDraw}));
 }
 
 void MapDrawingTest::mapButtonClearsAndDraws()
@@ -201,7 +210,8 @@ void MapDrawingTest::mapButtonClearsAndDraws()
     QVERIFY(!mapWidget->isVisibleTo(m_Display.get()));
     for (int round = 0; round < 2; ++round) {
         m_Display->MapBtnClickedSlot();
-        QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: clear_stations()", QString("baidu: ") + kBaseDraw}));
+        QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: clear_stations()", QString("baidu: ") + kBaseDraw,
+                                                  QString("baidu: ") + kRoverDraw}));
         QVERIFY(mapWidget->isVisibleTo(m_Display.get()));
         QVERIFY(!m_Display->findChild<QWidget*>("StationWidget")->isVisibleTo(m_Display.get()));
         QVERIFY(!m_Display->findChild<QWidget*>("RLBottomWidget")->isVisibleTo(m_Display.get()));
@@ -222,7 +232,8 @@ void MapDrawingTest::menuReloadsWebMaps()
         LoadFinished(KYV_MAP_TYPE_GOOGLE);
         QCOMPARE(m_Sink.TakeCalls(),
                  QStringList({"google: set_map_center(32.50000000,119.50000000)",
-                              "google: draw_base_station(\"JD01\",31.21000000,121.50000000,15.20000000,0,0.20,20000)"}));
+                              "google: draw_base_station(\"JD01\",31.21000000,121.50000000,15.20000000,0,0.20,20000)",
+                              "google: draw_move_station(31.00000000,121.00000000,\"R1\",0)"}));
     }
     m_Display->ShowRealInfoOnWindow();
     QCOMPARE(m_Sink.TakeCalls(), QStringList({"google: draw_move_station(31.00000000,121.00000000,\"R1\",0)"}));
@@ -240,7 +251,6 @@ void MapDrawingTest::paintedMapIsDrawnAtOnce()
     QCOMPARE(SiteBases().value("JD01").latitude, 31.21);
     QCOMPARE(SiteBases().value("JD01").longitude, 121.5);
     QVERIFY(SiteMapGetWidget()->isVisibleTo(m_Display.get()));
-    m_Display->ShowRealInfoOnWindow();
     QCOMPARE(SiteRovers().keys(), QStringList({"R1"}));
     m_Display->DeviceLoginLogoutSlot("R1", 1, 1);
     QVERIFY(SiteRovers().isEmpty());
@@ -250,16 +260,24 @@ void MapDrawingTest::paintedMapIsDrawnAtOnce()
     m_Display->MapMenuTriggeredSlot(KYV_MAP_TYPE_BAIDU);
     LoadFinished(KYV_MAP_TYPE_BAIDU);
     QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: load baiduMap.html", "baidu: set_map_center(31.20000000,121.40000000)",
-                                              QString("baidu: ") + kBaseDraw}));
+                                              QString("baidu: ") + kBaseDraw, QString("baidu: ") + kRoverDraw}));
 }
 
 void MapDrawingTest::displayTimerDrawsRovers()
 {
     m_Sink.TakeCalls();
-    const QString roverDraw = "baidu: draw_move_station(\"R1\",31.00000000,121.00000000,4.00000000,0)";
-    // Whatever page is shown and whether logged in or not, once a second.
+    const QString roverDraw = QString("baidu: ") + kRoverDraw;
+    // Not while another page is shown.
+    QTest::qWait(1500);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList());
+    // With the map page shown, whether logged in or not, once a second.
+    ShowMap();
     QTRY_VERIFY_WITH_TIMEOUT(m_Sink.calls.contains(roverDraw), 3000);
     QCOMPARE(m_Sink.TakeCalls().first(), roverDraw);
+    m_Display->BaseStationBtnClickedSlot();
+    QTest::qWait(1500);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList());
+    ShowMap();
 
     // With no rover left to draw the timer rests; the next rover starts it again.
     QStandardItemModel* rovers = ModelOf(*m_Display, "Rover");
@@ -268,6 +286,37 @@ void MapDrawingTest::displayTimerDrawsRovers()
     QCOMPARE(m_Sink.TakeCalls(), QStringList());
     rovers->item(0, 0)->setText("R1");
     QTRY_VERIFY_WITH_TIMEOUT(m_Sink.calls.contains(roverDraw), 3000);
+}
+
+void MapDrawingTest::hiddenMapIsSentNothingAndDrawnWhenShown()
+{
+    // While another page is shown the map is sent nothing: neither the drawing of a page
+    // that has loaded, nor the timer's rovers, nor queued stations, nor deletions.
+    m_Sink.TakeCalls();
+    LoadFinished(KYV_MAP_TYPE_BAIDU);
+    m_Display->ShowRealInfoOnWindow();
+    m_Display->DeviceLoginLogoutSlot("R1", 1, 1);
+    m_Display->DeviceLoginLogoutSlot("JD01", 0, 1);
+    for (int stationType : {0, 1}) {
+        m_Display->DeviceLoginLogoutSlot("Q1", stationType, 0);
+        FillWithQ1(*m_Display, stationType, "p", 1);
+    }
+    QCOMPARE(m_Sink.TakeCalls(), QStringList());
+
+    // Shown, the map is cleared and holds at once what the tables hold; the deleted
+    // markers are gone with the clearing.
+    QStandardItemModel* bases = ModelOf(*m_Display, "Base");
+    SetCells(bases, 1, {{4, OnlineStatusText(1)}, {6, "31°30'0.000000\""}, {7, "121°15'0.000000\""}, {8, "8"}});
+    m_Display->MapBtnClickedSlot();
+    QCOMPARE(m_Sink.TakeCalls(),
+             QStringList({"baidu: clear_stations()",
+                          "baidu: draw_base_station(\"Q1\",31.50000000,121.25000000,8.00000000,0,20000)",
+                          "baidu: draw_move_station(\"Q0\",0.00000000,0.00000000,0.00000000,0)",
+                          "baidu: draw_move_station(\"Q1\",31.50000000,121.25000000,8.00000000,0)"}));
+    // The queued names went with the fills that wrote them, as with the map shown.
+    for (int stationType : {0, 1})
+        FillWithQ1(*m_Display, stationType, "p", 2);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList());
 }
 
 void MapDrawingTest::offlineNoticesDelete_data()
@@ -288,7 +337,7 @@ void MapDrawingTest::offlineNoticesDelete()
     QFETCH(int, stationType);
     QFETCH(int, status);
     QFETCH(QStringList, calls);
-    m_Sink.TakeCalls();
+    ShowMap();
     m_Display->DeviceLoginLogoutSlot(QString::fromUtf8("南京 01"), stationType, status);
     QCOMPARE(m_Sink.TakeCalls(), calls);
 }
@@ -320,11 +369,13 @@ void MapDrawingTest::stationSets()
     SetCells(upd, 1, {{1, "U2"}, {8, "1"}, {10, "30"}, {11, "120"}, {12, "9"}});
 
     m_Display->SetMapSiteShowTypeSlot(static_cast<KYV_MAP_SHOW_SITE_TYPE>(set));
-    m_Sink.TakeCalls();
+    ShowMap();
+    // The rovers are drawn whatever the set.
     LoadFinished(KYV_MAP_TYPE_BAIDU);
-    QCOMPARE(m_Sink.TakeCalls(), calls);
+    QCOMPARE(m_Sink.TakeCalls(), calls + QStringList(QString("baidu: ") + kRoverDraw));
     m_Display->MapBtnClickedSlot();
-    QCOMPARE(m_Sink.TakeCalls(), QStringList({"baidu: clear_stations()"}) + calls);
+    QCOMPARE(m_Sink.TakeCalls(),
+             QStringList({"baidu: clear_stations()"}) + calls + QStringList(QString("baidu: ") + kRoverDraw));
 }
 
 void MapDrawingTest::secondDisplayGetsItsOwnViews()
@@ -353,7 +404,7 @@ void MapDrawingTest::onlineQueueDropsTheOldestBeyondItsBound_data()
 void MapDrawingTest::onlineQueueDropsTheOldestBeyondItsBound()
 {
     QFETCH(int, stationType);
-    LoadFinished(KYV_MAP_TYPE_BAIDU);
+    ShowMap();
     for (int i = 0; i <= 10000; ++i)
         m_Display->DeviceLoginLogoutSlot(QString("N%1").arg(i), stationType, 0);
     m_Sink.TakeCalls();
@@ -457,7 +508,7 @@ void MapDrawingTest::queuedStationsDrawnByTheirFill()
     QFETCH(int, notices);
     QFETCH(QStringList, fills);
     QFETCH(QList<int>, draws);
-    LoadFinished(KYV_MAP_TYPE_BAIDU);
+    ShowMap();
     for (int i = 0; i < notices; ++i)
         m_Display->DeviceLoginLogoutSlot("Q1", stationType, 0);
     m_Sink.TakeCalls();

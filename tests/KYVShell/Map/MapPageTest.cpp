@@ -44,18 +44,30 @@ bool LoadAndWait(QWebEngineView* view, const std::function<void()>& load)
     return loaded.wait(kWaitMs) && loaded.first().first().toBool();
 }
 
+// Runs the script in the page, past the view's held-back scripts, and returns its
+// value. The answer lands in shared state: one that comes after the wait gave up
+// must not write into this function's finished frame.
+QVariant PageValue(QWebEngineView* view, const QString& script)
+{
+    struct Answer {
+        bool done = false;
+        QVariant value;
+    };
+    const auto answer = std::make_shared<Answer>();
+    view->page()->runJavaScript(script, [answer](const QVariant& value) {
+        answer->value = value;
+        answer->done = true;
+    });
+    if (!QTest::qWaitFor([&] { return answer->done; }, kWaitMs))
+        qWarning("no answer from the page to: %s", qPrintable(script.left(120)));
+    return answer->value;
+}
+
 // Runs the script after everything sent before and returns its value.
 QVariant Js(QWebEngineView* view, const QString& script)
 {
     FlushMapScripts(view);
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant& value) {
-        result = value;
-        done = true;
-    });
-    QTest::qWaitFor([&] { return done; }, kWaitMs);
-    return result;
+    return PageValue(view, script);
 }
 
 QJsonArray JsArray(QWebEngineView* view, const QString& expression)
@@ -341,18 +353,8 @@ void MapPageTest::scriptsOfAWindowRunTogether()
     view.DrawMoveStation("R2", 31.7, 121.5, 0);
     // Not flushed: the window's run comes by itself, and the failing call in the
     // middle stops neither of the others.
-    QString names;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            bool done = false;
-            view.page()->runJavaScript("roverStations.map(function (s) { return s.name; }).join()",
-                                       [&](const QVariant& value) {
-                                           names = value.toString();
-                                           done = true;
-                                       });
-            return QTest::qWaitFor([&] { return done; }, kWaitMs) && names == "R1,R2";
-        }(),
-        kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(PageValue(&view, "roverStations.map(function (s) { return s.name; }).join()").toString(),
+                              QString("R1,R2"), kWaitMs);
 }
 
 void MapPageTest::unconfiguredPagesStayHarmless_data()
