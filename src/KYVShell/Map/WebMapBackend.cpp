@@ -177,10 +177,12 @@ QString JoinMapScripts(const QStringList& scripts)
 {
     if (scripts.size() == 1)
         return scripts.first();
-    QString joined;
+    // One handler for all: every script's own text and code cost the page until
+    // its next full collection.
+    QString joined = QStringLiteral("(function (c) {\n");
     for (const QString& script : scripts)
-        joined += QStringLiteral("try { ") + script + QStringLiteral(" } catch (e) { console.error('Uncaught ' + e); }\n");
-    return joined;
+        joined += QStringLiteral("try { ") + script + QStringLiteral(" } catch (e) { c(e); }\n");
+    return joined + QStringLiteral("})(function (e) { console.error('Uncaught ' + e); });");
 }
 
 void FlushMapScripts(QWidget* view)

@@ -347,8 +347,10 @@ void MapPageTest::scriptsOfAWindowRunTogether()
 {
     QCOMPARE(JoinMapScripts({"a()"}), QString("a()"));
     QCOMPARE(JoinMapScripts({"a()", "b()"}),
-             QString("try { a() } catch (e) { console.error('Uncaught ' + e); }\n"
-                     "try { b() } catch (e) { console.error('Uncaught ' + e); }\n"));
+             QString("(function (c) {\n"
+                     "try { a() } catch (e) { c(e); }\n"
+                     "try { b() } catch (e) { c(e); }\n"
+                     "})(function (e) { console.error('Uncaught ' + e); });"));
 
     StubbedBaiduPage page;
     BaiduMapView& view = page.View();
