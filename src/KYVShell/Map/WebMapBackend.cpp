@@ -177,12 +177,10 @@ QString JoinMapScripts(const QStringList& scripts)
 {
     if (scripts.size() == 1)
         return scripts.first();
-    // One handler for all: every script's own text and code cost the page until
-    // its next full collection.
-    QString joined = QStringLiteral("(function (c) {\n");
+    QString joined;
     for (const QString& script : scripts)
-        joined += QStringLiteral("try { ") + script + QStringLiteral(" } catch (e) { c(e); }\n");
-    return joined + QStringLiteral("})(function (e) { console.error('Uncaught ' + e); });");
+        joined += QStringLiteral("try { ") + script + QStringLiteral(" } catch (e) { console.error('Uncaught ' + e); }\n");
+    return joined;
 }
 
 void FlushMapScripts(QWidget* view)

@@ -347,10 +347,8 @@ void MapPageTest::scriptsOfAWindowRunTogether()
 {
     QCOMPARE(JoinMapScripts({"a()"}), QString("a()"));
     QCOMPARE(JoinMapScripts({"a()", "b()"}),
-             QString("(function (c) {\n"
-                     "try { a() } catch (e) { c(e); }\n"
-                     "try { b() } catch (e) { c(e); }\n"
-                     "})(function (e) { console.error('Uncaught ' + e); });"));
+             QString("try { a() } catch (e) { console.error('Uncaught ' + e); }\n"
+                     "try { b() } catch (e) { console.error('Uncaught ' + e); }\n"));
 
     StubbedBaiduPage page;
     BaiduMapView& view = page.View();
