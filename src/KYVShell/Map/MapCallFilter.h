@@ -6,8 +6,7 @@
 // whose text is the one last sent for that station changes nothing on the page
 // (it keeps a marker that has not moved), so it is sent again only after a while,
 // which brings a marker back after the page's own clear button took it away. A
-// delete or clear, and every new document of the page, forgets what was sent; a
-// delete not yet sent is taken back by a draw that puts the same marker back.
+// delete or clear, and every new document of the page, forgets what was sent.
 
 #include <QHash>
 #include <QString>
