@@ -31,12 +31,6 @@ public:
     bool Pass(const MapStationCall& call, const QString& script, qint64 nowMs);
     // The page has a new document: whatever was sent before is gone or may be lost.
     void Forget();
-    // A draw the same as the one that a delete still waiting to be sent took away:
-    // true when the delete is taken back (the caller drops it, and the draw need not
-    // go), as the page would remove and add the same marker.
-    bool TakeBack(const MapStationCall& draw, const QString& script);
-    // The waiting calls have gone to the page: no delete can be taken back.
-    void Settle();
 
 private:
     struct Sent
@@ -44,14 +38,9 @@ private:
         QString script;
         qint64 atMs = 0;
     };
-    bool PassDraw(QHash<QString, Sent>& sent, QHash<QString, Sent>& deleted, const QString& name,
-                  const QString& script, qint64 nowMs);
-    static void Delete(QHash<QString, Sent>& sent, QHash<QString, Sent>& deleted, const QString& name);
+    bool PassDraw(QHash<QString, Sent>& sent, const QString& name, const QString& script, qint64 nowMs);
 
     qint64 m_ResendAfterMs;
     QHash<QString, Sent> m_Bases;
     QHash<QString, Sent> m_Rovers;
-    // What the deletes since the last Settle took away, by station.
-    QHash<QString, Sent> m_DeletedBases;
-    QHash<QString, Sent> m_DeletedRovers;
 };

@@ -18,13 +18,8 @@ namespace {
 // next run.
 struct ViewCalls
 {
-    struct Pending
-    {
-        MapStationCall call;
-        QString script;
-    };
     MapCallFilter filter;
-    QVector<Pending> pending;
+    QStringList pending;
     QTimer* timer = nullptr;  // a child of the view
 };
 
@@ -55,49 +50,32 @@ public:
     {
         if (auto* web = qobject_cast<QWebEngineView*>(view)) {
             ViewCalls& calls = CallsOf(web);
-            // An offline rover is deleted and, still in its table, drawn again a
-            // moment later: the page would take the marker away and put it back.
-            if (calls.filter.TakeBack(call, script)) {
-                const MapStationCall::Kind deleted =
-                    call.kind == MapStationCall::DrawBase ? MapStationCall::DeleteBase : MapStationCall::DeleteRover;
-                for (int i = calls.pending.size() - 1; i >= 0; --i) {
-                    if (calls.pending[i].call.kind == deleted && calls.pending[i].call.name == call.name) {
-                        calls.pending.remove(i);
-                        break;
-                    }
-                }
-                return;
-            }
             if (calls.filter.Pass(call, script, m_Clock.elapsed()))
-                Queue(calls, call, script);
+                Queue(calls, script);
         }
     }
 
     void RunScript(QWidget* view, const QString& script) override
     {
         if (auto* web = qobject_cast<QWebEngineView*>(view))
-            Queue(CallsOf(web), MapStationCall(), script);
+            Queue(CallsOf(web), script);
     }
 
     void Flush(QWidget* view) override
     {
         auto* web = qobject_cast<QWebEngineView*>(view);
         const auto it = web ? m_Views.find(web) : m_Views.end();
-        if (it == m_Views.end())
+        if (it == m_Views.end() || it->pending.isEmpty())
             return;
         it->timer->stop();
-        it->filter.Settle();
-        QStringList scripts;
-        for (const ViewCalls::Pending& pending : std::exchange(it->pending, {}))
-            scripts << pending.script;
-        if (!scripts.isEmpty())
-            web->page()->runJavaScript(JoinMapScripts(scripts));
+        const QStringList scripts = std::exchange(it->pending, QStringList());
+        web->page()->runJavaScript(JoinMapScripts(scripts));
     }
 
 private:
-    static void Queue(ViewCalls& calls, const MapStationCall& call, const QString& script)
+    static void Queue(ViewCalls& calls, const QString& script)
     {
-        calls.pending.append({call, script});
+        calls.pending << script;
         if (!calls.timer->isActive())
             calls.timer->start();
     }

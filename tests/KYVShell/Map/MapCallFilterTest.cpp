@@ -10,8 +10,7 @@ constexpr qint64 kResendMs = 1000;
 
 // One step a word group: "<call> <name> <script> <ms>", call one of draw-base,
 // draw-rover, delete-base, delete-rover, clear-bases, clear-rovers, clear-all,
-// other; "takeback-<draw> <name> <script> <ms>" asks whether that draw takes a
-// waiting delete back; or "forget" or "settle".
+// other, or "forget".
 MapStationCall::Kind KindOf(const QString& word)
 {
     static const QHash<QString, MapStationCall::Kind> kinds = {
@@ -36,7 +35,7 @@ private slots:
 void MapCallFilterTest::passes_data()
 {
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QString>("sent");  // per step but "forget"/"settle": 1 sent (or taken back), 0 not
+    QTest::addColumn<QString>("sent");  // per step but "forget": 1 sent, 0 left out
 
     QTest::newRow("unchanged rover held back until the resend time")
         << QStringList({"draw-rover R1 A 0", "draw-rover R1 A 1", "draw-rover R1 A 999", "draw-rover R1 A 1000",
@@ -63,28 +62,6 @@ void MapCallFilterTest::passes_data()
         << QStringList({"draw-base B A 0", "draw-rover R A 0", "forget", "draw-base B A 1", "draw-rover R A 1"})
         << "1111";
     QTest::newRow("other calls always go") << QStringList({"other - c 0", "other - c 1"}) << "11";
-    QTest::newRow("a waiting delete taken back by the draw it undid")
-        << QStringList({"draw-rover R1 A 0", "delete-rover R1 x 1", "takeback-draw-rover R1 A 2", "draw-rover R1 A 3"})
-        << "1110";
-    QTest::newRow("a base delete too, not by a rover of that name")
-        << QStringList({"draw-base X A 0", "delete-base X x 1", "takeback-draw-rover X A 2", "takeback-draw-base X A 2"})
-        << "1101";
-    QTest::newRow("not by another draw") << QStringList({"draw-rover R1 A 0", "delete-rover R1 x 1",
-                                                         "takeback-draw-rover R1 B 2", "draw-rover R1 B 3"})
-                                         << "1101";
-    QTest::newRow("not once the delete has gone")
-        << QStringList({"draw-rover R1 A 0", "delete-rover R1 x 1", "settle", "takeback-draw-rover R1 A 2"}) << "110";
-    QTest::newRow("not after a second delete that found nothing")
-        << QStringList({"draw-rover R1 A 0", "delete-rover R1 x 1", "delete-rover R1 x 1", "takeback-draw-rover R1 A 2"})
-        << "1110";
-    QTest::newRow("not after a draw and delete in between")
-        << QStringList({"draw-rover R1 A 0", "delete-rover R1 x 1", "draw-rover R1 B 2", "delete-rover R1 x 3",
-                        "takeback-draw-rover R1 A 4", "takeback-draw-rover R1 B 4"})
-        << "111101";
-    QTest::newRow("not after a clear or a new document")
-        << QStringList({"draw-rover R1 A 0", "delete-rover R1 x 1", "clear-rovers - x 2", "takeback-draw-rover R1 A 3",
-                        "draw-base B A 0", "delete-base B x 1", "forget", "takeback-draw-base B A 3"})
-        << "1110110";
 }
 
 void MapCallFilterTest::passes()
@@ -96,15 +73,13 @@ void MapCallFilterTest::passes()
     QString got;
     for (const QString& step : steps) {
         const QStringList words = step.split(' ');
-        if (words.first() == "forget" || words.first() == "settle") {
-            words.first() == "forget" ? filter.Forget() : filter.Settle();
+        if (words.first() == "forget") {
+            filter.Forget();
             continue;
         }
         QCOMPARE(words.size(), 4);
-        const bool takeBack = words[0].startsWith("takeback-");
-        const MapStationCall call{KindOf(takeBack ? words[0].mid(9) : words[0]), words[1]};
-        const bool sent = takeBack ? filter.TakeBack(call, words[2]) : filter.Pass(call, words[2], words[3].toLongLong());
-        got += sent ? '1' : '0';
+        const MapStationCall call{KindOf(words[0]), words[1]};
+        got += filter.Pass(call, words[2], words[3].toLongLong()) ? '1' : '0';
     }
     QCOMPARE(got, sent);
 }

@@ -314,12 +314,7 @@ void MapPageTest::unchangedDrawsStayInTheClient()
         view.DrawMoveStation("R1", 31.6, 121.5, 0);
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
-    // An offline rover still in its table: deleted and drawn again as it was
-    // before the page heard of the delete, neither goes; once it has, both do.
     view.DeleteMoveStation("R1");
-    view.DrawMoveStation("R1", 31.7, 121.5, 0);
-    view.DeleteMoveStation("R1");
-    Js(&view, "0");
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     for (int i = 0; i < 3; ++i)
         view.DrawBaseStation("B1", 31.2, 121.5, 0, 0);
