@@ -27,7 +27,6 @@
 #include "HeadlessWebEngine.h"
 #include "LoopbackHttpServer.h"
 #include "MapServiceConfig.h"
-#include "WebMapBackend.h"
 
 namespace {
 
@@ -40,10 +39,8 @@ bool WaitFor(const std::function<bool()>& done, int ms)
     return done();
 }
 
-QVariant Js(QWebEngineView* view, const QString& script)
+QVariant Js(QWebEnginePage* page, const QString& script)
 {
-    FlushMapScripts(view);
-    QWebEnginePage* page = view->page();
     QVariant result;
     bool done = false;
     page->runJavaScript(script, [&](const QVariant& value) {
@@ -131,7 +128,7 @@ int main(int argc, char** argv)
     }
     QWebEnginePage* page = view.page();
     const qint64 pid = page->renderProcessPid();
-    const bool gc = !noGc && Js(&view, "typeof gc === 'function'").toBool();
+    const bool gc = !noGc && Js(page, "typeof gc === 'function'").toBool();
     std::printf("# renderer %lld, api %s, %s rovers %d, gc %s\n", pid, stub.isEmpty() ? "none" : "stub",
                 moving ? "moving" : "still", rovers, gc ? "yes" : "no");
     std::printf("# calls seconds private_dirty_kb pss_kb js_used_kb stations\n");
@@ -154,14 +151,14 @@ int main(int argc, char** argv)
         }
         if (sent % every < rovers || sent >= calls) {
             if (gc)
-                Js(&view, "gc(); gc();");
-            const QVariant used = Js(&view, "performance.memory ? performance.memory.usedJSHeapSize : -1");
-            const QVariant stations = Js(&view, "typeof roverStations === 'undefined' ? -1 : roverStations.length");
+                Js(page, "gc(); gc();");
+            const QVariant used = Js(page, "performance.memory ? performance.memory.usedJSHeapSize : -1");
+            const QVariant stations = Js(page, "typeof roverStations === 'undefined' ? -1 : roverStations.length");
             std::printf("%ld %.1f %ld %ld %lld %d\n", sent, clock.elapsed() / 1000.0, SmapsKb(pid, "Private_Dirty"),
                         SmapsKb(pid, "Pss"), used.toLongLong() / 1024, stations.toInt());
             std::fflush(stdout);
         } else {
-            Js(&view, "0");  // one round at a time, as the timer's second apart
+            Js(page, "0");  // one round at a time, as the timer's second apart
         }
         if (interval > 0) {
             QElapsedTimer pause;

@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -14,15 +13,6 @@
 
 namespace {
 
-// The scripts of one view: what was sent (for the filter) and what waits for the
-// next run.
-struct ViewCalls
-{
-    MapCallFilter filter;
-    QStringList pending;
-    QTimer* timer = nullptr;  // a child of the view
-};
-
 class EngineBackend : public WebMapBackend
 {
 public:
@@ -32,16 +22,14 @@ public:
                                                           : new GoogleMapView();
         // Before anyone else hears of a load, so that what is drawn once it has
         // finished is kept.
-        CallsOf(view);
+        FilterOf(view);
         return view;
     }
 
     void LoadPage(QWidget* view, const QUrl& url) override
     {
         if (auto* web = qobject_cast<QWebEngineView*>(view)) {
-            // What was asked before the load goes to the document it was asked of.
-            Flush(web);
-            CallsOf(web).filter.Forget();
+            FilterOf(web).Forget();
             web->load(url);
         }
     }
@@ -49,59 +37,35 @@ public:
     void RunStationScript(QWidget* view, const MapStationCall& call, const QString& script) override
     {
         if (auto* web = qobject_cast<QWebEngineView*>(view)) {
-            ViewCalls& calls = CallsOf(web);
-            if (calls.filter.Pass(call, script, m_Clock.elapsed()))
-                Queue(calls, script);
+            if (FilterOf(web).Pass(call, script, m_Clock.elapsed()))
+                web->page()->runJavaScript(script);
         }
     }
 
     void RunScript(QWidget* view, const QString& script) override
     {
         if (auto* web = qobject_cast<QWebEngineView*>(view))
-            Queue(CallsOf(web), script);
-    }
-
-    void Flush(QWidget* view) override
-    {
-        auto* web = qobject_cast<QWebEngineView*>(view);
-        const auto it = web ? m_Views.find(web) : m_Views.end();
-        if (it == m_Views.end() || it->pending.isEmpty())
-            return;
-        it->timer->stop();
-        const QStringList scripts = std::exchange(it->pending, QStringList());
-        web->page()->runJavaScript(JoinMapScripts(scripts));
+            web->page()->runJavaScript(script);
     }
 
 private:
-    static void Queue(ViewCalls& calls, const QString& script)
-    {
-        calls.pending << script;
-        if (!calls.timer->isActive())
-            calls.timer->start();
-    }
-
     // Calls sent while a document loads may be lost, and a new document has no
     // markers: both ends of a load forget what was sent.
-    ViewCalls& CallsOf(QWebEngineView* view)
+    MapCallFilter& FilterOf(QWebEngineView* view)
     {
-        auto it = m_Views.find(view);
-        if (it != m_Views.end())
+        auto it = m_Filters.find(view);
+        if (it != m_Filters.end())
             return *it;
-        const auto forget = [this, view] { m_Views[view].filter.Forget(); };
+        const auto forget = [this, view] { m_Filters[view].Forget(); };
         QObject::connect(view, &QWebEngineView::loadStarted, view, forget);
         QObject::connect(view, &QWebEngineView::loadFinished, view, forget);
-        QObject::connect(view, &QObject::destroyed, [this](QObject* gone) { m_Views.remove(gone); });
+        QObject::connect(view, &QObject::destroyed, [this](QObject* gone) { m_Filters.remove(gone); });
         if (!m_Clock.isValid())
             m_Clock.start();
-        ViewCalls calls;
-        calls.timer = new QTimer(view);
-        calls.timer->setSingleShot(true);
-        calls.timer->setInterval(kMapScriptWindowMs);
-        QObject::connect(calls.timer, &QTimer::timeout, view, [this, view] { Flush(view); });
-        return *m_Views.insert(view, calls);
+        return *m_Filters.insert(view, MapCallFilter());
     }
 
-    QHash<QObject*, ViewCalls> m_Views;
+    QHash<QObject*, MapCallFilter> m_Filters;
     QElapsedTimer m_Clock;
 };
 
@@ -149,22 +113,6 @@ void ClearMapStations(QWidget* view, MapStationCall::Kind kind)
                            : kind == MapStationCall::ClearRovers ? ClearRoverStationsScript()
                                                                  : ClearStationsScript();
     RunMapScript(view, {kind, QString()}, script);
-}
-
-QString JoinMapScripts(const QStringList& scripts)
-{
-    if (scripts.size() == 1)
-        return scripts.first();
-    QString joined;
-    for (const QString& script : scripts)
-        joined += QStringLiteral("try { ") + script + QStringLiteral(" } catch (e) { console.error('Uncaught ' + e); }\n");
-    return joined;
-}
-
-void FlushMapScripts(QWidget* view)
-{
-    if (view)
-        CurrentWebMapBackend().Flush(view);
 }
 
 void LoadMapPageInto(QWidget* view, const QUrl& url)

@@ -5,7 +5,6 @@
 // widgets so that building the display starts no engine.
 
 #include <QString>
-#include <QStringList>
 #include <QUrl>
 
 #include "KYVDefines.h"
@@ -31,18 +30,10 @@ public:
         (void)call;
         RunScript(view, script);
     }
-    // Runs at once what the backend holds back for the view; this one holds nothing.
-    virtual void Flush(QWidget* view) { (void)view; }
 };
-
-// How long the web engine's backend gathers a view's scripts into one run.
-constexpr int kMapScriptWindowMs = 1000;
 
 // The web engine's backend. It sends a page only the station calls that can change
 // it (MapCallFilter), one filter a view, forgotten whenever the view loads a document.
-// Every run of a script leaves garbage in the page process until its next full
-// collection, whatever the script's size, so the scripts of kMapScriptWindowMs go
-// to the page as one run, in order; before a load, at once.
 WebMapBackend& WebEngineMapBackend();
 // The backend in use: the web engine's unless a test set another.
 WebMapBackend& CurrentWebMapBackend();
@@ -57,11 +48,6 @@ void RunMapScript(QWidget* view, const MapStationCall& call, const QString& scri
 void DeleteMapStation(QWidget* view, MapStationCall::Kind kind, const QString& name);
 void ClearMapStations(QWidget* view, MapStationCall::Kind kind);
 void LoadMapPageInto(QWidget* view, const QUrl& url);
-// What the backend holds back for the view, run now.
-void FlushMapScripts(QWidget* view);
-// One script of many: each in its own try, so that one that fails does not stop
-// the next, and is logged as if it had run alone. One script stays as it is.
-QString JoinMapScripts(const QStringList& scripts);
 // Reads the view's service from "KYVMapConfig.json" and puts it into every
 // document of the view's page before the page's own scripts run.
 void InstallMapServiceConfig(QWebEngineView* view, MapService service);

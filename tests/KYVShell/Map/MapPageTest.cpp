@@ -16,7 +16,6 @@
 #include "LoopbackHttpServer.h"
 #include "MapScript.h"
 #include "MapServiceConfig.h"
-#include "WebMapBackend.h"
 
 namespace {
 
@@ -44,10 +43,10 @@ bool LoadAndWait(QWebEngineView* view, const std::function<void()>& load)
     return loaded.wait(kWaitMs) && loaded.first().first().toBool();
 }
 
-// Runs the script in the page, past the view's held-back scripts, and returns its
-// value. The answer lands in shared state: one that comes after the wait gave up
-// must not write into this function's finished frame.
-QVariant PageValue(QWebEngineView* view, const QString& script)
+// Runs the script after everything sent before and returns its value. The answer
+// lands in shared state: one that comes after the wait gave up must not write
+// into this function's finished frame.
+QVariant Js(QWebEngineView* view, const QString& script)
 {
     struct Answer {
         bool done = false;
@@ -61,13 +60,6 @@ QVariant PageValue(QWebEngineView* view, const QString& script)
     if (!QTest::qWaitFor([&] { return answer->done; }, kWaitMs))
         qWarning("no answer from the page to: %s", qPrintable(script.left(120)));
     return answer->value;
-}
-
-// Runs the script after everything sent before and returns its value.
-QVariant Js(QWebEngineView* view, const QString& script)
-{
-    FlushMapScripts(view);
-    return PageValue(view, script);
 }
 
 QJsonArray JsArray(QWebEngineView* view, const QString& expression)
@@ -120,7 +112,6 @@ private slots:
     void baiduPageKeepsAndReplacesMarkers();
     void baiduPageSwitchesAndClear();
     void unchangedDrawsStayInTheClient();
-    void scriptsOfAWindowRunTogether();
     void unconfiguredPagesStayHarmless_data();
     void unconfiguredPagesStayHarmless();
 };
@@ -336,25 +327,6 @@ void MapPageTest::unchangedDrawsStayInTheClient()
     disconnect(early);
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     QCOMPARE(Js(&view, "roverStations.map(function (s) { return s.name; }).join()").toString(), QString("R1"));
-}
-
-void MapPageTest::scriptsOfAWindowRunTogether()
-{
-    QCOMPARE(JoinMapScripts({"a()"}), QString("a()"));
-    QCOMPARE(JoinMapScripts({"a()", "b()"}),
-             QString("try { a() } catch (e) { console.error('Uncaught ' + e); }\n"
-                     "try { b() } catch (e) { console.error('Uncaught ' + e); }\n"));
-
-    StubbedBaiduPage page;
-    BaiduMapView& view = page.View();
-    QVERIFY(page.Load());
-    view.DrawMoveStation("R1", 31.6, 121.5, 0);
-    RunMapScript(&view, "no_such_function()");
-    view.DrawMoveStation("R2", 31.7, 121.5, 0);
-    // Not flushed: the window's run comes by itself, and the failing call in the
-    // middle stops neither of the others.
-    QTRY_COMPARE_WITH_TIMEOUT(PageValue(&view, "roverStations.map(function (s) { return s.name; }).join()").toString(),
-                              QString("R1,R2"), kWaitMs);
 }
 
 void MapPageTest::unconfiguredPagesStayHarmless_data()
