@@ -1,6 +1,8 @@
 #include "LogPaneWriter.h"
 
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -19,6 +21,9 @@ LogPaneWriter::LogPaneWriter(QTextEdit* pane, int holdMs) : QObject(pane), m_Pan
     // its position would stay at the top while its anchor moved down: a selection
     // growing with every line.
     pane->installEventFilter(this);
+    // After the scroll area's own filter, so that this one sees a paint event first.
+    pane->viewport()->installEventFilter(this);
+    FillViewportIfStyled();
     m_Hold.setSingleShot(true);
     m_Hold.setInterval(holdMs);
     connect(&m_Hold, &QTimer::timeout, this, [this] { EndOfHold(); });
@@ -27,21 +32,23 @@ LogPaneWriter::LogPaneWriter(QTextEdit* pane, int holdMs) : QObject(pane), m_Pan
 void LogPaneWriter::InsertAtTop(const QString& text)
 {
     if (!m_Pane->isVisible()) {
-        CloseBatch();
+        // Nothing lays a hidden pane out or paints it, but each edit on its own is
+        // still announced to the pane and its listeners: the entries of a hold are
+        // one edit here too.
         Park();
+        OpenBatch();
         TrimAndInsert(text);
+        emit m_Pane->textChanged();
         m_ScrollOnShow = true;
+        if (!m_Hold.isActive())
+            m_Hold.start();
         return;
     }
     if (m_Hold.isActive()) {
         // Inside a hold the entries go into one open edit block: the document has
         // them at once, the layout sees one change when the block closes. The
         // document announces its changes then too; the pane tells of each at once.
-        if (m_Batch.isNull()) {
-            m_Batch = QTextCursor(m_Pane->document());
-            m_Batch.beginEditBlock();
-            m_Pane->viewport()->setUpdatesEnabled(false);
-        }
+        OpenBatch();
         TrimAndInsert(text);
         emit m_Pane->textChanged();
         return;
@@ -49,6 +56,15 @@ void LogPaneWriter::InsertAtTop(const QString& text)
     TrimAndInsert(text);
     ScrollToTop();
     m_Hold.start();
+}
+
+void LogPaneWriter::OpenBatch()
+{
+    if (!m_Batch.isNull())
+        return;
+    m_Batch = QTextCursor(m_Pane->document());
+    m_Batch.beginEditBlock();
+    m_Pane->viewport()->setUpdatesEnabled(false);
 }
 
 void LogPaneWriter::TrimAndInsert(const QString& text)
@@ -124,14 +140,70 @@ void LogPaneWriter::ScrollToTop()
     m_Pane->verticalScrollBar()->setValue(0);
 }
 
+void LogPaneWriter::FillViewportIfStyled()
+{
+    // The style sheet turns the viewport's own background off where it draws the
+    // pane's; the palette then holds the colour it draws.
+    QWidget* viewport = m_Pane->viewport();
+    const QBrush brush = viewport->palette().brush(viewport->backgroundRole());
+    const bool fill = !viewport->autoFillBackground() && brush.style() == Qt::SolidPattern && brush.isOpaque();
+    if (fill == m_FillsViewport)
+        return;
+    m_FillsViewport = fill;
+    viewport->setAttribute(Qt::WA_OpaquePaintEvent, fill);
+    if (fill)
+        SetCornerMask();
+    else
+        viewport->clearMask();
+}
+
+void LogPaneWriter::SetCornerMask()
+{
+    // The rounded border reaches into the viewport's corners: there the pane is seen,
+    // painted behind the viewport as before. The document's margin keeps the text
+    // out of them.
+    constexpr int kCorner = 4;
+    const QRect rect = m_Pane->viewport()->rect();
+    QRegion mask(rect);
+    for (const QPoint& corner : {rect.topLeft(), rect.topRight() - QPoint(kCorner - 1, 0),
+                                 rect.bottomLeft() - QPoint(0, kCorner - 1),
+                                 rect.bottomRight() - QPoint(kCorner - 1, kCorner - 1)})
+        mask -= QRect(corner, QSize(kCorner, kCorner));
+    m_Pane->viewport()->setMask(mask);
+}
+
 bool LogPaneWriter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_Pane && event->type() == QEvent::Show) {
-        if (m_Pane->document()->pageSize().isNull())
-            Unpark();
-        if (m_ScrollOnShow) {
-            m_ScrollOnShow = false;
-            ScrollToTop();
+    if (watched == m_Pane) {
+        switch (event->type()) {
+        case QEvent::Show:
+            // Entries held while the pane was hidden are laid out now, and the next
+            // one is shown at once, as after a quiet moment.
+            CloseBatch();
+            m_Hold.stop();
+            if (m_Pane->document()->pageSize().isNull())
+                Unpark();
+            if (m_ScrollOnShow) {
+                m_ScrollOnShow = false;
+                ScrollToTop();
+            }
+            break;
+        case QEvent::Polish:
+        case QEvent::StyleChange:
+        case QEvent::PaletteChange:
+            FillViewportIfStyled();
+            break;
+        default:
+            break;
+        }
+    } else if (m_FillsViewport && watched == m_Pane->viewport()) {
+        if (event->type() == QEvent::Paint) {
+            QWidget* viewport = m_Pane->viewport();
+            QPainter painter(viewport);
+            painter.fillRect(static_cast<QPaintEvent*>(event)->rect(),
+                             viewport->palette().brush(viewport->backgroundRole()));
+        } else if (event->type() == QEvent::Resize) {
+            SetCornerMask();
         }
     }
     return QObject::eventFilter(watched, event);
