@@ -1,8 +1,6 @@
 #include "LogPaneWriter.h"
 
 #include <QEvent>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -21,9 +19,6 @@ LogPaneWriter::LogPaneWriter(QTextEdit* pane, int holdMs) : QObject(pane), m_Pan
     // its position would stay at the top while its anchor moved down: a selection
     // growing with every line.
     pane->installEventFilter(this);
-    // After the scroll area's own filter, so that this one sees a paint event first.
-    pane->viewport()->installEventFilter(this);
-    FillViewportIfStyled();
     m_Hold.setSingleShot(true);
     m_Hold.setInterval(holdMs);
     connect(&m_Hold, &QTimer::timeout, this, [this] { EndOfHold(); });
@@ -140,70 +135,18 @@ void LogPaneWriter::ScrollToTop()
     m_Pane->verticalScrollBar()->setValue(0);
 }
 
-void LogPaneWriter::FillViewportIfStyled()
-{
-    // The style sheet turns the viewport's own background off where it draws the
-    // pane's; the palette then holds the colour it draws.
-    QWidget* viewport = m_Pane->viewport();
-    const QBrush brush = viewport->palette().brush(viewport->backgroundRole());
-    const bool fill = !viewport->autoFillBackground() && brush.style() == Qt::SolidPattern && brush.isOpaque();
-    if (fill == m_FillsViewport)
-        return;
-    m_FillsViewport = fill;
-    viewport->setAttribute(Qt::WA_OpaquePaintEvent, fill);
-    if (fill)
-        SetCornerMask();
-    else
-        viewport->clearMask();
-}
-
-void LogPaneWriter::SetCornerMask()
-{
-    // The rounded border reaches into the viewport's corners: there the pane is seen,
-    // painted behind the viewport as before. The document's margin keeps the text
-    // out of them.
-    constexpr int kCorner = 4;
-    const QRect rect = m_Pane->viewport()->rect();
-    QRegion mask(rect);
-    for (const QPoint& corner : {rect.topLeft(), rect.topRight() - QPoint(kCorner - 1, 0),
-                                 rect.bottomLeft() - QPoint(0, kCorner - 1),
-                                 rect.bottomRight() - QPoint(kCorner - 1, kCorner - 1)})
-        mask -= QRect(corner, QSize(kCorner, kCorner));
-    m_Pane->viewport()->setMask(mask);
-}
-
 bool LogPaneWriter::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_Pane) {
-        switch (event->type()) {
-        case QEvent::Show:
-            // Entries held while the pane was hidden are laid out now, and the next
-            // one is shown at once, as after a quiet moment.
-            CloseBatch();
-            m_Hold.stop();
-            if (m_Pane->document()->pageSize().isNull())
-                Unpark();
-            if (m_ScrollOnShow) {
-                m_ScrollOnShow = false;
-                ScrollToTop();
-            }
-            break;
-        case QEvent::Polish:
-        case QEvent::StyleChange:
-        case QEvent::PaletteChange:
-            FillViewportIfStyled();
-            break;
-        default:
-            break;
-        }
-    } else if (m_FillsViewport && watched == m_Pane->viewport()) {
-        if (event->type() == QEvent::Paint) {
-            QWidget* viewport = m_Pane->viewport();
-            QPainter painter(viewport);
-            painter.fillRect(static_cast<QPaintEvent*>(event)->rect(),
-                             viewport->palette().brush(viewport->backgroundRole()));
-        } else if (event->type() == QEvent::Resize) {
-            SetCornerMask();
+    if (watched == m_Pane && event->type() == QEvent::Show) {
+        // Entries held while the pane was hidden are laid out now, and the next one
+        // is shown at once, as after a quiet moment.
+        CloseBatch();
+        m_Hold.stop();
+        if (m_Pane->document()->pageSize().isNull())
+            Unpark();
+        if (m_ScrollOnShow) {
+            m_ScrollOnShow = false;
+            ScrollToTop();
         }
     }
     return QObject::eventFilter(watched, event);

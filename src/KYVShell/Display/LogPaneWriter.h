@@ -19,11 +19,6 @@ class QTextEdit;
 // While a pane holds, shown or hidden, its entries are one edit of its document,
 // announced by the document at the end of the hold (or when the pane is shown); the
 // pane's textChanged still comes with each entry.
-//
-// A style sheet that draws the pane's background leaves the pane's viewport
-// transparent, and every repaint of the viewport then repaints the widgets behind it
-// as well. The writer has the viewport fill its own background in that colour
-// instead, less its corners, where the rounded border shows.
 class LogPaneWriter : public QObject
 {
 public:
@@ -46,8 +41,6 @@ private:
     void Unpark();
     void ScrollToTop();
     void OpenBatch();
-    void FillViewportIfStyled();
-    void SetCornerMask();
 
     QTextEdit* m_Pane;
     QTimer m_Hold;
@@ -55,7 +48,4 @@ private:
     QTextCursor m_Batch;
     // Entries came in while the pane was hidden: show the newest when it is shown.
     bool m_ScrollOnShow = false;
-    // The viewport paints its background itself (the style sheet would have left it
-    // to the pane).
-    bool m_FillsViewport = false;
 };

@@ -2,9 +2,7 @@
 // after each entry, whether shown, held or hidden, and that the layout catches up.
 #include <QtTest>
 
-#include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -87,8 +85,6 @@ private slots:
     void selectionStaysAsTheOperatorMadeIt_data();
     void selectionStaysAsTheOperatorMadeIt();
     void entryAfterShowingIsShownAtOnce();
-    void paneLooksAsWithoutTheWriter_data();
-    void paneLooksAsWithoutTheWriter();
 };
 
 void LogPaneWriterTest::paneHoldsEveryEntryAtOnce_data()
@@ -243,70 +239,6 @@ void LogPaneWriterTest::entryAfterShowingIsShownAtOnce()
     QVERIFY(LaidOut(pane.edit));
     QCOMPARE(pane.edit->document()->firstBlock().text(), QString("shown"));
     QVERIFY(pane.edit->viewport()->updatesEnabled());
-}
-
-void LogPaneWriterTest::paneLooksAsWithoutTheWriter_data()
-{
-    // Style sheets of the panes as the skins have them, and what happens to the
-    // window's style sheet once the panes are shown.
-    QTest::addColumn<QString>("styleSheet");
-    QTest::addColumn<QString>("changedTo");
-    const QString light = "QTextEdit { background-color: #FFFFFF; color: #1F2D3D; border: 1px solid #B3BCCF;"
-                          " border-radius: 3px; }";
-    const QString dark = "QWidget { background-color: #444851; } QTextEdit { background-color: #2F3238;"
-                         " color: #E6E8EC; border: 1px solid #2A2C31; border-radius: 3px; }";
-    QTest::newRow("light skin") << light << light;
-    QTest::newRow("dark skin") << dark << dark;
-    QTest::newRow("light, then dark") << light << dark;
-    QTest::newRow("dark, then none") << dark << QString();
-    QTest::newRow("none, then light") << QString() << light;
-}
-
-void LogPaneWriterTest::paneLooksAsWithoutTheWriter()
-{
-    QFETCH(QString, styleSheet);
-    QFETCH(QString, changedTo);
-    // Two panes side by side with the same text, one of them with a writer.
-    QWidget window;
-    window.setStyleSheet(styleSheet);
-    auto* plain = new QTextEdit(&window);
-    auto* written = new QTextEdit(&window);
-    plain->setReadOnly(true);
-    plain->setUndoRedoEnabled(false);
-    auto* writer = new LogPaneWriter(written, kHoldMs);
-    auto* layout = new QHBoxLayout(&window);
-    layout->addWidget(plain);
-    layout->addWidget(written);
-    window.resize(600, 150);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QString model;
-    const auto write = [&](int from, int to) {
-        for (int i = from; i <= to; ++i) {
-            const QString entry = QString("2024-05-01 08:00:%1: entry %2\n").arg(i % 60, 2, 10, QChar('0')).arg(i);
-            writer->InsertAtTop(entry);
-            LogPaneModelInsert(model, entry);
-        }
-        plain->setPlainText(model);
-    };
-    // Each pane as the window shows it: its pixels on the screen.
-    const auto seen = [&](QTextEdit* edit) {
-        const QPoint at = edit->mapTo(&window, QPoint(0, 0));
-        return window.screen()->grabWindow(window.winId(), at.x(), at.y(), edit->width(), edit->height()).toImage();
-    };
-    const auto same = [&] {
-        return LaidOut(written) && written->viewport()->updatesEnabled() && seen(plain) == seen(written);
-    };
-    write(1, 3);
-    QTRY_VERIFY(same());
-    window.setStyleSheet(changedTo);
-    write(4, 30);
-    QTRY_VERIFY(same());
-    // The pane alone is repainted: its border changes colour with the focus.
-    written->setStyleSheet("QTextEdit { border-color: #007ACC; }");
-    plain->setStyleSheet("QTextEdit { border-color: #007ACC; }");
-    write(31, 40);
-    QTRY_VERIFY(same());
 }
 
 QTEST_MAIN(LogPaneWriterTest)
