@@ -27,21 +27,23 @@ LogPaneWriter::LogPaneWriter(QTextEdit* pane, int holdMs) : QObject(pane), m_Pan
 void LogPaneWriter::InsertAtTop(const QString& text)
 {
     if (!m_Pane->isVisible()) {
-        CloseBatch();
+        // Nothing lays a hidden pane out or paints it, but each edit on its own is
+        // still announced to the pane and its listeners: the entries of a hold are
+        // one edit here too.
         Park();
+        OpenBatch();
         TrimAndInsert(text);
+        emit m_Pane->textChanged();
         m_ScrollOnShow = true;
+        if (!m_Hold.isActive())
+            m_Hold.start();
         return;
     }
     if (m_Hold.isActive()) {
         // Inside a hold the entries go into one open edit block: the document has
         // them at once, the layout sees one change when the block closes. The
         // document announces its changes then too; the pane tells of each at once.
-        if (m_Batch.isNull()) {
-            m_Batch = QTextCursor(m_Pane->document());
-            m_Batch.beginEditBlock();
-            m_Pane->viewport()->setUpdatesEnabled(false);
-        }
+        OpenBatch();
         TrimAndInsert(text);
         emit m_Pane->textChanged();
         return;
@@ -49,6 +51,15 @@ void LogPaneWriter::InsertAtTop(const QString& text)
     TrimAndInsert(text);
     ScrollToTop();
     m_Hold.start();
+}
+
+void LogPaneWriter::OpenBatch()
+{
+    if (!m_Batch.isNull())
+        return;
+    m_Batch = QTextCursor(m_Pane->document());
+    m_Batch.beginEditBlock();
+    m_Pane->viewport()->setUpdatesEnabled(false);
 }
 
 void LogPaneWriter::TrimAndInsert(const QString& text)
@@ -127,6 +138,10 @@ void LogPaneWriter::ScrollToTop()
 bool LogPaneWriter::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_Pane && event->type() == QEvent::Show) {
+        // Entries held while the pane was hidden are laid out now, and the next one
+        // is shown at once, as after a quiet moment.
+        CloseBatch();
+        m_Hold.stop();
         if (m_Pane->document()->pageSize().isNull())
             Unpark();
         if (m_ScrollOnShow) {

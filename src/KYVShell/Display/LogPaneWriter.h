@@ -16,9 +16,9 @@ class QTextEdit;
 //   entries of the hold are laid out and painted once at its end, and the hold goes
 //   on while entries keep coming;
 // - a hidden pane is not laid out at all; it is laid out when it is shown again.
-// While a shown pane holds, its entries are one edit of its document, announced by
-// the document at the end of the hold; the pane's textChanged still comes with
-// each entry.
+// While a pane holds, shown or hidden, its entries are one edit of its document,
+// announced by the document at the end of the hold (or when the pane is shown); the
+// pane's textChanged still comes with each entry.
 class LogPaneWriter : public QObject
 {
 public:
@@ -40,6 +40,7 @@ private:
     void Park();
     void Unpark();
     void ScrollToTop();
+    void OpenBatch();
 
     QTextEdit* m_Pane;
     QTimer m_Hold;

@@ -84,6 +84,7 @@ private slots:
     void layoutCatchesUp();
     void selectionStaysAsTheOperatorMadeIt_data();
     void selectionStaysAsTheOperatorMadeIt();
+    void entryAfterShowingIsShownAtOnce();
 };
 
 void LogPaneWriterTest::paneHoldsEveryEntryAtOnce_data()
@@ -220,6 +221,24 @@ void LogPaneWriterTest::selectionStaysAsTheOperatorMadeIt()
             QTest::qWait(2 * kHoldMs);
     }
     QCOMPARE(pane.edit->textCursor().hasSelection(), !selected.isEmpty());
+}
+
+void LogPaneWriterTest::entryAfterShowingIsShownAtOnce()
+{
+    Pane pane;
+    pane.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
+    pane.edit->hide();
+    for (int i = 1; i <= 30; ++i)
+        pane.writer->InsertAtTop(QString("hidden %1\n").arg(i));
+    // Shown again before the hold of the hidden entries ends: they are laid out, and
+    // the next entry is not held.
+    pane.edit->show();
+    QVERIFY(LaidOut(pane.edit));
+    pane.writer->InsertAtTop("shown\n");
+    QVERIFY(LaidOut(pane.edit));
+    QCOMPARE(pane.edit->document()->firstBlock().text(), QString("shown"));
+    QVERIFY(pane.edit->viewport()->updatesEnabled());
 }
 
 QTEST_MAIN(LogPaneWriterTest)
