@@ -16,7 +16,7 @@
 # --warmup is the warm-up per configuration (default 600), --duration the measured
 # window after it (default 600); --configs runs only the named configurations (a name
 # it does not know prints the list); --long adds the long runs (2 hours measured, --long-duration
-# to change it) at 10 notices a second, the default map type and then the painted map.
+# to change it) at 10 notices a second, the default map type shown and then the painted map.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -86,7 +86,7 @@ LIST
   done
   # Online notices also for stations beyond the shown page, whose names no fill takes.
   echo "mix10-rows36-offpage-hidden client --stations,36,--status-every,1000,--notices-per-second,10,--notices-off-page"
-  echo "long-default client --stations,18,--status-every,1000,--notices-per-second,10"
+  echo "long-default map --stations,18,--status-every,1000,--notices-per-second,10"
   echo "long-painted painted --stations,18,--status-every,1000,--notices-per-second,10"
 }
 
