@@ -1112,10 +1112,11 @@ void DisplayWidget::CreatePPPRAUserPage()
 
 void DisplayWidget::SetUpdClientInfo(UpdClientInfoMsg::ClientInfoResponse* answer, int sessionId)
 {
+    // A shown page reads the answer at once; a hidden one keeps a copy.
     if (m_UPDServerWidget->isVisibleTo(this))
         m_UpdPage->Fill(*answer, sessionId);
     else
-        m_UpdPage->Hold(std::make_shared<const UpdClientInfoMsg::ClientInfoResponse>(*answer), sessionId);
+        SetUpdClientInfo(std::make_shared<const UpdClientInfoMsg::ClientInfoResponse>(*answer), sessionId);
 }
 
 void DisplayWidget::SetUpdClientInfo(std::shared_ptr<const UpdClientInfoMsg::ClientInfoResponse> answer,

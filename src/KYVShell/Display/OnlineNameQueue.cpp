@@ -28,20 +28,22 @@ bool OnlineNameQueue::TakeFirst(const QString& name)
         m_Index.erase(found);
     --m_Size;
     // Gaps at the front go at once; the others when they outnumber the names.
-    while (!m_Order.empty() && !m_Order.front().queued) {
-        m_Order.pop_front();
-        ++m_Front;
-    }
+    DropFrontGaps();
     CompactWhenSparse();
     return true;
 }
 
-void OnlineNameQueue::DropOldest()
+void OnlineNameQueue::DropFrontGaps()
 {
     while (!m_Order.empty() && !m_Order.front().queued) {
         m_Order.pop_front();
         ++m_Front;
     }
+}
+
+void OnlineNameQueue::DropOldest()
+{
+    DropFrontGaps();
     if (m_Order.empty())
         return;
     const auto found = m_Index.find(m_Order.front().name);

@@ -28,6 +28,7 @@ private:
         QString name;
         bool queued;
     };
+    void DropFrontGaps();
     void DropOldest();
     void CompactWhenSparse();
 
