@@ -12,6 +12,7 @@
 
 #include "KYVQTableView.h"
 #include "Log.h"
+#include "OpaqueViewport.h"
 #include "StyledItemDelegate.h"
 #include "TableColumns.h"
 
@@ -353,4 +354,5 @@ void PagedTable::SetUpView(QTableView* view)
     view->horizontalHeader()->setHighlightSections(false);
     view->verticalHeader()->hide();
     view->setItemDelegate(new StyledItemDelegate(view));
+    OpaqueViewport::Keep(view);
 }
