@@ -10,6 +10,10 @@
 //   BM_UserTableFill/N: one user-page answer of N rows written under a new session
 //     id into the user table, which creates its rows; run with 100 and 1,000 rows
 //     (the fill must grow linearly) and 9,000 (an answer beyond the table's bound).
+//   BM_ChangedCellsPainted/D/O: an 18-row table in a shown window under the gray skin,
+//     51 of its cells given new texts (three counter columns) and the window repainted,
+//     as each refresh of a shown page does; D 0 the styled delegate as it comes (focus
+//     frame aside), 1 the table's own delegate; O 1 the viewport kept opaque.
 //   BM_XYZToBLH: one point; BM_XYZToBLHNonConverging: a point stopped by the round cap.
 // Counters: heap allocations and bytes per fill (malloc, calloc and realloc, which
 // operator new and Qt's containers go through).
@@ -21,12 +25,18 @@
 #include <string>
 
 #include <QApplication>
+#include <QFile>
+#include <QStandardItemModel>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include "DisplayWidget.h"
 #include "Geodesy.h"
+#include "KYVQTableView.h"
 #include "OnlineNameQueue.h"
+#include "OpaqueViewport.h"
 #include "StationRows.h"
+#include "StyledItemDelegate.h"
 
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
@@ -322,6 +332,66 @@ void BM_UserTableFill(benchmark::State& state)
     Measure(state, [&] { display.SetPageUserInfo(&page, session++); });
 }
 BENCHMARK(BM_UserTableFill)->Arg(100)->Arg(1000)->Arg(9000)->Unit(benchmark::kMillisecond);
+
+// The delegate the tables had before: the styled one with the focus frame left out.
+class PlainDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
+void BM_ChangedCellsPainted(benchmark::State& state)
+{
+    const bool ownDelegate = state.range(0) != 0;
+    const bool opaque = state.range(1) != 0;
+    QFile skin(QStringLiteral(ORVANE_SOURCE_DIR "/resources/default.qss"));
+    if (!skin.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("no skin");
+        return;
+    }
+    qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    const int rows = 18;
+    const int columns = 15;
+    QWidget window;
+    window.setObjectName(QStringLiteral("KYVShellClass"));
+    window.resize(1400, 800);
+    auto* page = new QWidget(&window);
+    page->setObjectName(QStringLiteral("StationWidget"));
+    (new QVBoxLayout(&window))->addWidget(page);
+    QStandardItemModel model(rows, columns);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            model.setItem(row, column, new QStandardItem(QStringLiteral("基站%1-%2").arg(row).arg(column)));
+    }
+    auto* view = new KYVQTableView(page);
+    (new QVBoxLayout(page))->addWidget(view);
+    view->setModel(&model);
+    view->setAlternatingRowColors(true);
+    view->setItemDelegate(ownDelegate ? static_cast<QStyledItemDelegate*>(new StyledItemDelegate(view))
+                                      : new PlainDelegate(view));
+    if (opaque)
+        OpaqueViewport::Keep(view);
+    window.show();
+    QApplication::processEvents();
+    long counter = 1000000;
+    for (auto _ : state) {
+        for (int row = 0; row < 17; ++row) {
+            for (int column : {5, 6, 9})
+                model.item(row, column)->setText(QString::number(++counter) + QStringLiteral(" KB"));
+        }
+        QApplication::processEvents();
+    }
+    state.counters["us/cell"] = benchmark::Counter(static_cast<double>(state.iterations()) * 51,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    qApp->setStyleSheet(QString());
+}
+BENCHMARK(BM_ChangedCellsPainted)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_XYZToBLH(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 // The display's table view reports each press before the press acts; its delegate paints
-// no focus frame.
+// no focus frame and otherwise the same pixels as the styled delegate, under every skin.
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -19,7 +20,33 @@ private slots:
     void pressIsReportedBeforeTheSelectionChanges();
     void delegatePaintsNoFocusFrame_data();
     void delegatePaintsNoFocusFrame();
+    void delegatePaintsAsTheStyledDelegate_data();
+    void delegatePaintsAsTheStyledDelegate();
+    void cellNotShownAsSelectedKeepsItsHighlight();
 };
+
+namespace {
+
+// The styled delegate with the focus frame left out, as the tables painted before.
+class PlainDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain(option);
+        plain.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(painter, plain, index);
+    }
+};
+
+QString SkinText(const QString& file)
+{
+    QFile skin(QStringLiteral(ORVANE_SOURCE_DIR "/resources/") + file);
+    return skin.open(QIODevice::ReadOnly) ? QString::fromUtf8(skin.readAll()) : QString();
+}
+
+}  // namespace
 
 void KYVQTableViewTest::pressIsReportedBeforeTheSelectionChanges_data()
 {
@@ -97,6 +124,79 @@ void KYVQTableViewTest::delegatePaintsNoFocusFrame()
         return image;
     };
     QTEST(paint(true) != paint(false), "focusShows");
+}
+
+void KYVQTableViewTest::delegatePaintsAsTheStyledDelegate_data()
+{
+    QTest::addColumn<QString>("skin");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("no skin") << QString() << true;
+    QTest::newRow("gray") << "default.qss" << true;
+    QTest::newRow("black") << "default_black.qss" << true;
+    QTest::newRow("blue") << "default_blue.qss" << true;
+    QTest::newRow("gray, disabled") << "default.qss" << false;
+}
+
+// Cells of every kind the pages show (Latin, Chinese, empty, centred, too long for the
+// column, two lines, a selected row, alternate rows) against the styled delegate.
+void KYVQTableViewTest::delegatePaintsAsTheStyledDelegate()
+{
+    QFETCH(QString, skin);
+    QFETCH(bool, enabled);
+    const QString styleSheet = skin.isEmpty() ? QString() : SkinText(skin);
+    QVERIFY(skin.isEmpty() || !styleSheet.isEmpty());
+    qApp->setStyleSheet(styleSheet);
+    const QStringList texts = {QStringLiteral("12345.67 KB"), QStringLiteral("基站一号"), QString(),
+                               QStringLiteral("RTCM3.2 (1004,1012,1033) 这一格放不下的很长的文字"),
+                               QStringLiteral("two\nlines"), QStringLiteral("00:12:34")};
+    QStandardItemModel model(4, texts.size());
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < texts.size(); ++column) {
+            auto* item = new QStandardItem(texts[column]);
+            if (row == 2)
+                item->setTextAlignment(Qt::AlignCenter);
+            model.setItem(row, column, item);
+        }
+    }
+    auto grab = [&](bool ours) {
+        KYVQTableView view;
+        view.setModel(&model);
+        view.setAlternatingRowColors(true);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setItemDelegate(ours ? static_cast<QStyledItemDelegate*>(new StyledItemDelegate(&view))
+                                  : new PlainDelegate(&view));
+        view.resize(640, 200);
+        view.setEnabled(enabled);
+        view.selectRow(1);
+        return view.grab().toImage();
+    };
+    const QImage plain = grab(false);
+    QCOMPARE(grab(true), plain);
+    qApp->setStyleSheet(QString());
+}
+
+// A view that highlights only the text of a selected cell needs the text's size: there
+// the style is still given it.
+void KYVQTableViewTest::cellNotShownAsSelectedKeepsItsHighlight()
+{
+    QStandardItemModel model(1, 1);
+    model.setItem(0, 0, new QStandardItem(QStringLiteral("cell")));
+    KYVQTableView view;
+    view.setModel(&model);
+    auto paint = [&](const QStyledItemDelegate& delegate) {
+        QImage image(160, 30, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(&view);
+        option.rect = image.rect();
+        option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected;
+        option.showDecorationSelected = false;
+        option.displayAlignment = Qt::AlignCenter;
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0, 0));
+        return image;
+    };
+    QCOMPARE(paint(StyledItemDelegate()), paint(PlainDelegate()));
 }
 
 QTEST_MAIN(KYVQTableViewTest)
