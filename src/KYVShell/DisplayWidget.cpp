@@ -25,6 +25,7 @@
 #include "LogPaneWriter.h"
 #include "MapStations.h"
 #include "MapWidget.h"
+#include "OpaqueViewport.h"
 #include "PPPRAPages.h"
 #include "PagedTable.h"
 #include "StationRows.h"
@@ -36,6 +37,9 @@
 namespace {
 
 constexpr int kDisplayTimerMs = 1000;
+// The skins round the log panes' frames (3 px inside a 1 px border): their viewports
+// leave corners of this size to the frame.
+constexpr int kLogPaneCorner = 2;
 
 QGridLayout* NewGridLayout(QWidget* owner)
 {
@@ -257,6 +261,7 @@ void DisplayWidget::InitLogTextEdit()
 {
     m_LogTextEdit = new QTextEdit(m_LogPane);
     m_LogWriter = new LogPaneWriter(m_LogTextEdit);
+    OpaqueViewport::Keep(m_LogTextEdit, kLogPaneCorner);
     NewGridLayout(m_LogPane)->addWidget(m_LogTextEdit);
 }
 
@@ -268,6 +273,8 @@ void DisplayWidget::InitUpdLogTabWidget()
     m_UpdLogTextEdit = new QTextEdit(updTab);
     m_SystemLogWriter = new LogPaneWriter(m_SystemLogTextEdit);
     m_UpdLogWriter = new LogPaneWriter(m_UpdLogTextEdit);
+    OpaqueViewport::Keep(m_SystemLogTextEdit, kLogPaneCorner);
+    OpaqueViewport::Keep(m_UpdLogTextEdit, kLogPaneCorner);
     NewGridLayout(systemTab)->addWidget(m_SystemLogTextEdit);
     NewGridLayout(updTab)->addWidget(m_UpdLogTextEdit);
     m_UPDLBTabWidget->addTab(systemTab, tr("系统Log"));

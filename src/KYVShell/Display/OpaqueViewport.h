@@ -5,30 +5,34 @@
 class QAbstractScrollArea;
 class QEvent;
 
-// Keeps a table's viewport filling its own background while that background is one
-// opaque colour.
+// Keeps a scroll area's viewport filling its own background while that background is
+// one opaque colour.
 //
-// A style sheet that gives a table a background turns its viewport's fill off, so
-// that the frame's background shows through. The pixels are the same as when the
-// viewport fills the same colour itself, but a see-through viewport makes each
-// changed cell repaint every widget beneath it, up to the window. The style sheet
-// turns the fill off again whenever it polishes the table (a change of skin), so the
-// fill is put back after each polish. A background that is not one opaque colour
-// (transparent, a gradient) is left to the frame. Not for an area whose skin rounds
-// its frame's corners, as the text edits': the parent shows there, and a filled
-// viewport would cover it.
+// A style sheet that gives a table or a text edit a background turns its viewport's
+// fill off, so that the frame's background shows through. The pixels are the same as
+// when the viewport fills the same colour itself, but a see-through viewport makes
+// each changed cell or line repaint every widget beneath it, up to the window. The
+// style sheet turns the fill off again whenever it polishes the area (a change of
+// skin), so the fill is put back after each polish. A background that is not one
+// opaque colour (transparent, a gradient) is left to the frame.
+//
+// A skin that rounds the frame's corners shows the widgets beneath there: the given
+// corners of the viewport (squares of that many pixels) are left out of it, to the
+// frame. The area's content must keep clear of them (a text edit's document margin
+// does); they take no mouse presses either.
 class OpaqueViewport : public QObject
 {
 public:
     // The helper lives as a child of the area.
-    static void Keep(QAbstractScrollArea* area);
+    static void Keep(QAbstractScrollArea* area, int corner = 0);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    explicit OpaqueViewport(QAbstractScrollArea* area);
+    OpaqueViewport(QAbstractScrollArea* area, int corner);
     void Apply();
 
     QAbstractScrollArea* m_Area;
+    int m_Corner;
 };
