@@ -16,6 +16,10 @@ class QEvent;
 // skin), so the fill is put back after each polish. A background that is not one
 // opaque colour (transparent, a gradient) is left to the frame.
 //
+// A scroll bar that paints every pixel of itself opaque (as the skins' do) is marked
+// so too, checked after each polish and resize: when it changes (a new line in a log
+// pane moves its handle) it is repainted alone as well.
+//
 // A skin that rounds the frame's corners shows the widgets beneath there: the given
 // corners of the viewport (squares of that many pixels) are left out of it, to the
 // frame. The area's content must keep clear of them (a text edit's document margin
@@ -32,7 +36,10 @@ protected:
 private:
     OpaqueViewport(QAbstractScrollArea* area, int corner);
     void Apply();
+    void ApplyToScrollBars();
 
     QAbstractScrollArea* m_Area;
     int m_Corner;
+    bool m_CheckQueued = false;
+    bool m_Checking = false;  // the events a check's rendering sends change nothing
 };

@@ -1,7 +1,8 @@
 // A table or a text edit whose skin gives it one opaque background fills its viewport
-// itself (a text edit's rounded corners left to its frame): the same pixels as the
-// frame's background showing through, and a changed cell or a new line repaints the
-// viewport, not the widgets beneath it, also after a change of skin.
+// itself (a text edit's rounded corners left to its frame), and its scroll bar is
+// marked opaque: the same pixels as the frame's background showing through, and a
+// changed cell or a new line repaints the viewport and the scroll bar, not the
+// widgets beneath them, also after a change of skin.
 #include <QApplication>
 #include <QFile>
 #include <QPaintEvent>
@@ -168,10 +169,13 @@ void OpaqueViewportTest::changeRepaintsTheViewport_data()
     QTest::newRow("table not kept") << false << false << "default.qss" << -1L;
     QTest::newRow("text edit kept") << true << true << "default.qss" << corners;
     QTest::newRow("text edit kept, skin changed") << true << true << "default_blue.qss" << corners;
+    QTest::newRow("text edit kept, see-through scroll bar")
+        << true << true << "QScrollBar { background: transparent; } QScrollBar::handle { background: gray; }" << -1L;
     QTest::newRow("text edit not kept") << true << false << "default.qss" << -1L;
 }
 
-// Beneath the viewport (its scroll bar may change too); -1: more than its corners.
+// Beneath the area (a new line also moves the scroll bar's handle); -1: more than
+// the viewport's corners.
 void OpaqueViewportTest::changeRepaintsTheViewport()
 {
     QFETCH(bool, textEdit);
@@ -185,7 +189,7 @@ void OpaqueViewportTest::changeRepaintsTheViewport()
     qApp->setStyleSheet(secondSkin.endsWith(QLatin1String(".qss")) ? SkinText(secondSkin) : secondSkin);
     QApplication::processEvents();
     QWidget* shown = window.area->viewport();
-    PaintCounter beneath(window.page, QRect(shown->mapTo(window.page, QPoint(0, 0)), shown->size()));
+    PaintCounter beneath(window.page, window.area->geometry());
     PaintCounter viewport(shown, shown->rect());
     window.Change();
     QTRY_VERIFY(viewport.pixels > 0);
