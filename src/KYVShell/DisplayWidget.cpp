@@ -33,6 +33,7 @@
 #include "TableColumns.h"
 #include "UpdClientPage.h"
 #include "UserPage.h"
+#include "WebMapBackend.h"
 
 namespace {
 
@@ -745,6 +746,7 @@ void DisplayWidget::SetBaseStationInfo(StationInfoMsg::BaseStationInfoResponse* 
     const QVector<BaseRoverPages::OnlineStation> online = m_StationPages->FillBase(*answer, sessionId);
     if (!MapShown())
         return;
+    MapScriptBatch batch;
     for (const BaseRoverPages::OnlineStation& base : online)
         m_MapWidget->DrawBaseStation(base.name.c_str(), base.b, base.l, base.h, 0);
 }
@@ -754,6 +756,7 @@ void DisplayWidget::SetRoverStationInfo(StationInfoMsg::RoverStationInfoResponse
     const QVector<BaseRoverPages::OnlineStation> online = m_StationPages->FillRover(*answer, sessionId);
     if (!MapShown())
         return;
+    MapScriptBatch batch;
     for (const BaseRoverPages::OnlineStation& rover : online)
         m_MapWidget->DrawMoveStation(rover.name.c_str(), rover.b, rover.l, rover.h);
 }

@@ -100,3 +100,16 @@ QString ClearRoverStationsScript()
 {
     return QStringLiteral("clear_roverStations()");
 }
+
+QString JoinMapScripts(const QStringList& scripts)
+{
+    if (scripts.size() == 1)
+        return scripts.first();
+    QString joined;
+    for (const QString& script : scripts) {
+        // The line break ends a comment the script may end with.
+        joined += QLatin1String("try {\n") + script
+                  + QLatin1String("\n} catch (e) { setTimeout(function () { throw e; }, 0); }\n");
+    }
+    return joined;
+}

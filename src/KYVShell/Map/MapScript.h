@@ -8,6 +8,7 @@
 // the literal or be read as a placeholder.
 
 #include <QString>
+#include <QStringList>
 
 QString MapScriptStringLiteral(const QString& text);
 
@@ -21,3 +22,8 @@ QString SetMapCenterScript(double latitude, double longitude);
 QString ClearStationsScript();
 QString ClearBaseStationsScript();
 QString ClearRoverStationsScript();
+
+// Scripts sent together as one run in the page: one script as it is; more, each in a
+// block of its own, in their order, so that one that fails leaves the next to run
+// (its error is raised again on its own, as a separate run's would be).
+QString JoinMapScripts(const QStringList& scripts);

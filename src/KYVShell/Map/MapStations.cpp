@@ -4,6 +4,7 @@
 
 #include "MapWidget.h"
 #include "StationRows.h"
+#include "WebMapBackend.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ double ParseDegreeMinuteSecond(const QString& text)
 
 void DrawMapStations(MapWidget& map, const QVector<MapStation>& stations)
 {
+    MapScriptBatch batch;
     for (const MapStation& station : stations) {
         const std::string name = station.name.toStdString();
         if (station.kind == MapStation::Rover)

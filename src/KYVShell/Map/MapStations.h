@@ -38,5 +38,6 @@ QVector<MapStation> UpdStationsForMap(const QAbstractItemModel& model);
 // sign on the degrees applies to minutes and seconds too, also for -0°.
 double ParseDegreeMinuteSecond(const QString& text);
 
-// Draws each station on the current map; the whole UTF-8 name travels.
+// Draws each station on the current map, in one batch of scripts; the whole UTF-8
+// name travels.
 void DrawMapStations(MapWidget& map, const QVector<MapStation>& stations);

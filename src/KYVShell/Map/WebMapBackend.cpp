@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QStringList>
+#include <QVector>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -29,6 +31,7 @@ public:
     void LoadPage(QWidget* view, const QUrl& url) override
     {
         if (auto* web = qobject_cast<QWebEngineView*>(view)) {
+            Send(web);
             FilterOf(web).Forget();
             web->load(url);
         }
@@ -38,17 +41,49 @@ public:
     {
         if (auto* web = qobject_cast<QWebEngineView*>(view)) {
             if (FilterOf(web).Pass(call, script, m_Clock.elapsed()))
-                web->page()->runJavaScript(script);
+                Run(web, script);
         }
     }
 
     void RunScript(QWidget* view, const QString& script) override
     {
         if (auto* web = qobject_cast<QWebEngineView*>(view))
-            web->page()->runJavaScript(script);
+            Run(web, script);
+    }
+
+    void BeginBatch() override { ++m_BatchDepth; }
+
+    void EndBatch() override
+    {
+        if (m_BatchDepth == 0 || --m_BatchDepth > 0)
+            return;
+        const QVector<QWebEngineView*> views = m_Gathered;
+        for (QWebEngineView* web : views)
+            Send(web);
     }
 
 private:
+    void Run(QWebEngineView* web, const QString& script)
+    {
+        if (m_BatchDepth == 0) {
+            web->page()->runJavaScript(script);
+            return;
+        }
+        if (!m_Gathered.contains(web))
+            m_Gathered.append(web);
+        FilterOf(web);  // a view gone before the batch ends takes its scripts along
+        m_Scripts[web].append(script);
+    }
+
+    // The view's gathered scripts as one run.
+    void Send(QWebEngineView* web)
+    {
+        m_Gathered.removeOne(web);
+        const QStringList scripts = m_Scripts.take(web);
+        if (!scripts.isEmpty())
+            web->page()->runJavaScript(JoinMapScripts(scripts));
+    }
+
     // Calls sent while a document loads may be lost, and a new document has no
     // markers: both ends of a load forget what was sent.
     MapCallFilter& FilterOf(QWebEngineView* view)
@@ -59,7 +94,11 @@ private:
         const auto forget = [this, view] { m_Filters[view].Forget(); };
         QObject::connect(view, &QWebEngineView::loadStarted, view, forget);
         QObject::connect(view, &QWebEngineView::loadFinished, view, forget);
-        QObject::connect(view, &QObject::destroyed, [this](QObject* gone) { m_Filters.remove(gone); });
+        QObject::connect(view, &QObject::destroyed, [this](QObject* gone) {
+            m_Filters.remove(gone);
+            m_Scripts.remove(gone);
+            m_Gathered.removeOne(static_cast<QWebEngineView*>(gone));
+        });
         if (!m_Clock.isValid())
             m_Clock.start();
         return *m_Filters.insert(view, MapCallFilter());
@@ -67,11 +106,24 @@ private:
 
     QHash<QObject*, MapCallFilter> m_Filters;
     QElapsedTimer m_Clock;
+    int m_BatchDepth = 0;
+    QVector<QWebEngineView*> m_Gathered;  // views with scripts, in the order of their first
+    QHash<QObject*, QStringList> m_Scripts;
 };
 
 WebMapBackend* g_Backend = nullptr;
 
 } // namespace
+
+MapScriptBatch::MapScriptBatch() : m_Backend(CurrentWebMapBackend())
+{
+    m_Backend.BeginBatch();
+}
+
+MapScriptBatch::~MapScriptBatch()
+{
+    m_Backend.EndBatch();
+}
 
 WebMapBackend& WebEngineMapBackend()
 {

@@ -30,15 +30,38 @@ public:
         (void)call;
         RunScript(view, script);
     }
+    // Between the two, the scripts for a view may be gathered and sent as one run
+    // when the outermost batch ends; this one sends each at once.
+    virtual void BeginBatch() {}
+    virtual void EndBatch() {}
 };
 
 // The web engine's backend. It sends a page only the station calls that can change
 // it (MapCallFilter), one filter a view, forgotten whenever the view loads a document.
+// Within a batch it gathers a view's scripts into one run (JoinMapScripts), sent in
+// their order when the batch ends, before a page load asked for in it: each run of a
+// script costs the page process memory until its next full garbage collection,
+// whatever the script, and the display draws its stations many at a time.
 WebMapBackend& WebEngineMapBackend();
 // The backend in use: the web engine's unless a test set another.
 WebMapBackend& CurrentWebMapBackend();
 // backend is borrowed until it is replaced; null goes back to the web engine.
 void SetWebMapBackend(WebMapBackend* backend);
+
+// The scripts sent to the views while it lives go as one run a view (where the
+// backend in use gathers them), at its end: for the draws of many stations made at
+// one time.
+class MapScriptBatch
+{
+public:
+    MapScriptBatch();
+    ~MapScriptBatch();
+    MapScriptBatch(const MapScriptBatch&) = delete;
+    MapScriptBatch& operator=(const MapScriptBatch&) = delete;
+
+private:
+    WebMapBackend& m_Backend;
+};
 
 // The steps both views share, through the backend in use; a null view does nothing.
 void RunMapScript(QWidget* view, const QString& script);

@@ -16,6 +16,7 @@
 #include "LoopbackHttpServer.h"
 #include "MapScript.h"
 #include "MapServiceConfig.h"
+#include "WebMapBackend.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ private slots:
     void baiduPageKeepsAndReplacesMarkers();
     void baiduPageSwitchesAndClear();
     void unchangedDrawsStayInTheClient();
+    void batchedScriptsRunInOrderAtItsEnd();
     void unconfiguredPagesStayHarmless_data();
     void unconfiguredPagesStayHarmless();
 };
@@ -292,6 +294,43 @@ void MapPageTest::baiduPageSwitchesAndClear()
 
 // Every script run leaves garbage in the page process until its next full
 // collection, so the display timer's unchanged rover draws are not sent again.
+// A batch's scripts reach the page when it ends, in their order, one failing
+// leaving the next to run; a page load asked for in the batch comes after them.
+void MapPageTest::batchedScriptsRunInOrderAtItsEnd()
+{
+    StubbedBaiduPage page;
+    BaiduMapView& view = page.View();
+    QVERIFY(page.Load());
+    Js(&view, "window.reached = []; ['draw_base_station', 'draw_move_station', 'delete_move_station'].forEach("
+              "function (f) { var real = window[f]; window[f] = function (name) { reached.push(f + ' ' + "
+              "name); return real.apply(this, arguments); }; }); window.errors = 0; "
+              "window.addEventListener('error', function () { ++errors; });");
+    {
+        MapScriptBatch outer;
+        view.DrawMoveStation("R1", 31.6, 121.5, 0);
+        {
+            MapScriptBatch inner;
+            view.DeleteMoveStation("R1");
+        }
+        RunMapScript(&view, "no_such_function()");
+        view.DrawMoveStation("R2", 31.7, 121.5, 0);
+        view.DrawBaseStation("B1", 31.2, 121.5, 0, 0);
+        QCOMPARE(Js(&view, "reached.length").toInt(), 0);
+    }
+    QCOMPARE(Js(&view, "reached.join('|')").toString(),
+             QString("draw_move_station R1|delete_move_station R1|draw_move_station R2|draw_base_station B1"));
+    QTRY_COMPARE_WITH_TIMEOUT(Js(&view, "errors").toInt(), 1, kWaitMs);
+    QCOMPARE(Js(&view, "[baseStations.length, roverStations.length]").toList(), QVariantList({1, 1}));
+
+    // Drawn before the new document, which has nothing drawn.
+    {
+        MapScriptBatch batch;
+        view.DrawMoveStation("R3", 31.8, 121.5, 0);
+        QVERIFY(page.Load());
+    }
+    QCOMPARE(Js(&view, "roverStations.length").toInt(), 0);
+}
+
 void MapPageTest::unchangedDrawsStayInTheClient()
 {
     StubbedBaiduPage page;

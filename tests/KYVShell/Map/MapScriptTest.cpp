@@ -40,6 +40,11 @@ void MapScriptTest::scripts_data()
     QTest::newRow("chinese name unchanged") << DeleteBaseStationScript(QString::fromUtf8("南京基站01"))
         << QString::fromUtf8("delete_base_station(\"南京基站01\")");
     QTest::newRow("empty name") << DeleteMoveStationScript(QString()) << "delete_move_station(\"\")";
+    // Scripts sent as one run: one as it is; more each in a block of its own, in order.
+    const QString rethrow = "\n} catch (e) { setTimeout(function () { throw e; }, 0); }\n";
+    QTest::newRow("one joined script") << JoinMapScripts({"clear_stations()"}) << "clear_stations()";
+    QTest::newRow("joined scripts") << JoinMapScripts({"a()", "b() // ends in a comment", "c()"})
+        << "try {\na()" + rethrow + "try {\nb() // ends in a comment" + rethrow + "try {\nc()" + rethrow;
 }
 
 void MapScriptTest::scripts()
