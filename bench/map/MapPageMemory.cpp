@@ -3,11 +3,12 @@
 // rover draws as the display timer does, and prints the page process's memory every so
 // many calls. A long run tells whether the page keeps something for every call.
 //
-//   map_page_memory [--calls N] [--every N] [--rovers N] [--moving] [--stub FILE]
+//   map_page_memory [--calls N] [--every N] [--rovers N] [--moving] [--batched] [--stub FILE]
 //                   [--script TEXT] [--interval MS] [--no-gc]
 //
 // The draws go through the view as the display's do. --moving gives every round new
 // positions (new script texts); without it the rovers stand still, as in the soak.
+// --batched sends each round's draws as one run, as the display's timer does.
 // --stub serves that file as the Maps API on loopback. --script runs that text in the
 // page instead, past the view. --interval waits that long between rounds (the display
 // timer's is 1000 ms); --no-gc reads without collecting. Put
@@ -22,11 +23,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "BaiduMapView.h"
 #include "HeadlessWebEngine.h"
 #include "LoopbackHttpServer.h"
 #include "MapServiceConfig.h"
+#include "WebMapBackend.h"
 
 namespace {
 
@@ -79,6 +82,7 @@ int main(int argc, char** argv)
     QString script;
     int interval = 0;
     bool noGc = false;
+    bool batched = false;
     for (int i = 1; i < argc; ++i) {
         const bool value = i + 1 < argc;
         if (!std::strcmp(argv[i], "--calls") && value)
@@ -97,6 +101,8 @@ int main(int argc, char** argv)
             interval = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--no-gc"))
             noGc = true;
+        else if (!std::strcmp(argv[i], "--batched"))
+            batched = true;
     }
 
     QByteArray stub;
@@ -129,8 +135,8 @@ int main(int argc, char** argv)
     QWebEnginePage* page = view.page();
     const qint64 pid = page->renderProcessPid();
     const bool gc = !noGc && Js(page, "typeof gc === 'function'").toBool();
-    std::printf("# renderer %lld, api %s, %s rovers %d, gc %s\n", pid, stub.isEmpty() ? "none" : "stub",
-                moving ? "moving" : "still", rovers, gc ? "yes" : "no");
+    std::printf("# renderer %lld, api %s, %s rovers %d%s, gc %s\n", pid, stub.isEmpty() ? "none" : "stub",
+                moving ? "moving" : "still", rovers, batched ? " batched" : "", gc ? "yes" : "no");
     std::printf("# calls seconds private_dirty_kb pss_kb js_used_kb stations\n");
     std::fflush(stdout);
 
@@ -141,6 +147,7 @@ int main(int argc, char** argv)
         names << QByteArray("rover") + QByteArray::number(r + 1);
     long sent = 0;
     for (long round = 0; sent < calls; ++round) {
+        std::unique_ptr<MapScriptBatch> batch(batched ? new MapScriptBatch() : nullptr);
         for (int r = 0; r < rovers && sent < calls; ++r, ++sent) {
             if (!script.isEmpty()) {
                 page->runJavaScript(script);
@@ -149,6 +156,7 @@ int main(int argc, char** argv)
             const double drift = moving ? (round % 1000) * 1e-4 : 0;
             view.DrawMoveStation(names[r].constData(), 31.24 + r * 0.01 + drift, 121.48 + r * 0.01, 10);
         }
+        batch.reset();
         if (sent % every < rovers || sent >= calls) {
             if (gc)
                 Js(page, "gc(); gc();");
