@@ -37,6 +37,7 @@
 #include "OpaqueViewport.h"
 #include "StationRows.h"
 #include "StyledItemDelegate.h"
+#include "support/PlainItemDelegate.h"
 
 extern "C" void* __libc_malloc(size_t size);
 extern "C" void* __libc_calloc(size_t count, size_t size);
@@ -333,19 +334,6 @@ void BM_UserTableFill(benchmark::State& state)
 }
 BENCHMARK(BM_UserTableFill)->Arg(100)->Arg(1000)->Arg(9000)->Unit(benchmark::kMillisecond);
 
-// The delegate the tables had before: the styled one with the focus frame left out.
-class PlainDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem plain(option);
-        plain.state &= ~QStyle::State_HasFocus;
-        QStyledItemDelegate::paint(painter, plain, index);
-    }
-};
-
 void BM_ChangedCellsPainted(benchmark::State& state)
 {
     const bool ownDelegate = state.range(0) != 0;
@@ -374,7 +362,7 @@ void BM_ChangedCellsPainted(benchmark::State& state)
     view->setModel(&model);
     view->setAlternatingRowColors(true);
     view->setItemDelegate(ownDelegate ? static_cast<QStyledItemDelegate*>(new StyledItemDelegate(view))
-                                      : new PlainDelegate(view));
+                                      : new PlainItemDelegate(view));
     if (opaque)
         OpaqueViewport::Keep(view);
     window.show();

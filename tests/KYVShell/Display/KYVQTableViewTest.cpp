@@ -10,6 +10,7 @@
 
 #include "KYVQTableView.h"
 #include "StyledItemDelegate.h"
+#include "support/PlainItemDelegate.h"
 
 class KYVQTableViewTest : public QObject
 {
@@ -26,19 +27,6 @@ private slots:
 };
 
 namespace {
-
-// The styled delegate with the focus frame left out, as the tables painted before.
-class PlainDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        QStyleOptionViewItem plain(option);
-        plain.state &= ~QStyle::State_HasFocus;
-        QStyledItemDelegate::paint(painter, plain, index);
-    }
-};
 
 QString SkinText(const QString& file)
 {
@@ -164,7 +152,7 @@ void KYVQTableViewTest::delegatePaintsAsTheStyledDelegate()
         view.setAlternatingRowColors(true);
         view.setSelectionBehavior(QAbstractItemView::SelectRows);
         view.setItemDelegate(ours ? static_cast<QStyledItemDelegate*>(new StyledItemDelegate(&view))
-                                  : new PlainDelegate(&view));
+                                  : new PlainItemDelegate(&view));
         view.resize(640, 200);
         view.setEnabled(enabled);
         view.selectRow(1);
@@ -196,7 +184,7 @@ void KYVQTableViewTest::cellNotShownAsSelectedKeepsItsHighlight()
         delegate.paint(&painter, option, model.index(0, 0));
         return image;
     };
-    QCOMPARE(paint(StyledItemDelegate()), paint(PlainDelegate()));
+    QCOMPARE(paint(StyledItemDelegate()), paint(PlainItemDelegate()));
 }
 
 QTEST_MAIN(KYVQTableViewTest)

@@ -76,6 +76,15 @@ QByteArray StubSource()
 
 // The Baidu page in a view, against the stub of the Maps API served on loopback at
 // that path with that key. The view reads the settings when it is made.
+// From now on the page's window.reached lists the draw and delete calls that reach
+// its functions, as "function name".
+void RecordStationCalls(QWebEngineView* view)
+{
+    Js(view, "window.reached = []; ['draw_base_station', 'draw_move_station', 'delete_move_station'].forEach("
+             "function (f) { var real = window[f]; window[f] = function (name) { reached.push(f + ' ' + "
+             "name); return real.apply(this, arguments); }; })");
+}
+
 class StubbedBaiduPage
 {
 public:
@@ -301,10 +310,8 @@ void MapPageTest::batchedScriptsRunInOrderAtItsEnd()
     StubbedBaiduPage page;
     BaiduMapView& view = page.View();
     QVERIFY(page.Load());
-    Js(&view, "window.reached = []; ['draw_base_station', 'draw_move_station', 'delete_move_station'].forEach("
-              "function (f) { var real = window[f]; window[f] = function (name) { reached.push(f + ' ' + "
-              "name); return real.apply(this, arguments); }; }); window.errors = 0; "
-              "window.addEventListener('error', function () { ++errors; });");
+    RecordStationCalls(&view);
+    Js(&view, "window.errors = 0; window.addEventListener('error', function () { ++errors; });");
     {
         MapScriptBatch outer;
         view.DrawMoveStation("R1", 31.6, 121.5, 0);
@@ -336,10 +343,7 @@ void MapPageTest::unchangedDrawsStayInTheClient()
     StubbedBaiduPage page;
     BaiduMapView& view = page.View();
     QVERIFY(page.Load());
-    // What reaches the page's functions.
-    Js(&view, "window.reached = []; ['draw_base_station', 'draw_move_station', 'delete_move_station'].forEach("
-              "function (f) { var real = window[f]; window[f] = function (name) { reached.push(f + ' ' + "
-              "name); return real.apply(this, arguments); }; })");
+    RecordStationCalls(&view);
     for (int second = 0; second < 50; ++second)
         view.DrawMoveStation("R1", 31.6, 121.5, 0);
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
