@@ -28,6 +28,22 @@ private slots:
 
 namespace {
 
+// The view's first cell painted alone, selected, with the option's state flags,
+// decoration and alignment (the rest from the view).
+QImage PaintSelectedCell(const QStyledItemDelegate& delegate, const QTableView& view, const QStyleOptionViewItem& given)
+{
+    QImage image(160, 30, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QStyleOptionViewItem option(given);
+    const QStyle::State state = given.state;
+    option.initFrom(&view);
+    option.rect = image.rect();
+    option.state = state | QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected;
+    QPainter painter(&image);
+    delegate.paint(&painter, option, view.model()->index(0, 0));
+    return image;
+}
+
 QString SkinText(const QString& file)
 {
     QFile skin(QStringLiteral(ORVANE_SOURCE_DIR "/resources/") + file);
@@ -99,17 +115,10 @@ void KYVQTableViewTest::delegatePaintsNoFocusFrame()
     view.setModel(&model);
     QStyledItemDelegate* delegate = ours ? new StyledItemDelegate(&view) : new QStyledItemDelegate(&view);
     auto paint = [&](bool focused) {
-        QImage image(120, 30, QImage::Format_ARGB32);
-        image.fill(Qt::white);
         QStyleOptionViewItem option;
-        option.initFrom(&view);
-        option.rect = image.rect();
-        option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected;
         if (focused)
             option.state |= QStyle::State_HasFocus;
-        QPainter painter(&image);
-        delegate->paint(&painter, option, model.index(0, 0));
-        return image;
+        return PaintSelectedCell(*delegate, view, option);
     };
     QTEST(paint(true) != paint(false), "focusShows");
 }
@@ -171,20 +180,10 @@ void KYVQTableViewTest::cellNotShownAsSelectedKeepsItsHighlight()
     model.setItem(0, 0, new QStandardItem(QStringLiteral("cell")));
     KYVQTableView view;
     view.setModel(&model);
-    auto paint = [&](const QStyledItemDelegate& delegate) {
-        QImage image(160, 30, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QStyleOptionViewItem option;
-        option.initFrom(&view);
-        option.rect = image.rect();
-        option.state = QStyle::State_Enabled | QStyle::State_Active | QStyle::State_Selected;
-        option.showDecorationSelected = false;
-        option.displayAlignment = Qt::AlignCenter;
-        QPainter painter(&image);
-        delegate.paint(&painter, option, model.index(0, 0));
-        return image;
-    };
-    QCOMPARE(paint(StyledItemDelegate()), paint(PlainItemDelegate()));
+    QStyleOptionViewItem option;
+    option.showDecorationSelected = false;
+    option.displayAlignment = Qt::AlignCenter;
+    QCOMPARE(PaintSelectedCell(StyledItemDelegate(), view, option), PaintSelectedCell(PlainItemDelegate(), view, option));
 }
 
 QTEST_MAIN(KYVQTableViewTest)
