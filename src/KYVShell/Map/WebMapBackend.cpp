@@ -57,9 +57,9 @@ public:
     {
         if (m_BatchDepth == 0 || --m_BatchDepth > 0)
             return;
-        const QVector<QWebEngineView*> views = m_Gathered;
-        for (QWebEngineView* web : views)
-            Send(web);
+        const QVector<QObject*> views = m_Gathered;
+        for (QObject* view : views)
+            Send(static_cast<QWebEngineView*>(view));
     }
 
 private:
@@ -97,7 +97,7 @@ private:
         QObject::connect(view, &QObject::destroyed, [this](QObject* gone) {
             m_Filters.remove(gone);
             m_Scripts.remove(gone);
-            m_Gathered.removeOne(static_cast<QWebEngineView*>(gone));
+            m_Gathered.removeOne(gone);
         });
         if (!m_Clock.isValid())
             m_Clock.start();
@@ -107,7 +107,7 @@ private:
     QHash<QObject*, MapCallFilter> m_Filters;
     QElapsedTimer m_Clock;
     int m_BatchDepth = 0;
-    QVector<QWebEngineView*> m_Gathered;  // views with scripts, in the order of their first
+    QVector<QObject*> m_Gathered;  // views with scripts, in the order of their first
     QHash<QObject*, QStringList> m_Scripts;
 };
 
