@@ -1,5 +1,8 @@
 #include "WebMapBackend.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QStringList>
@@ -57,9 +60,10 @@ public:
     {
         if (m_BatchDepth == 0 || --m_BatchDepth > 0)
             return;
-        const QVector<QObject*> views = m_Gathered;
-        for (QObject* view : views)
-            Send(static_cast<QWebEngineView*>(view));
+        const QVector<Gathered> gathered = std::move(m_Gathered);
+        m_Gathered.clear();
+        for (const Gathered& view : gathered)
+            static_cast<QWebEngineView*>(view.view)->page()->runJavaScript(JoinMapScripts(view.scripts));
     }
 
 private:
@@ -69,19 +73,35 @@ private:
             web->page()->runJavaScript(script);
             return;
         }
-        if (!m_Gathered.contains(web))
-            m_Gathered.append(web);
         FilterOf(web);  // a view gone before the batch ends takes its scripts along
-        m_Scripts[web].append(script);
+        const auto it = FindGathered(web);
+        if (it != m_Gathered.end())
+            it->scripts.append(script);
+        else
+            m_Gathered.append({web, {script}});
     }
 
     // The view's gathered scripts as one run.
     void Send(QWebEngineView* web)
     {
-        m_Gathered.removeOne(web);
-        const QStringList scripts = m_Scripts.take(web);
-        if (!scripts.isEmpty())
-            web->page()->runJavaScript(JoinMapScripts(scripts));
+        const auto it = FindGathered(web);
+        if (it == m_Gathered.end())
+            return;
+        const QStringList scripts = std::move(it->scripts);
+        m_Gathered.erase(it);
+        web->page()->runJavaScript(JoinMapScripts(scripts));
+    }
+
+    struct Gathered
+    {
+        QObject* view;
+        QStringList scripts;
+    };
+
+    QVector<Gathered>::iterator FindGathered(const QObject* view)
+    {
+        return std::find_if(m_Gathered.begin(), m_Gathered.end(),
+                            [view](const Gathered& gathered) { return gathered.view == view; });
     }
 
     // Calls sent while a document loads may be lost, and a new document has no
@@ -96,8 +116,9 @@ private:
         QObject::connect(view, &QWebEngineView::loadFinished, view, forget);
         QObject::connect(view, &QObject::destroyed, [this](QObject* gone) {
             m_Filters.remove(gone);
-            m_Scripts.remove(gone);
-            m_Gathered.removeOne(gone);
+            const auto it = FindGathered(gone);
+            if (it != m_Gathered.end())
+                m_Gathered.erase(it);
         });
         if (!m_Clock.isValid())
             m_Clock.start();
@@ -107,8 +128,7 @@ private:
     QHash<QObject*, MapCallFilter> m_Filters;
     QElapsedTimer m_Clock;
     int m_BatchDepth = 0;
-    QVector<QObject*> m_Gathered;  // views with scripts, in the order of their first
-    QHash<QObject*, QStringList> m_Scripts;
+    QVector<Gathered> m_Gathered;  // views with scripts, in the order of their first
 };
 
 WebMapBackend* g_Backend = nullptr;
