@@ -1,7 +1,6 @@
 // The display's table view reports each press before the press acts; its delegate paints
 // no focus frame and otherwise the same pixels as the styled delegate, under every skin.
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
@@ -11,6 +10,7 @@
 #include "KYVQTableView.h"
 #include "StyledItemDelegate.h"
 #include "support/PlainItemDelegate.h"
+#include "support/SkinText.h"
 
 class KYVQTableViewTest : public QObject
 {
@@ -42,12 +42,6 @@ QImage PaintSelectedCell(const QStyledItemDelegate& delegate, const QTableView& 
     QPainter painter(&image);
     delegate.paint(&painter, option, view.model()->index(0, 0));
     return image;
-}
-
-QString SkinText(const QString& file)
-{
-    QFile skin(QStringLiteral(ORVANE_SOURCE_DIR "/resources/") + file);
-    return skin.open(QIODevice::ReadOnly) ? QString::fromUtf8(skin.readAll()) : QString();
 }
 
 }  // namespace

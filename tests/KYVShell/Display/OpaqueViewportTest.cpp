@@ -4,7 +4,6 @@
 // changed cell or a new line repaints the viewport and the scroll bar, not the
 // widgets beneath them, also after a change of skin.
 #include <QApplication>
-#include <QFile>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -16,17 +15,12 @@
 #include <QtTest>
 
 #include "OpaqueViewport.h"
+#include "support/SkinText.h"
 
 namespace {
 
 // The corners the skins' rounded text edit frames keep, as the display leaves them.
 constexpr int kTextEditCorner = 2;
-
-QString SkinText(const QString& file)
-{
-    QFile skin(QStringLiteral(ORVANE_SOURCE_DIR "/resources/") + file);
-    return skin.open(QIODevice::ReadOnly) ? QString::fromUtf8(skin.readAll()) : QString();
-}
 
 // Adds up the pixels a widget is asked to paint within a part of it.
 class PaintCounter : public QObject
