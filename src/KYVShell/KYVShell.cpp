@@ -835,9 +835,9 @@ void HeartbeatWatchdogProc(KYVShell* shell)
         case LoginSession::TickAction::None:
             break;
         }
-        if (stop.Wait(timings.watchdogWaitMs))
-            return;
-        if (stop.Wait(timings.watchdogPauseMs))
+        // The tick's wait and its pause in one wait on the stop event: the
+        // same period and the same prompt stop, with one wake-up a tick.
+        if (stop.Wait(timings.watchdogWaitMs + timings.watchdogPauseMs))
             return;
     }
 }
