@@ -8,7 +8,9 @@
 # Goals: the plain loop and the decode thread's step >= 0.9, the threaded layer
 # >= 0.8. Ratios are of wall-clock speeds; CPU-time ratios follow in brackets
 # (less disturbed by a loaded machine): of the single-thread paths, and of the
-# decode thread for the threaded layer.
+# decode thread for the threaded layer. The decoder parses each payload onto an
+# arena of its own: each path's speed against protobuf's parse on an arena
+# follows last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,7 +47,9 @@ for size in ("1", "10"):
     base, fast = median.get("BM_ParseAlone/" + size), fastest.get("BM_ParseAlone/" + size)
     if not base or not fast:
         continue
-    print(f"{size} MB: parse alone {base[0]:.1f} ms (median), {fast[0]:.1f} ms (fastest)")
+    arena = median.get("BM_ParseAloneOnArena/" + size)
+    print(f"{size} MB: parse alone {base[0]:.1f} ms (median), {fast[0]:.1f} ms (fastest)"
+          + (f"; on an arena {arena[0]:.1f} ms (median)" if arena else ""))
     for path, goal in goals.items():
         run, best = median.get(f"{path}/{size}"), fastest.get(f"{path}/{size}")
         if not run or not best:
@@ -57,6 +61,8 @@ for size in ("1", "10"):
         elif run[2]:
             line += f"  [decode thread cpu {base[1] / run[2]:.2f}x]"
         line += f"  [fastest {best[0]:.1f} ms, {fast[0] / best[0]:.2f}x]"
+        if arena:
+            line += f"  [against the arena parse {arena[0] / run[0]:.2f}x]"
         line += "  goal >= %.1f: %s" % (goal, "met" if wall >= goal else "NOT met")
         print(line)
 EOF

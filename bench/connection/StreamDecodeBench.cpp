@@ -2,6 +2,8 @@
 // what a control server sends (1 MB and 10 MB):
 //   BM_ParseAlone:    each frame's payload parsed into a fresh message of its
 //                     type (new, parse, delete): the floor.
+//   BM_ParseAloneOnArena: the same on a fresh arena of protobuf's defaults
+//                     (the decoder parses onto an arena of its own).
 //   BM_PlainLoop:     ParseFrameCallback over the stream in 20000-byte windows
 //                     (sync search, both CRCs, parse, unknown-field drop,
 //                     decoded message).
@@ -16,6 +18,7 @@
 // Compare bytes_per_second of one run; scripts/bench_decode.sh prints the
 // ratios.
 #include <benchmark/benchmark.h>
+#include <google/protobuf/arena.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -95,6 +98,20 @@ void BM_ParseAlone(benchmark::State& state) {
         decoded = 0;
         for (const Stream::Payload& p : s.payloads) {
             std::unique_ptr<google::protobuf::Message> m(p.prototype->New());
+            if (m->ParseFromArray(s.bytes.data() + p.offset, p.length)) ++decoded;
+        }
+    }
+    Finish(state, s, decoded);
+}
+
+void BM_ParseAloneOnArena(benchmark::State& state) {
+    const Stream& s = StreamOf(static_cast<size_t>(state.range(0)));
+    size_t decoded = 0;
+    for (auto _ : state) {
+        decoded = 0;
+        for (const Stream::Payload& p : s.payloads) {
+            google::protobuf::Arena arena;
+            google::protobuf::Message* m = p.prototype->New(&arena);
             if (m->ParseFromArray(s.bytes.data() + p.offset, p.length)) ++decoded;
         }
     }
@@ -275,6 +292,7 @@ void BM_ThreadedLayer(benchmark::State& state) {
 void Sizes(benchmark::internal::Benchmark* b) { b->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond); }
 
 BENCHMARK(BM_ParseAlone)->Apply(Sizes);
+BENCHMARK(BM_ParseAloneOnArena)->Apply(Sizes);
 BENCHMARK(BM_PlainLoop)->Apply(Sizes);
 BENCHMARK(BM_DecodeStep)->Apply(Sizes);
 BENCHMARK(BM_ThreadedLayer)->Apply(Sizes)->UseManualTime();

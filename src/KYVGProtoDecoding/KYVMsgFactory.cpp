@@ -1,7 +1,9 @@
 #include "KYVMsgFactory.h"
 
+#include <algorithm>
 #include <memory>
 
+#include <google/protobuf/arena.h>
 #include <google/protobuf/message.h>
 #include <google/protobuf/unknown_field_set.h>
 
@@ -90,6 +92,21 @@ KYV_ROWS_OF(PPPRAInfoMsg::PPPRAUserInfoResponse, user_info)
 #undef KYV_PARTS_OF
 #undef KYV_ROWS_OF
 
+// A decoded payload lives on an arena of its own: a page of rows is a few
+// blocks to allocate, and to free on whichever thread drops the answer last,
+// instead of hundreds of small pieces. The first block is sized from the
+// payload's bytes (the decoded form takes a few times as much); the blocks
+// stay below the allocator's threshold for mapping pages of their own.
+std::unique_ptr<google::protobuf::Arena> NewPayloadArena(int payloadBytes)
+{
+    constexpr size_t kFirstBlockMin = 256;
+    constexpr size_t kBlockMax = 64 * 1024;
+    google::protobuf::ArenaOptions options;
+    options.start_block_size = std::min(kBlockMax, std::max(kFirstBlockMin, 4 * static_cast<size_t>(payloadBytes)));
+    options.max_block_size = kBlockMax;
+    return std::unique_ptr<google::protobuf::Arena>(new google::protobuf::Arena(options));
+}
+
 template <class T>
 KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule rule,
                               KYVAuxCopy aux)
@@ -100,7 +117,8 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
     if (rule == KYV_SESSION_MINUS_ONE && session_id != -1)
         return nullptr;
 
-    std::unique_ptr<T> payload(new T);
+    std::unique_ptr<google::protobuf::Arena> arena = NewPayloadArena(n);
+    T* payload = google::protobuf::Arena::CreateMessage<T>(arena.get());
     if (!payload->ParseFromArray(frame + KYV_FRAME_HEADER_LENGTH, n))
         return nullptr;
     DropUnknownFields(*payload);
@@ -112,7 +130,8 @@ KYV::KYVProtoMsg* CreateMsgOf(const char* frame, int n, int kind, KYVSessionRule
         msg->aux_byte = static_cast<uint8_t>(frame[20]);
     if (aux == KYV_AUX_BYTE_AND_WORD)
         msg->aux_word = ReadFrameU32(frame + 21);
-    msg->payload = payload.release();
+    msg->payload = payload;
+    msg->payload_arena = std::move(arena);
     msg->payload_length = n;
     return msg;
 }

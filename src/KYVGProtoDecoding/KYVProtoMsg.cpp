@@ -1,12 +1,14 @@
 #include "KYVProtoMsg.h"
 
+#include <google/protobuf/arena.h>
 #include <google/protobuf/message.h>
 
 namespace KYV {
 
 KYVProtoMsg::~KYVProtoMsg()
 {
-    delete payload;
+    if (!payload_arena)
+        delete payload;
 }
 
 int KYVProtoMsg::GetClassId() const

@@ -2,8 +2,11 @@
 
 #include "SessionMsg.h"
 
+#include <memory>
+
 namespace google {
 namespace protobuf {
+class Arena;
 class Message;
 }
 } // namespace google
@@ -27,7 +30,10 @@ public:
     KYVProtoMsg* Clone() const override;
 
     int32_t msg_kind = -1;
+    // Owned: deleted with the message, or, when the payload was made on
+    // payload_arena, freed with the arena.
     google::protobuf::Message* payload = nullptr;
+    std::unique_ptr<google::protobuf::Arena> payload_arena;
     // Bytes of the payload in the frame; what the decoded form may hold is
     // estimated from it without walking the message.
     int32_t payload_length = 0;
