@@ -91,32 +91,30 @@ void Finish(benchmark::State& state, const Stream& s, size_t decoded) {
     state.counters["frames"] = static_cast<double>(s.frames);
 }
 
-void BM_ParseAlone(benchmark::State& state) {
+// Each payload parsed into a fresh message of its type, on the heap or on a
+// fresh arena.
+void ParseEach(benchmark::State& state, bool onArena) {
     const Stream& s = StreamOf(static_cast<size_t>(state.range(0)));
     size_t decoded = 0;
     for (auto _ : state) {
         decoded = 0;
         for (const Stream::Payload& p : s.payloads) {
-            std::unique_ptr<google::protobuf::Message> m(p.prototype->New());
-            if (m->ParseFromArray(s.bytes.data() + p.offset, p.length)) ++decoded;
+            const char* bytes = s.bytes.data() + p.offset;
+            if (onArena) {
+                google::protobuf::Arena arena;
+                if (p.prototype->New(&arena)->ParseFromArray(bytes, p.length)) ++decoded;
+            } else {
+                std::unique_ptr<google::protobuf::Message> m(p.prototype->New());
+                if (m->ParseFromArray(bytes, p.length)) ++decoded;
+            }
         }
     }
     Finish(state, s, decoded);
 }
 
-void BM_ParseAloneOnArena(benchmark::State& state) {
-    const Stream& s = StreamOf(static_cast<size_t>(state.range(0)));
-    size_t decoded = 0;
-    for (auto _ : state) {
-        decoded = 0;
-        for (const Stream::Payload& p : s.payloads) {
-            google::protobuf::Arena arena;
-            google::protobuf::Message* m = p.prototype->New(&arena);
-            if (m->ParseFromArray(s.bytes.data() + p.offset, p.length)) ++decoded;
-        }
-    }
-    Finish(state, s, decoded);
-}
+void BM_ParseAlone(benchmark::State& state) { ParseEach(state, false); }
+
+void BM_ParseAloneOnArena(benchmark::State& state) { ParseEach(state, true); }
 
 void BM_PlainLoop(benchmark::State& state) {
     const Stream& s = StreamOf(static_cast<size_t>(state.range(0)));

@@ -104,7 +104,7 @@ std::unique_ptr<google::protobuf::Arena> NewPayloadArena(int payloadBytes)
     google::protobuf::ArenaOptions options;
     options.start_block_size = std::min(kBlockMax, std::max(kFirstBlockMin, 4 * static_cast<size_t>(payloadBytes)));
     options.max_block_size = kBlockMax;
-    return std::unique_ptr<google::protobuf::Arena>(new google::protobuf::Arena(options));
+    return std::make_unique<google::protobuf::Arena>(options);
 }
 
 template <class T>

@@ -70,8 +70,8 @@ enum {
 struct KYVShellTimings
 {
     int heartbeatSilenceMs = 30000; // a heartbeat older than this asks for a relogin
-    int watchdogWaitMs = 500;       // each tick waits this long on the stop event...
-    int watchdogPauseMs = 50;       // ...then pauses this long
+    int watchdogWaitMs = 500;       // a tick lasts this long...
+    int watchdogPauseMs = 50;       // ...plus this pause, in one wait on the stop event
     int loginTimeoutTicks = 40;     // a login waiting beyond this many ticks has timed out
     int refreshIntervalMs = 1000;   // the page refresh timer
     int answerPollRounds = 500;     // logout and PPP-RA login/logout: look-ups...
