@@ -92,10 +92,13 @@ std::string DateText(time_t t) {
 }
 
 // The file the library writes for a prefix today; a test that straddles midnight
-// accepts either day's name.
+// accepts either day's name. The library dates its files from CLOCK_REALTIME,
+// which time()'s coarse clock can trail by a few milliseconds.
 std::string TodaysFile(const std::string& prefix, time_t before) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
   std::string first = prefix + "_" + DateText(before) + ".log";
-  std::string second = prefix + "_" + DateText(time(nullptr)) + ".log";
+  std::string second = prefix + "_" + DateText(now.tv_sec) + ".log";
   return FileExists(first) ? first : second;
 }
 
