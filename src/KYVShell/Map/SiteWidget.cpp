@@ -189,6 +189,36 @@ void SiteWidget::paintEvent(QPaintEvent*)
     DrawStations(painter);
 }
 
+QRect SiteWidget::StationArea(const QString& name, bool rover) const
+{
+    const QMap<QString, SitePosition>& stations = rover ? m_MoveStations : m_BaseStations;
+    const auto it = stations.constFind(name);
+    if (it == stations.cend())
+        return QRect();
+    const std::optional<QPoint> point = MapToScreen(it->longitude, it->latitude);
+    if (!point)
+        return QRect();
+    // DrawStations: the marker's top-left corner and the name's baseline start
+    // at the point. The name covers its line box and its glyphs' ink box (a
+    // glyph of a fallback font may reach beyond the line), with a margin for
+    // antialiased edges.
+    const QImage& marker = rover ? m_MoveMarker : m_BaseMarker;
+    const QFontMetrics metrics(font());
+    const QRect line(point->x(), point->y() - metrics.ascent(), metrics.horizontalAdvance(name), metrics.height());
+    const QRect ink = metrics.boundingRect(name).translated(*point);
+    const QSizeF markerSize = QSizeF(marker.size()) / marker.devicePixelRatio();
+    const QRect markerArea(*point, markerSize.toSize() + QSize(1, 1));
+    return markerArea.united(line.united(ink).adjusted(-3, -3, 3, 3));
+}
+
+void SiteWidget::UpdateStationArea(const QRect& before, const QString& name, bool rover)
+{
+    const QRect after = StationArea(name, rover);
+    if (after == before)
+        return;
+    update(QRegion(before).united(after));
+}
+
 void SiteWidget::DrawStations(QPainter& painter)
 {
     const auto draw = [&](const QMap<QString, SitePosition>& stations, const QImage& marker) {
@@ -363,36 +393,42 @@ QWidget* SiteMapGetWidget()
     return g_SiteWidget;
 }
 
-void SiteMapDrawBaseStation(const char* name, double b, double l, double h)
+namespace {
+
+// Changes one station's entry through change and repaints only what that
+// changed on screen; the visible range is that of the last painting, and a
+// change of view repaints the whole widget anyway.
+template <typename Change>
+void ChangeStation(const char* name, bool rover, Change change)
 {
     if (!g_SiteWidget)
         return;
-    g_SiteWidget->AddBaseStation(name, b, l, h);
-    g_SiteWidget->update();
+    const QString key = QString::fromUtf8(name);
+    const QRect before = g_SiteWidget->StationArea(key, rover);
+    change(*g_SiteWidget);
+    g_SiteWidget->UpdateStationArea(before, key, rover);
+}
+
+} // namespace
+
+void SiteMapDrawBaseStation(const char* name, double b, double l, double h)
+{
+    ChangeStation(name, false, [&](SiteWidget& map) { map.AddBaseStation(name, b, l, h); });
 }
 
 void SiteMapDrawMoveStation(const char* name, double b, double l, double h)
 {
-    if (!g_SiteWidget)
-        return;
-    g_SiteWidget->AddMoveStation(name, b, l, h);
-    g_SiteWidget->update();
+    ChangeStation(name, true, [&](SiteWidget& map) { map.AddMoveStation(name, b, l, h); });
 }
 
 void SiteMapDeleteBaseStation(const char* name)
 {
-    if (!g_SiteWidget)
-        return;
-    g_SiteWidget->RemoveBaseStation(name);
-    g_SiteWidget->update();
+    ChangeStation(name, false, [&](SiteWidget& map) { map.RemoveBaseStation(name); });
 }
 
 void SiteMapDeleteMoveStation(const char* name)
 {
-    if (!g_SiteWidget)
-        return;
-    g_SiteWidget->RemoveMoveStation(name);
-    g_SiteWidget->update();
+    ChangeStation(name, true, [&](SiteWidget& map) { map.RemoveMoveStation(name); });
 }
 
 void SiteMapClearStations()

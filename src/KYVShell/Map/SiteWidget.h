@@ -63,6 +63,14 @@ public:
     void ClearStations();
     void RetranslateUi();
 
+    // The part of the widget a station's marker and name cover as last painted
+    // (empty when it is not in its table or not in view).
+    QRect StationArea(const QString& name, bool rover) const;
+    // Repaints what a change of one station's entry changed on screen: the
+    // area it covered before the change and the one it covers now, nothing
+    // when they are the same.
+    void UpdateStationArea(const QRect& before, const QString& name, bool rover);
+
 public slots:
     void ResetCoordinateSystemSlot();
     void SetZoomInSlot();

@@ -4,8 +4,48 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QScreen>
+
+#include <functional>
 
 #include "SiteWidget.h"
+
+namespace {
+
+// Adds up the pixels the map is asked to paint, and counts the paintings of
+// the tools over it.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* map) : m_Map(map)
+    {
+        map->installEventFilter(this);
+        for (QWidget* tool : map->findChildren<QWidget*>())
+            tool->installEventFilter(this);
+    }
+    long mapPixels = 0;
+    int toolPaintings = 0;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (object != m_Map) {
+            ++toolPaintings;
+            return false;
+        }
+        for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+            mapPixels += static_cast<long>(rect.width()) * rect.height();
+        return false;
+    }
+
+private:
+    QWidget* m_Map;
+};
+
+} // namespace
 
 class SiteWidgetTest : public QObject
 {
@@ -29,6 +69,7 @@ private slots:
     void drawnOnlyUpToLastGridLine_data();
     void drawnOnlyUpToLastGridLine();
     void singleInstanceIsClearedWithItsWidget();
+    void stationChangesRepaintOnlyWhatChanged();
     void textsAndLayout();
     void englishTexts();
 
@@ -310,6 +351,59 @@ void SiteWidgetTest::singleInstanceIsClearedWithItsWidget()
     SiteMapDrawBaseStation("A", 1, 2, 3);  // no instance: nothing happens
     QVERIFY(SiteMapCreate());
     delete SiteMapGetWidget();
+}
+
+// Drawing and deleting stations through the map's functions repaints what
+// changed on screen, no more: the screen then shows what painting the whole
+// widget afresh shows, and a station drawn again where it is repaints nothing.
+void SiteWidgetTest::stationChangesRepaintOnlyWhatChanged()
+{
+    QVERIFY(SiteMapCreate());
+    QScopedPointer<QWidget> map(SiteMapGetWidget());
+    map->resize(900, 600);
+    // At reset the view spans -180..260 degrees east and -90..50 north.
+    SiteMapDrawBaseStation("JD01", 31.2, 121.5, 15);
+    SiteMapDrawBaseStation("JD02", -10, 100, 15);
+    SiteMapDrawMoveStation("流动站一号", 31.2, 121.5, 10);  // over JD01
+    map->show();
+    QVERIFY(QTest::qWaitForWindowExposed(map.data()));
+    QApplication::processEvents();
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        long mostPixels;  // of the map's 900 x 600
+        bool toolsRepainted;
+    };
+    const long aStation = 900 * 600 / 25;
+    const std::vector<Step> steps = {
+        {"drawn again where it is", [] { SiteMapDrawBaseStation("JD01", 31.2, 121.5, 15); }, 0, false},
+        {"rover moved off the base", [] { SiteMapDrawMoveStation("流动站一号", 0, 100, 10); }, aStation, false},
+        {"rover moved over the other base's name", [] { SiteMapDrawMoveStation("流动站一号", -10.5, 101, 10); },
+         aStation, false},
+        {"rover moved out of view", [] { SiteMapDrawMoveStation("流动站一号", 0, 261, 10); }, aStation, false},
+        {"moved out of view again", [] { SiteMapDrawMoveStation("流动站一号", 0, 262, 10); }, 0, false},
+        {"rover back, under the tools", [] { SiteMapDrawMoveStation("流动站一号", 50, 220, 10); }, aStation, true},
+        {"a long name comes", [] { SiteMapDrawBaseStation("上海市浦东新区张江基准站 JD-LONG", -60, -100, 3); },
+         2 * aStation, false},
+        {"base deleted", [] { SiteMapDeleteBaseStation("JD01"); }, aStation, false},
+        {"nobody deleted", [] { SiteMapDeleteMoveStation("nobody"); }, 0, false},
+        {"a rover named as a base, over it", [] { SiteMapDrawMoveStation("JD02", -10, 100, 10); }, aStation, false},
+        {"all cleared", [] { SiteMapClearStations(); }, 900 * 600, true},
+    };
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (const Step& step : steps) {
+        PaintCounter counter(map.data());
+        step.change();
+        QApplication::processEvents();
+        QVERIFY2(counter.mapPixels <= step.mostPixels,
+                 qPrintable(QString("%1: %2 pixels").arg(step.what).arg(counter.mapPixels)));
+        QVERIFY2(step.mostPixels == 0 || counter.mapPixels > 0, step.what);
+        QVERIFY2((counter.toolPaintings > 0) == step.toolsRepainted, step.what);
+        const QImage shown = screen->grabWindow(map->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(shown == fresh, step.what);
+    }
 }
 
 void SiteWidgetTest::textsAndLayout()
