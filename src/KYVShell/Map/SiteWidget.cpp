@@ -27,6 +27,34 @@ constexpr double kWheelMaxScale = 4e9;
 
 QPointer<SiteWidget> g_SiteWidget;
 
+// Where drawText with the baseline starting at a point can leave pixels: the
+// text's line box and its glyphs' ink box (a glyph of a fallback font may
+// reach beyond the line), with a margin for antialiased edges.
+QRect TextArea(const QFontMetrics& metrics, const QPoint& baselineStart, const QString& text)
+{
+    const QRect line(baselineStart.x(), baselineStart.y() - metrics.ascent(), metrics.horizontalAdvance(text),
+                     metrics.height());
+    return line.united(metrics.boundingRect(text).translated(baselineStart)).adjusted(-3, -3, 3, 3);
+}
+
+// Whether some text starting at a point may reach a part, without measuring
+// it: false only when the part lies wholly above, below or left of it, with a
+// line's height to spare for glyphs of other fonts.
+bool TextMayReach(const QFontMetrics& metrics, const QPoint& baselineStart, const QRect& part)
+{
+    const int spare = metrics.height();
+    return part.bottom() >= baselineStart.y() - metrics.ascent() - spare
+           && part.top() <= baselineStart.y() + metrics.descent() + spare
+           && part.right() >= baselineStart.x() - spare;
+}
+
+// The pixels drawImage covers with the image's top-left corner at a point.
+QRect MarkerArea(const QPoint& point, const QImage& marker)
+{
+    const QSizeF size = QSizeF(marker.size()) / marker.devicePixelRatio();
+    return QRect(point, size.toSize() + QSize(1, 1));
+}
+
 } // namespace
 
 SiteTypeButton::SiteTypeButton(QWidget* parent)
@@ -153,23 +181,36 @@ void SiteWidget::ClearStations()
     m_MoveStations.clear();
 }
 
-void SiteWidget::paintEvent(QPaintEvent*)
+void SiteWidget::paintEvent(QPaintEvent* event)
 {
     const int w = width();
     const int h = height();
     m_ToolLayout->setGeometry(QRect(w - 400, 0, 400, 50));
 
+    // The painter clips to the part asked for; what cannot reach it is not
+    // drawn at all (a station's change repaints a small part of the map).
+    const QRect part = event->rect();
     QPainter painter(this);
     QPen pen(QBrush(Qt::gray, Qt::SolidPattern), 0);
     pen.setDashPattern({1, 2});
     painter.setPen(pen);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const bool whole = part.contains(rect());
+    const auto drawValue = [&](const QPoint& at, double value) {
+        if (!whole && !TextMayReach(metrics, at, part))
+            return;
+        const QString text = QString::asprintf("%0.5lf", value);
+        if (whole || TextArea(metrics, at, text).intersects(part))
+            painter.drawText(at, text);
+    };
 
     const int n = (w - m_AxisMargin) / m_GridStep;
     for (int i = 0; i <= n; ++i) {
         const int x = m_AxisMargin + i * m_GridStep;
-        painter.drawLine(x, 0, x, h);
+        if (x >= part.left() - 1 && x <= part.right() + 1)
+            painter.drawLine(x, 0, x, h);
         const double value = (i * m_Scale + m_OriginLongitude) / kUnitsPerDegree;
-        painter.drawText(x, h - m_AxisMargin + 10, QString::asprintf("%0.5lf", value));
+        drawValue(QPoint(x, h - m_AxisMargin + 10), value);
         if (i == 0)
             m_MinLongitude = value;
         if (i == n)
@@ -178,15 +219,40 @@ void SiteWidget::paintEvent(QPaintEvent*)
     const int m = (h - m_AxisMargin) / m_GridStep;
     for (int j = 0; j <= m; ++j) {
         const int y = h - m_AxisMargin - j * m_GridStep;
-        painter.drawLine(0, y, w, y);
+        if (y >= part.top() - 1 && y <= part.bottom() + 1)
+            painter.drawLine(0, y, w, y);
         const double value = (j * m_Scale / 2 + m_OriginLatitude) / kUnitsPerDegree;
-        painter.drawText(10, y - 2, QString::asprintf("%0.5lf", value));
+        drawValue(QPoint(10, y - 2), value);
         if (j == 0)
             m_MinLatitude = value;
         if (j == m)
             m_MaxLatitude = value;
     }
-    DrawStations(painter);
+    DrawStations(painter, part);
+}
+
+void SiteWidget::DrawStations(QPainter& painter, const QRect& part)
+{
+    const QFontMetrics metrics = painter.fontMetrics();
+    const bool whole = part.contains(rect());
+    const auto mayReach = [&](const QPoint& point, const QString& name, const QImage& marker) {
+        if (whole)
+            return true;
+        if (!TextMayReach(metrics, point, part) && !MarkerArea(point, marker).intersects(part))
+            return false;
+        return StationAreaAt(point, name, marker, metrics).intersects(part);
+    };
+    const auto draw = [&](const QMap<QString, SitePosition>& stations, const QImage& marker) {
+        for (auto it = stations.cbegin(); it != stations.cend(); ++it) {
+            const std::optional<QPoint> point = MapToScreen(it->longitude, it->latitude);
+            if (point && mayReach(*point, it.key(), marker)) {
+                painter.drawImage(*point, marker);
+                painter.drawText(*point, it.key());
+            }
+        }
+    };
+    draw(m_BaseStations, m_BaseMarker);
+    draw(m_MoveStations, m_MoveMarker);
 }
 
 QRect SiteWidget::StationArea(const QString& name, bool rover) const
@@ -198,17 +264,14 @@ QRect SiteWidget::StationArea(const QString& name, bool rover) const
     const std::optional<QPoint> point = MapToScreen(it->longitude, it->latitude);
     if (!point)
         return QRect();
-    // DrawStations: the marker's top-left corner and the name's baseline start
-    // at the point. The name covers its line box and its glyphs' ink box (a
-    // glyph of a fallback font may reach beyond the line), with a margin for
-    // antialiased edges.
-    const QImage& marker = rover ? m_MoveMarker : m_BaseMarker;
-    const QFontMetrics metrics(font());
-    const QRect line(point->x(), point->y() - metrics.ascent(), metrics.horizontalAdvance(name), metrics.height());
-    const QRect ink = metrics.boundingRect(name).translated(*point);
-    const QSizeF markerSize = QSizeF(marker.size()) / marker.devicePixelRatio();
-    const QRect markerArea(*point, markerSize.toSize() + QSize(1, 1));
-    return markerArea.united(line.united(ink).adjusted(-3, -3, 3, 3));
+    return StationAreaAt(*point, name, rover ? m_MoveMarker : m_BaseMarker, QFontMetrics(font()));
+}
+
+QRect SiteWidget::StationAreaAt(const QPoint& point, const QString& name, const QImage& marker,
+                                const QFontMetrics& metrics)
+{
+    // DrawStations: the marker's top-left corner and the name's baseline start at the point.
+    return MarkerArea(point, marker).united(TextArea(metrics, point, name));
 }
 
 void SiteWidget::UpdateStationArea(const QRect& before, const QString& name, bool rover)
@@ -217,20 +280,6 @@ void SiteWidget::UpdateStationArea(const QRect& before, const QString& name, boo
     if (after == before)
         return;
     update(QRegion(before).united(after));
-}
-
-void SiteWidget::DrawStations(QPainter& painter)
-{
-    const auto draw = [&](const QMap<QString, SitePosition>& stations, const QImage& marker) {
-        for (auto it = stations.cbegin(); it != stations.cend(); ++it) {
-            if (const std::optional<QPoint> point = MapToScreen(it->longitude, it->latitude)) {
-                painter.drawImage(*point, marker);
-                painter.drawText(*point, it.key());
-            }
-        }
-    };
-    draw(m_BaseStations, m_BaseMarker);
-    draw(m_MoveStations, m_MoveMarker);
 }
 
 std::optional<QPoint> SiteWidget::MapToScreen(double longitude, double latitude) const

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class QFontMetrics;
 class QHBoxLayout;
 class QLineEdit;
 
@@ -89,7 +90,10 @@ private:
     friend class MapDrawingTest;
 
     void InitToolButton(QPushButton* button, const QString& imagePath);
-    void DrawStations(QPainter& painter);
+    // Draws the stations that can reach part (the part being painted).
+    void DrawStations(QPainter& painter, const QRect& part);
+    static QRect StationAreaAt(const QPoint& point, const QString& name, const QImage& marker,
+                               const QFontMetrics& metrics);
     std::optional<QPoint> MapToScreen(double longitude, double latitude) const;
     void ZoomAt(int x, int y, bool closer);
     void CenterOn(double longitude, double latitude);

@@ -379,11 +379,15 @@ void SiteWidgetTest::stationChangesRepaintOnlyWhatChanged()
     const std::vector<Step> steps = {
         {"drawn again where it is", [] { SiteMapDrawBaseStation("JD01", 31.2, 121.5, 15); }, 0, false},
         {"rover moved off the base", [] { SiteMapDrawMoveStation("流动站一号", 0, 100, 10); }, aStation, false},
-        {"rover moved over the other base's name", [] { SiteMapDrawMoveStation("流动站一号", -10.5, 101, 10); },
+        // JD02 at (560, 250): the rover's marker right of JD02's, over its name.
+        {"rover moved over the other base's name", [] { SiteMapDrawMoveStation("流动站一号", -10, 112.6, 10); },
          aStation, false},
         {"rover moved out of view", [] { SiteMapDrawMoveStation("流动站一号", 0, 261, 10); }, aStation, false},
         {"moved out of view again", [] { SiteMapDrawMoveStation("流动站一号", 0, 262, 10); }, 0, false},
         {"rover back, under the tools", [] { SiteMapDrawMoveStation("流动站一号", 50, 220, 10); }, aStation, true},
+        {"rover from the tools to the first lines, over their values",
+         [] { SiteMapDrawMoveStation("流动站一号", -90, -180, 10); }, 2 * aStation, true},
+        {"rover off the values again", [] { SiteMapDrawMoveStation("流动站一号", -50, -100, 10); }, aStation, false},
         {"a long name comes", [] { SiteMapDrawBaseStation("上海市浦东新区张江基准站 JD-LONG", -60, -100, 3); },
          2 * aStation, false},
         {"base deleted", [] { SiteMapDeleteBaseStation("JD01"); }, aStation, false},
