@@ -195,13 +195,9 @@ void SiteWidget::paintEvent(QPaintEvent* event)
     pen.setDashPattern({1, 2});
     painter.setPen(pen);
     const QFontMetrics metrics = painter.fontMetrics();
-    const bool whole = part.contains(rect());
     const auto drawValue = [&](const QPoint& at, double value) {
-        if (!whole && !TextMayReach(metrics, at, part))
-            return;
-        const QString text = QString::asprintf("%0.5lf", value);
-        if (whole || TextArea(metrics, at, text).intersects(part))
-            painter.drawText(at, text);
+        if (TextMayReach(metrics, at, part))
+            painter.drawText(at, QString::asprintf("%0.5lf", value));
     };
 
     const int n = (w - m_AxisMargin) / m_GridStep;
@@ -234,18 +230,15 @@ void SiteWidget::paintEvent(QPaintEvent* event)
 void SiteWidget::DrawStations(QPainter& painter, const QRect& part)
 {
     const QFontMetrics metrics = painter.fontMetrics();
-    const bool whole = part.contains(rect());
-    const auto mayReach = [&](const QPoint& point, const QString& name, const QImage& marker) {
-        if (whole)
-            return true;
-        if (!TextMayReach(metrics, point, part) && !MarkerArea(point, marker).intersects(part))
-            return false;
-        return StationAreaAt(point, name, marker, metrics).intersects(part);
+    // Measuring a name costs about as much as drawing it: a station that may
+    // reach the part is drawn without measuring its name.
+    const auto mayReach = [&](const QPoint& point, const QImage& marker) {
+        return TextMayReach(metrics, point, part) || MarkerArea(point, marker).intersects(part);
     };
     const auto draw = [&](const QMap<QString, SitePosition>& stations, const QImage& marker) {
         for (auto it = stations.cbegin(); it != stations.cend(); ++it) {
             const std::optional<QPoint> point = MapToScreen(it->longitude, it->latitude);
-            if (point && mayReach(*point, it.key(), marker)) {
+            if (point && mayReach(*point, marker)) {
                 painter.drawImage(*point, marker);
                 painter.drawText(*point, it.key());
             }
@@ -264,14 +257,8 @@ QRect SiteWidget::StationArea(const QString& name, bool rover) const
     const std::optional<QPoint> point = MapToScreen(it->longitude, it->latitude);
     if (!point)
         return QRect();
-    return StationAreaAt(*point, name, rover ? m_MoveMarker : m_BaseMarker, QFontMetrics(font()));
-}
-
-QRect SiteWidget::StationAreaAt(const QPoint& point, const QString& name, const QImage& marker,
-                                const QFontMetrics& metrics)
-{
     // DrawStations: the marker's top-left corner and the name's baseline start at the point.
-    return MarkerArea(point, marker).united(TextArea(metrics, point, name));
+    return MarkerArea(*point, rover ? m_MoveMarker : m_BaseMarker).united(TextArea(QFontMetrics(font()), *point, name));
 }
 
 void SiteWidget::UpdateStationArea(const QRect& before, const QString& name, bool rover)

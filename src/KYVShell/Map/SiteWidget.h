@@ -15,7 +15,6 @@
 
 #include <optional>
 
-class QFontMetrics;
 class QHBoxLayout;
 class QLineEdit;
 
@@ -92,8 +91,6 @@ private:
     void InitToolButton(QPushButton* button, const QString& imagePath);
     // Draws the stations that can reach part (the part being painted).
     void DrawStations(QPainter& painter, const QRect& part);
-    static QRect StationAreaAt(const QPoint& point, const QString& name, const QImage& marker,
-                               const QFontMetrics& metrics);
     std::optional<QPoint> MapToScreen(double longitude, double latitude) const;
     void ZoomAt(int x, int y, bool closer);
     void CenterOn(double longitude, double latitude);

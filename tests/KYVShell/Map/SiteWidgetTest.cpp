@@ -26,11 +26,12 @@ public:
     }
     long mapPixels = 0;
     int toolPaintings = 0;
+    bool paused = false;  // while the test renders the map itself
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint)
+        if (event->type() != QEvent::Paint || paused)
             return false;
         if (object != m_Map) {
             ++toolPaintings;
@@ -358,6 +359,11 @@ void SiteWidgetTest::singleInstanceIsClearedWithItsWidget()
 // widget afresh shows, and a station drawn again where it is repaints nothing.
 void SiteWidgetTest::stationChangesRepaintOnlyWhatChanged()
 {
+    // The name field takes the focus when the window is shown: a blinking cursor
+    // would repaint it, and the map beneath, between any two looks.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     QVERIFY(SiteMapCreate());
     QScopedPointer<QWidget> map(SiteMapGetWidget());
     map->resize(900, 600);
@@ -396,17 +402,40 @@ void SiteWidgetTest::stationChangesRepaintOnlyWhatChanged()
         {"all cleared", [] { SiteMapClearStations(); }, 900 * 600, true},
     };
     QScreen* screen = QGuiApplication::primaryScreen();
+    // Where the screen differs from a fresh painting (empty when it does not).
+    const auto differing = [&](PaintCounter& counter) {
+        const QImage shown = screen->grabWindow(map->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        counter.paused = true;
+        const QImage fresh = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        counter.paused = false;
+        if (shown == fresh)
+            return QRect();
+        if (shown.size() != fresh.size())
+            return QRect(QPoint(), fresh.size());
+        QRect area;
+        for (int y = 0; y < fresh.height(); ++y) {
+            for (int x = 0; x < fresh.width(); ++x) {
+                if (shown.pixel(x, y) != fresh.pixel(x, y))
+                    area |= QRect(x, y, 1, 1);
+            }
+        }
+        return area;
+    };
+    const auto text = [](const QRect& r) {
+        return QString("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
     for (const Step& step : steps) {
         PaintCounter counter(map.data());
         step.change();
         QApplication::processEvents();
+        // A repaint the system asks for late must not hide a missing one: wait for a
+        // while for the screen to come right, then count what was painted.
+        QTRY_VERIFY2(differing(counter).isEmpty(),
+                     qPrintable(QString("%1: differs at %2").arg(step.what, text(differing(counter)))));
         QVERIFY2(counter.mapPixels <= step.mostPixels,
                  qPrintable(QString("%1: %2 pixels").arg(step.what).arg(counter.mapPixels)));
         QVERIFY2(step.mostPixels == 0 || counter.mapPixels > 0, step.what);
         QVERIFY2((counter.toolPaintings > 0) == step.toolsRepainted, step.what);
-        const QImage shown = screen->grabWindow(map->winId()).toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage fresh = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QVERIFY2(shown == fresh, step.what);
     }
 }
 
