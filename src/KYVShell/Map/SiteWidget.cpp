@@ -258,7 +258,7 @@ QRect SiteWidget::StationArea(const QString& name, bool rover) const
     if (!point)
         return QRect();
     // DrawStations: the marker's top-left corner and the name's baseline start at the point.
-    return MarkerArea(*point, rover ? m_MoveMarker : m_BaseMarker).united(TextArea(QFontMetrics(font()), *point, name));
+    return MarkerArea(*point, rover ? m_MoveMarker : m_BaseMarker).united(TextArea(fontMetrics(), *point, name));
 }
 
 void SiteWidget::UpdateStationArea(const QRect& before, const QString& name, bool rover)
