@@ -213,6 +213,8 @@ void SiteWidget::paintEvent(QPaintEvent* event)
             m_MaxLongitude = value;
     }
     const int m = (h - m_AxisMargin) / m_GridStep;
+    m_PaintedScale = m_Scale;
+    m_PaintedHeight = h;
     for (int j = 0; j <= m; ++j) {
         const int y = h - m_AxisMargin - j * m_GridStep;
         if (y >= part.top() - 1 && y <= part.bottom() + 1)
@@ -274,8 +276,11 @@ std::optional<QPoint> SiteWidget::MapToScreen(double longitude, double latitude)
     if (longitude < m_MinLongitude || longitude > m_MaxLongitude || latitude < m_MinLatitude
         || latitude > m_MaxLatitude)
         return std::nullopt;
-    const double x = m_AxisMargin + (longitude - m_MinLongitude) / (m_Scale / kUnitsPerDegree) * m_GridStep;
-    const double y = height() - (latitude - m_MinLatitude) / (m_Scale / 2 / kUnitsPerDegree) * m_GridStep
+    // With the scale and height the range was reckoned with: between a change of
+    // view and its painting, a station lies where it is on the painting shown
+    // (the new scale against the old range could put it beyond int's pixels).
+    const double x = m_AxisMargin + (longitude - m_MinLongitude) / (m_PaintedScale / kUnitsPerDegree) * m_GridStep;
+    const double y = m_PaintedHeight - (latitude - m_MinLatitude) / (m_PaintedScale / 2 / kUnitsPerDegree) * m_GridStep
                      - m_AxisMargin;
     return QPoint(static_cast<int>(x), static_cast<int>(y));
 }

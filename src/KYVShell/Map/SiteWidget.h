@@ -103,6 +103,10 @@ private:
     double m_MaxLongitude = 0;
     double m_MinLatitude = 0;
     double m_MaxLatitude = 0;
+    // The scale and height of the last painting, with which the visible range
+    // above was reckoned: MapToScreen places stations on that painting.
+    double m_PaintedScale = 4000000;
+    int m_PaintedHeight = 0;
     double m_OriginLongitude = -18000000;
     double m_OriginLatitude = -9000000;
     int m_PressX = 0;

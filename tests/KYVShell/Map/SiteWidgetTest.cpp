@@ -88,12 +88,13 @@ private:
         m_Map->grab();  // painting sets the visible range
         return m_Map->MapToScreen(longitude, latitude);
     }
-    void Wheel(QPoint at, int delta)
+    static void Wheel(QWidget* map, QPoint at, int delta)
     {
-        QWheelEvent event(at, m_Map->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent event(at, map->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
-        QApplication::sendEvent(m_Map, &event);
+        QApplication::sendEvent(map, &event);
     }
+    void Wheel(QPoint at, int delta) { Wheel(m_Map, at, delta); }
     void Drag(QPoint from, QPoint to)
     {
         QTest::mousePress(m_Map, Qt::LeftButton, Qt::NoModifier, from);
@@ -399,6 +400,15 @@ void SiteWidgetTest::stationChangesRepaintOnlyWhatChanged()
         {"base deleted", [] { SiteMapDeleteBaseStation("JD01"); }, aStation, false},
         {"nobody deleted", [] { SiteMapDeleteMoveStation("nobody"); }, 0, false},
         {"a rover named as a base, over it", [] { SiteMapDrawMoveStation("JD02", -10, 100, 10); }, aStation, false},
+        // Zoomed in far: before the map is painted again, the rover's place on the
+        // map as painted, not one reckoned with the new scale (billions of pixels away).
+        {"zoomed in far, then a rover moves before the painting",
+         [&] {
+             for (int step = 0; step < 150; ++step)
+                 Wheel(map.data(), QPoint(450, 300), 120);
+             SiteMapDrawMoveStation("流动站一号", 0, 250, 10);
+         },
+         900 * 600, true},
         {"all cleared", [] { SiteMapClearStations(); }, 900 * 600, true},
     };
     QScreen* screen = QGuiApplication::primaryScreen();
