@@ -77,13 +77,6 @@ std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
-time_t RealTimeSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec;
-}
-
 std::string LocalStamp(time_t t)
 {
     tm local{};
@@ -140,13 +133,12 @@ protected:
 TEST_P(CrashReportTest, LeavesOneNamedReportAndDiesOfTheSignal)
 {
     const CrashCase& c = GetParam();
-    // The handler stamps its report from CLOCK_REALTIME; time() reads the
-    // kernel's coarse clock, which can still show the previous second a few
-    // milliseconds after the real one has turned, so the bounds come from the
-    // same clock as the stamp.
-    const time_t before = RealTimeSeconds();
+    // The handler stamps its report from CLOCK_REALTIME, as WallClockMs reads
+    // it; time() reads the kernel's coarse clock, which can still show the
+    // previous second a few milliseconds after the real one has turned.
+    const time_t before = static_cast<time_t>(WallClockMs() / 1000);
     ProbeRun run = RunProbe(m_Probe, c.mode, m_Root);
-    const time_t after = RealTimeSeconds();
+    const time_t after = static_cast<time_t>(WallClockMs() / 1000);
 
     ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << run.status;
     EXPECT_EQ(WTERMSIG(run.status), c.signal) << "the default action ran after the report";
