@@ -10,6 +10,8 @@ bash scripts/setup.sh
 JOBS=${ORVANE_JOBS:-$(nproc)}
 [[ "$JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "test: ORVANE_JOBS must be a positive number" >&2; exit 2; }
 export CTEST_OUTPUT_ON_FAILURE=1
+# The three builds take about 3.5 GB; a full disk shows up as a failed link, so say what is free.
+echo "== disk: $(df -Ph . | awk 'NR==2 {print $4}') free for the builds (about 3.5 GB needed)"
 
 echo "== build (RelWithDebInfo)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
