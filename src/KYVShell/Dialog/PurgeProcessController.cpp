@@ -137,11 +137,16 @@ void CloseAllButStandardAnd(int keep, long fdLimit)
     CloseAllButStandardAnd(reportFd, plan.fdLimit);
     if (!plan.workingDir.isEmpty() && chdir(plan.workingDir.constData()) != 0)
         ReportAndExit(reportFd, kStepWorkingDir);
-    // The client ignores SIGPIPE; a copy starts with the defaults.
+    // Ignored signals survive exec: the client ignores SIGPIPE, and whatever
+    // started the client may have left others ignored (SIGTERM would make
+    // every stop wait for its kill). A copy starts with the defaults. The
+    // numbers that cannot be caught, or that the C library keeps for itself,
+    // are refused, and stay as they are.
     struct sigaction byDefault;
     memset(&byDefault, 0, sizeof byDefault);
     byDefault.sa_handler = SIG_DFL;
-    sigaction(SIGPIPE, &byDefault, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal)
+        sigaction(signal, &byDefault, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

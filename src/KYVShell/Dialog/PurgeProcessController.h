@@ -26,7 +26,7 @@ public:
 
 // The real controller. Starts through a double fork of its own, so that the
 // copy keeps nothing of the client: no descriptor but /dev/null on 0 to 2, its
-// own session, SIGPIPE and the signal mask back to their defaults. Stops
+// own session, every signal's disposition and the mask back to the defaults. Stops
 // through a pidfd (plain ids only where the system refuses pidfds): SIGTERM,
 // up to killWaitMs for the end, then SIGKILL.
 class SystemProcessController : public PurgeProcessController

@@ -84,14 +84,14 @@ QString Link(const QString& path)
     return n < 0 ? QString() : QFile::decodeName(QByteArray(target, int(n)));
 }
 
-// True when the status line ("SigIgn:", "SigBlk:") of the process has the signal's bit.
-bool SignalBit(qint64 pid, const QByteArray& line, int signal)
+// The value of a status line ("SigIgn:", "SigBlk:") of the process, a mask in hexadecimal.
+QByteArray StatusLine(qint64 pid, const QByteArray& line)
 {
     for (const QByteArray& entry : ReadAll(QString("/proc/%1/status").arg(pid)).split('\n')) {
         if (entry.startsWith(line))
-            return (entry.mid(line.size()).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+            return entry.mid(line.size()).trimmed();
     }
-    return false;
+    return QByteArray();
 }
 
 // Sets an environment variable for a scope; a null value unsets it.
@@ -266,6 +266,7 @@ private slots:
     void retentionRuns();
 
     void realCopiesOutliveTheirDialogAndStopByRecord();
+    void copyKeepsNothingOfTheClient_data();
     void copyKeepsNothingOfTheClient();
     void startRefusesWhatItCannotRun_data();
     void startRefusesWhatItCannotRun();
@@ -485,9 +486,22 @@ void PurgeControlTest::copyIgnoringSigtermIsKilledWithinTheBound()
 }
 
 // The copy is started while the test, like the client, holds a pipe that is
-// not close-on-exec and ignores SIGPIPE: the copy must keep neither.
+// not close-on-exec, and ignores and blocks a signal (the client ignores
+// SIGPIPE; its launcher may have left others ignored): the copy must keep
+// neither the pipe nor an ignored or blocked signal.
+void PurgeControlTest::copyKeepsNothingOfTheClient_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM ignored") << int(SIGTERM);
+    QTest::newRow("SIGINT ignored") << int(SIGINT);
+    QTest::newRow("SIGHUP ignored") << int(SIGHUP);
+    QTest::newRow("SIGQUIT ignored") << int(SIGQUIT);
+    QTest::newRow("SIGPIPE ignored") << int(SIGPIPE);
+}
+
 void PurgeControlTest::copyKeepsNothingOfTheClient()
 {
+    QFETCH(int, signal);
     m_Sandbox = std::make_unique<PurgeSandbox>();
     const QString appDir = m_Sandbox->appDir;
     const QString program = appDir + "/PurgewellGGA";
@@ -495,7 +509,11 @@ void PurgeControlTest::copyKeepsNothingOfTheClient()
     QVERIFY(QDir(appDir).mkpath("work"));
     struct sigaction ignore {}, before {};
     ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &before);
+    sigaction(signal, &ignore, &before);
+    sigset_t blocked, maskBefore;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, signal);
+    pthread_sigmask(SIG_BLOCK, &blocked, &maskBefore);
     int held[2];
     QCOMPARE(pipe(held), 0);
     struct stat pipeStat;
@@ -504,7 +522,8 @@ void PurgeControlTest::copyKeepsNothingOfTheClient()
 
     SystemProcessController controller;
     const qint64 pid = controller.Start(program, {"--filepath", appDir, "--retention", "30"}, appDir + "/work");
-    sigaction(SIGPIPE, &before, nullptr);
+    pthread_sigmask(SIG_SETMASK, &maskBefore, nullptr);
+    sigaction(signal, &before, nullptr);
     if (pid > 1)
         WriteFile(appDir + "/PurgewellGGA.pid", QByteArray::number(pid));  // for cleanup()
 
@@ -515,7 +534,10 @@ void PurgeControlTest::copyKeepsNothingOfTheClient()
     for (const char* fd : {"0", "1", "2"})
         QCOMPARE(Link(fdFolder + "/" + fd), QString("/dev/null"));
     QCOMPARE(Link(QString("/proc/%1/cwd").arg(pid)), appDir + "/work");
-    QVERIFY(!SignalBit(pid, "SigIgn:", SIGPIPE));
+    for (const char* line : {"SigIgn:", "SigBlk:"}) {
+        const QByteArray mask = StatusLine(pid, line);
+        QVERIFY2(!mask.isEmpty() && mask.toULongLong(nullptr, 16) == 0, (QByteArray("the copy's ") + line + " " + mask).constData());
+    }
     QVERIFY(getsid(pid_t(pid)) != getsid(0));
     // The middle process is reaped and the copy is no child of ours.
     QCOMPARE(waitpid(-1, nullptr, WNOHANG), -1);
