@@ -269,7 +269,17 @@ void PurgeControl::RestartCopy(PurgeCopy copy, int days, int& started)
         fflush(m_NoticeOut);
     }
     // Also a copy recorded by an earlier run: it would go on purging with its old retention.
-    StopCopy(copy);
+    const std::vector<qint64> unstopped = StopCopy(copy);
+    // Its record is the only way to reach a copy that still runs: a new copy
+    // would take the record's place, and two copies would purge side by side.
+    if (!unstopped.empty()) {
+        QStringList ids;
+        for (const qint64 pid : unstopped)
+            ids << QString::number(pid);
+        LogError(QString("%1 is not started: its earlier copy, process %2, could not be stopped")
+                     .arg(Info(copy).program, ids.join(", ")));
+        return;
+    }
     // A copy without a record could be stopped by no later run: no record, no copy.
     const std::unique_ptr<QFile> record = CreateRecord(copy);
     if (!record)
@@ -332,7 +342,7 @@ qint64 ReadRecord(const QString& path)
 
 } // namespace
 
-void PurgeControl::StopCopy(PurgeCopy copy)
+std::vector<qint64> PurgeControl::StopCopy(PurgeCopy copy)
 {
     const QString records[] = {RecordPath(copy), StateRecordPath(copy)};
     qint64& kept = m_Ids[static_cast<int>(copy)];
@@ -367,4 +377,5 @@ void PurgeControl::StopCopy(PurgeCopy copy)
         if (!stillRuns(ReadRecord(record)) && QFileInfo::exists(record) && !QFile::remove(record))
             LogError(QString("Cannot remove the record %1").arg(record));
     }
+    return failed;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "PurgeProcessController.h"
 #include "ServiceFolderProvider.h"
@@ -75,6 +76,8 @@ public:
     // GGA_SAVE_DAYS, then the GGA copy restarted when start is true.
     void GgaRetention(int days, bool start, int& ggaStarted);
     // LOG_SAVE_DAYS, then the service-log and client-log copies restarted when start is true.
+    // Neither starts a program whose earlier copy could not be stopped: that
+    // copy keeps its record, and the error names it.
     void LogRetention(int days, bool start, int& serviceStarted, int& clientStarted);
     // Stops the recorded copies, GGA, service log, client log.
     void StopAll();
@@ -83,7 +86,8 @@ public:
 
 private:
     void RestartCopy(PurgeCopy copy, int days, int& started);
-    void StopCopy(PurgeCopy copy);
+    // The ids of the copy that could not be stopped; their records are kept.
+    std::vector<qint64> StopCopy(PurgeCopy copy);
     std::unique_ptr<QFile> CreateRecord(PurgeCopy copy);
 
     QString m_AppDir;

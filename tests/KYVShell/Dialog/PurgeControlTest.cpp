@@ -265,6 +265,7 @@ private slots:
     void retentionRuns_data();
     void retentionRuns();
 
+    void unstoppedCopyKeepsItsRecordAndBlocksItsRestart();
     void realCopiesOutliveTheirDialogAndStopByRecord();
     void copyKeepsNothingOfTheClient_data();
     void copyKeepsNothingOfTheClient();
@@ -398,6 +399,49 @@ void PurgeControlTest::retentionRuns()
     if (running)
         QCOMPARE(RecordOf(appDir, "PurgewellGGA"), qint64(runs.size() == 2 ? 1003 : 1000));
     QCOMPARE(LogText(*m_Log).contains("Cannot start " + appDir + "/PurgewellGGA"), failStarts);
+}
+
+// A copy that could not be stopped keeps its record, and no second copy of
+// its program starts beside it; a later run whose stop succeeds stops that copy.
+void PurgeControlTest::unstoppedCopyKeepsItsRecordAndBlocksItsRestart()
+{
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString appDir = m_Sandbox->appDir;
+    OrvaneTest::FakePurgeController& controller = *m_Sandbox->controller;
+    int gga = 0, service = 0, client = 0;
+    const auto save = [&](PurgeControl& control) {
+        control.GgaRetention(30, true, gga);
+        control.LogRetention(7, true, service, client);
+    };
+    const QString ggaStart = "start D/PurgewellGGA --filepath D/../OrvaneService/UserLog --retention 30";
+    const QString ntripStart = "start D/PurgewellNtripLog --filepath D/../OrvaneService --retention 7 --filetype .log";
+    const QString kyvStart = "start D/PurgewellKYVLog --filepath D --retention 7 --filetype .log";
+
+    PurgeControl first;
+    save(first);
+    controller.calls.clear();
+    controller.stopResult = PurgeProcessController::StopResult::Failed;
+    save(first);
+
+    QCOMPARE(controller.calls, (QStringList{"stop D/PurgewellGGA 1000", "stop D/PurgewellNtripLog 1001",
+                                            "stop D/PurgewellKYVLog 1002"}));
+    const QString log = LogText(*m_Log);
+    for (int i = 0; i < 3; ++i) {
+        const QString line = QString("[err] %1 is not started: its earlier copy, process %2, could not be stopped\n")
+                                 .arg(kCopyNames[i]).arg(1000 + i);
+        QVERIFY2(log.contains(line), qPrintable(log));
+        QCOMPARE(RecordOf(appDir, kCopyNames[i]), qint64(1000 + i));
+    }
+
+    controller.calls.clear();
+    controller.stopResult = PurgeProcessController::StopResult::Stopped;
+    PurgeControl laterRun;
+    save(laterRun);
+
+    QCOMPARE(controller.calls, (QStringList{"stop D/PurgewellGGA 1000", ggaStart, "stop D/PurgewellNtripLog 1001",
+                                            ntripStart, "stop D/PurgewellKYVLog 1002", kyvStart}));
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(RecordOf(appDir, kCopyNames[i]), qint64(1003 + i));
 }
 
 void PurgeControlTest::realCopiesOutliveTheirDialogAndStopByRecord()
