@@ -88,9 +88,11 @@ struct PurgePass {
 };
 
 // The start of the local day `days` days before `now`'s date. Computed once per pass:
-// the boundary moves only at midnight, and passes run in the hour of 10.
+// the boundary moves only at the start of a day, and passes run in the hour of 10.
+// A day whose clocks jump forward at midnight starts at the end of the jump, not at a
+// 00:00 that never was.
 qint64 OldBefore(const QDateTime& now, int days) {
-  const QDateTime start(now.date().addDays(-static_cast<qint64>(days)), QTime(0, 0));
+  const QDateTime start = now.date().addDays(-static_cast<qint64>(days)).startOfDay();
   if (start.isValid()) {
     return start.toSecsSinceEpoch();
   }

@@ -66,6 +66,30 @@ struct TreeAndOutside {
   QString outside = tmp.path() + "/outside";
 };
 
+// Local time follows TZ for a scope: the C library reads the variable again at
+// tzset(), which Qt's local-time conversions call each time.
+class LocalZone {
+ public:
+  explicit LocalZone(const char* tz) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
+    qputenv("TZ", tz);
+    tzset();
+  }
+  ~LocalZone() {
+    if (had_) {
+      qputenv("TZ", old_);
+    } else {
+      qunsetenv("TZ");
+    }
+    tzset();
+  }
+  LocalZone(const LocalZone&) = delete;
+  LocalZone& operator=(const LocalZone&) = delete;
+
+ private:
+  bool had_;
+  QByteArray old_;
+};
+
 // Runs the loop on a clock that moves only when the loop sleeps.
 struct FakeSchedule {
   QDateTime now;
@@ -99,6 +123,8 @@ class PurgewellTest : public QObject {
   void parseArguments();
   void purgeTree_data();
   void purgeTree();
+  void dayWithoutMidnight_data();
+  void dayWithoutMidnight();
   void missingOrEmptyRootPurgesNothing();
   void symlinksAreNeverFollowed();
   void folderSwappedForALinkIsNotEntered_data();
@@ -219,6 +245,41 @@ void PurgewellTest::purgeTree() {
   for (const QString& folder : folders) {
     QVERIFY2(QFileInfo(folder).isDir(), qPrintable("folder removed: " + folder));
   }
+}
+
+void PurgewellTest::dayWithoutMidnight_data() {
+  QTest::addColumn<QDate>("today");
+  QTest::addColumn<int>("days");
+  QTest::addColumn<QDateTime>("cutOff");  // the start of the oldest day kept
+
+  // Clocks go from 00:00 to 01:00 on the last Sunday of March, 29 March 2026.
+  const auto utc = [](const char* text) { return QDateTime::fromString(text, Qt::ISODate); };
+  QTest::newRow("day of the jump, 0 days: its 01:00") << QDate(2026, 3, 29) << 0 << utc("2026-03-28T22:00:00Z");
+  QTest::newRow("day of the jump, 1 day: the midnight before") << QDate(2026, 3, 29) << 1 << utc("2026-03-27T22:00:00Z");
+  QTest::newRow("day after, 0 days: its midnight") << QDate(2026, 3, 30) << 0 << utc("2026-03-29T21:00:00Z");
+  QTest::newRow("day after, 1 day: the jump day's 01:00") << QDate(2026, 3, 30) << 1 << utc("2026-03-28T22:00:00Z");
+}
+
+// A zone whose summer time begins at midnight, given as a rule so that no zone
+// files are needed; the day of the jump starts at 01:00.
+void PurgewellTest::dayWithoutMidnight() {
+  QFETCH(QDate, today);
+  QFETCH(int, days);
+  QFETCH(QDateTime, cutOff);
+  const LocalZone zone("EET-2EEST,M3.5.0/0,M10.5.0/0");
+  const QDateTime now(today, QTime(10, 0));
+  QVERIFY2(now.offsetFromUtc() == 3 * 3600, qPrintable("TZ not in effect: " + now.toString(Qt::ISODate)));
+
+  QTemporaryDir tmp;
+  const QString before = tmp.path() + "/before";
+  const QString at = tmp.path() + "/at";
+  QVERIFY(MakeFile(before, cutOff.addSecs(-1)));
+  QVERIFY(MakeFile(at, cutOff));
+
+  PurgeFolder(tmp.path(), "", days, [now] { return now; });
+
+  QVERIFY2(!QFile::exists(before), "a file from the second before the cut-off was kept");
+  QVERIFY2(QFile::exists(at), "a file from the cut-off was deleted");
 }
 
 void PurgewellTest::missingOrEmptyRootPurgesNothing() {
