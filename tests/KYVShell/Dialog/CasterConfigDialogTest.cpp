@@ -199,6 +199,8 @@ void CasterConfigDialogTest::refusedSaveChangesNothing_data()
     QTest::newRow("log days -1") << "m_LogSaveDaysLineEdit" << "-1" << badDays;
     QTest::newRow("GGA days -0") << "m_GGASaveDaysLineEdit" << "-0" << badDays;
     QTest::newRow("log days -0") << "m_LogSaveDaysLineEdit" << "-0" << badDays;
+    QTest::newRow("GGA days +5") << "m_GGASaveDaysLineEdit" << "+5" << badDays;
+    QTest::newRow("log days +5") << "m_LogSaveDaysLineEdit" << "+5" << badDays;
 }
 
 void CasterConfigDialogTest::refusedSaveChangesNothing()
