@@ -52,6 +52,31 @@ TEST_F(ScrivletRollOver, FirstLineAfterMidnightOpensTheNewDaysFile) {
                                                "00:00:01.005:[debug] second of the next"}));
 }
 
+// Any part of the date changing opens a new file, the day number staying the same included.
+TEST_F(ScrivletRollOver, MonthOrYearChangeAloneOpensTheNewDaysFile) {
+  struct Case {
+    const char* name;
+    LogDateTime later;
+    const char* laterFile;
+  };
+  const Case cases[] = {
+      {"month", LogDateTime{2016, 4, 7, 9, 0, 0, 0}, "month_2016-04-07.log"},
+      {"year", LogDateTime{2017, 3, 7, 9, 0, 0, 0}, "year_2017-03-07.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_now = LogDateTime{2016, 3, 7, 9, 0, 0, 0};
+    ASSERT_EQ(Scriv_Init(File(c.name).c_str()), 0);
+    g_now = c.later;
+    EXPECT_EQ(Scriv_Info("later"), 0);
+
+    EXPECT_EQ(ReadLines(File(std::string(c.name) + "_2016-03-07.log")),
+              (std::vector<std::string>{"09:00:00.000: Init OK"}));
+    EXPECT_EQ(ReadLines(File(c.laterFile)),
+              (std::vector<std::string>{"09:00:00.000: Init OK", "09:00:00.000:[info] later"}));
+  }
+}
+
 TEST_F(ScrivletRollOver, ClockSetBackReopensTheEarlierDaysFile) {
   ASSERT_EQ(Scriv_Init(File("back").c_str()), 0);
   g_now = LogDateTime{2016, 3, 8, 0, 0, 1, 0};
