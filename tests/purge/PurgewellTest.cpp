@@ -126,6 +126,7 @@ class PurgewellTest : public QObject {
   void dayWithoutMidnight_data();
   void dayWithoutMidnight();
   void missingOrEmptyRootPurgesNothing();
+  void symlinksAreNeverFollowed_data();
   void symlinksAreNeverFollowed();
   void folderSwappedForALinkIsNotEntered_data();
   void folderSwappedForALinkIsNotEntered();
@@ -295,7 +296,17 @@ void PurgewellTest::missingOrEmptyRootPurgesNothing() {
   QVERIFY(QFile::exists(tmp.path() + "/old"));
 }
 
+void PurgewellTest::symlinksAreNeverFollowed_data() {
+  QTest::addColumn<QString>("links");
+  // Each link on its own: a walk that follows the loops never ends, and would get to
+  // the outside folder only after it had recursed into them.
+  QTest::newRow("link to a folder outside the tree") << "outside-folder";
+  QTest::newRow("link to a file outside the tree") << "outside-file";
+  QTest::newRow("links back into the tree") << "loops";
+}
+
 void PurgewellTest::symlinksAreNeverFollowed() {
+  QFETCH(QString, links);
   TreeAndOutside t;
   const QString& root = t.root;
   const QString& outside = t.outside;
@@ -303,18 +314,25 @@ void PurgewellTest::symlinksAreNeverFollowed() {
   QVERIFY(MakeFile(root + "/own/old", old));
   QVERIFY(MakeFile(outside + "/dir/old", old));
   QVERIFY(MakeFile(outside + "/file.log", old));
-  QVERIFY(QFile::link(outside + "/dir", root + "/linked-dir"));
-  QVERIFY(QFile::link(outside + "/file.log", root + "/linked-file.log"));
-  QVERIFY(QFile::link(root, root + "/own/loop"));
-  QVERIFY(QFile::link(root + "/own", root + "/own/self"));
+  QString link;
+  if (links == "outside-folder") {
+    link = root + "/linked-dir";
+    QVERIFY(QFile::link(outside + "/dir", link));
+  } else if (links == "outside-file") {
+    link = root + "/linked-file.log";
+    QVERIFY(QFile::link(outside + "/file.log", link));
+  } else {
+    link = root + "/own/loop";
+    QVERIFY(QFile::link(root, link));
+    QVERIFY(QFile::link(root + "/own", root + "/own/self"));
+  }
 
   PurgeFolder(root, "", -1, [] { return kNow; });
 
   QVERIFY(!QFile::exists(root + "/own/old"));
-  QVERIFY(QFile::exists(outside + "/dir/old"));
-  QVERIFY(QFile::exists(outside + "/file.log"));
-  QVERIFY(QFileInfo(root + "/linked-file.log").isSymLink());
-  QVERIFY(QFileInfo(root + "/own/loop").isSymLink());
+  QVERIFY2(QFile::exists(outside + "/dir/old"), "the pass followed root/linked-dir out of the tree");
+  QVERIFY2(QFile::exists(outside + "/file.log"), "the pass deleted through root/linked-file.log");
+  QVERIFY2(QFileInfo(link).isSymLink(), qPrintable("the link " + link + " was deleted"));
 }
 
 void PurgewellTest::folderSwappedForALinkIsNotEntered_data() {
