@@ -99,7 +99,7 @@ struct DocumentDeleter
     void operator()(cJSON* document) const { cJSON_Delete(document); }
 };
 
-const ShellConfigFileOps* g_FileOps = &SystemSiblingReplaceOps();
+const ShellConfigFileOps* g_FileOps = &SystemFileRewriteOps();
 
 // Replaces the file with text (see ReplaceThroughSibling) and says in the log
 // which way was taken.
@@ -125,8 +125,19 @@ bool ReplaceFile(const char* path, const std::string& text)
                   "writable (%s); not rewritten",
                   strerror(result.folderError), strerror(result.fileError));
         return false;
+    case SiblingReplaceOutcome::SiblingRefused:
+        Log_Error("WriteShellConfig:cannot make a temporary file beside the configuration file (%s); not rewritten",
+                  strerror(result.folderError));
+        return false;
     case SiblingReplaceOutcome::InPlaceFailed:
-        Log_Error("WriteShellConfig:rewriting the configuration file in place failed");
+        Log_Error("WriteShellConfig:rewriting the configuration file in place failed (%s); its old text is written "
+                  "back",
+                  strerror(result.writeError));
+        return false;
+    case SiblingReplaceOutcome::InPlaceBroken:
+        Log_Error("WriteShellConfig:rewriting the configuration file in place failed (%s) and its old text could "
+                  "not be written back (%s); the file may be cut",
+                  strerror(result.writeError), strerror(result.restoreError));
         return false;
     }
     return false;
@@ -303,7 +314,7 @@ bool WriteShellConfigDouble(const char* path, const char* key, double value)
 
 void SetShellConfigFileOpsForTest(const ShellConfigFileOps* ops)
 {
-    g_FileOps = ops != nullptr ? ops : &SystemSiblingReplaceOps();
+    g_FileOps = ops != nullptr ? ops : &SystemFileRewriteOps();
 }
 
 std::string GetShellConfigPath()

@@ -67,10 +67,9 @@ bool WriteShellConfigString(const char* path, const char* key, const char* text)
 bool WriteShellConfigInt(const char* path, const char* key, int value);
 bool WriteShellConfigDouble(const char* path, const char* key, double value);
 
-// The two file operations of a rewrite: make the temporary file from a
-// "...XXXXXX" template (as mkstemp), and open the file itself for a rewrite in
-// place (truncating). Each returns a descriptor, or -1 with errno set.
-using ShellConfigFileOps = SiblingReplaceOps;
+// The file operations of a rewrite (see FileRewriteOps): the temporary file,
+// and the open of and the writes into the file itself for a rewrite in place.
+using ShellConfigFileOps = FileRewriteOps;
 
 // Test seam: tests run as root, which folder and file permissions do not stop,
 // so they stand in refusals here. Null restores the system's calls; the

@@ -1,5 +1,6 @@
 #include "FileRewrite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,17 +16,27 @@ namespace {
 
 int MakeTemporary(char* pathTemplate)
 {
-    return mkstemp(pathTemplate);
+    return mkostemp(pathTemplate, O_CLOEXEC);
 }
 
 int OpenForRewrite(const char* path)
 {
-    return open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    return open(path, O_RDWR | O_CLOEXEC);
 }
 
-const SiblingReplaceOps kSystemOps = {MakeTemporary, OpenForRewrite};
+ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset)
+{
+    return pwrite(fd, data, size, offset);
+}
 
-// The step every write here ends with: all of the text, then on the disk.
+int Reserve(int fd, off_t length)
+{
+    return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
+}
+
+const FileRewriteOps kSystemOps = {MakeTemporary, OpenForRewrite, WriteAt, Reserve};
+
+// The step every write of a new file here ends with: all of the text, then on the disk.
 bool WriteAndSync(int fd, const std::string& text)
 {
     return WriteAllBytes(fd, text.data(), text.size()) && fsync(fd) == 0;
@@ -40,24 +51,6 @@ std::string TemporaryTemplate(const std::string& prefix)
 std::string ErrorText(int error)
 {
     return strerror(error);
-}
-
-SiblingReplaceResult RewriteInPlace(const std::string& target, const std::string& text, int folderError,
-                                    const SiblingReplaceOps& ops)
-{
-    SiblingReplaceResult result;
-    result.folderError = folderError;
-    const int fd = ops.openForRewrite(target.c_str());
-    if (fd < 0) {
-        result.fileError = errno;
-        result.outcome = SiblingReplaceOutcome::InPlaceRefused;
-        return result;
-    }
-    bool ok = WriteAndSync(fd, text);
-    if (close(fd) != 0)
-        ok = false;
-    result.outcome = ok ? SiblingReplaceOutcome::RewrittenInPlace : SiblingReplaceOutcome::InPlaceFailed;
-    return result;
 }
 
 class Fd
@@ -77,18 +70,115 @@ private:
     int m_Fd;
 };
 
+// The whole file behind fd, from its first byte; false with errno set.
+bool ReadWhole(int fd, std::string* text)
+{
+    text->clear();
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = pread(fd, buffer, sizeof buffer, static_cast<off_t>(text->size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        text->append(buffer, static_cast<size_t>(n));
+    }
+}
+
+// Writes size bytes at offset into the file; *done counts what reached it.
+bool WriteAllAt(const FileRewriteOps& ops, int fd, const char* data, size_t size, off_t offset, size_t* done)
+{
+    *done = 0;
+    while (*done < size) {
+        const ssize_t n = ops.writeAt(fd, data + *done, size - *done, offset + static_cast<off_t>(*done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        *done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+enum class Overwrite { Written, Undone, Broken };
+
+// Writes text over old, which the file behind fd holds, from the first byte
+// that differs, cuts the file to the text's length and syncs it. Where that
+// fails, the bytes it may have changed get their old value back.
+Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string& old, const std::string& text,
+                           int* writeError, int* restoreError)
+{
+    size_t same = 0;
+    while (same < old.size() && same < text.size() && old[same] == text[same])
+        ++same;
+    size_t done = 0;
+    bool cut = false;
+    bool ok = WriteAllAt(ops, fd, text.data() + same, text.size() - same, static_cast<off_t>(same), &done);
+    if (ok) {
+        ok = ftruncate(fd, static_cast<off_t>(text.size())) == 0;
+        cut = ok && text.size() < old.size();
+        ok = ok && fsync(fd) == 0;
+    }
+    if (ok)
+        return Overwrite::Written;
+    *writeError = errno;
+    if (done == 0 && !cut)
+        return Overwrite::Undone;
+    const size_t end = cut ? old.size() : std::min(old.size(), same + done);
+    size_t back = 0;
+    if ((end <= same || WriteAllAt(ops, fd, old.data() + same, end - same, static_cast<off_t>(same), &back))
+        && ftruncate(fd, static_cast<off_t>(old.size())) == 0 && fsync(fd) == 0)
+        return Overwrite::Undone;
+    *restoreError = errno;
+    return Overwrite::Broken;
+}
+
+SiblingReplaceResult RewriteInPlace(const std::string& target, const std::string& text, int folderError,
+                                    const FileRewriteOps& ops)
+{
+    SiblingReplaceResult result;
+    result.folderError = folderError;
+    Fd file(ops.openForRewrite(target.c_str()));
+    std::string old;
+    if (file.get() < 0 || !ReadWhole(file.get(), &old)) {
+        result.fileError = errno;
+        result.outcome = SiblingReplaceOutcome::InPlaceRefused;
+        return result;
+    }
+    switch (OverwriteInPlace(ops, file.get(), old, text, &result.writeError, &result.restoreError)) {
+    case Overwrite::Written:
+        result.outcome = SiblingReplaceOutcome::RewrittenInPlace;
+        break;
+    case Overwrite::Undone:
+        result.outcome = SiblingReplaceOutcome::InPlaceFailed;
+        break;
+    case Overwrite::Broken:
+        result.outcome = SiblingReplaceOutcome::InPlaceBroken;
+        break;
+    }
+    return result;
+}
+
 // A new temporary file named pattern + "XXXXXX" that holds text, synced; its
 // path, or empty with the reason in error.
-std::string KeepInTemporary(const std::string& pattern, const std::string& text, std::string* error)
+std::string KeepInTemporary(const FileRewriteOps& ops, const std::string& pattern, const std::string& text,
+                            std::string* error)
 {
     std::string path = TemporaryTemplate(pattern);
-    const int fd = mkostemp(&path[0], O_CLOEXEC);
-    if (fd < 0) {
+    Fd file(ops.makeTemporary(&path[0]));
+    if (file.get() < 0) {
         *error = ErrorText(errno);
         return std::string();
     }
-    Fd file(fd);
-    if (!WriteAndSync(fd, text)) {
+    if (!WriteAndSync(file.get(), text)) {
         *error = ErrorText(errno);
         unlink(path.c_str());
         return std::string();
@@ -98,10 +188,10 @@ std::string KeepInTemporary(const std::string& pattern, const std::string& text,
 
 // Keeps text beside target, or else in spareFolder; fills in the result's
 // keptPath, or its two reasons.
-void KeepNewText(const std::string& target, const std::string& spareFolder, const std::string& text,
-                 KeptRewriteResult* result)
+void KeepNewText(const FileRewriteOps& ops, const std::string& target, const std::string& spareFolder,
+                 const std::string& text, KeptRewriteResult* result)
 {
-    result->keptPath = KeepInTemporary(target + ".", text, &result->besideError);
+    result->keptPath = KeepInTemporary(ops, target + ".", text, &result->besideError);
     if (!result->keptPath.empty())
         return;
     std::error_code error;
@@ -111,21 +201,15 @@ void KeepNewText(const std::string& target, const std::string& spareFolder, cons
         result->spareError = "cannot create the folder";
     } else {
         const std::string name = target.substr(target.rfind('/') + 1);
-        result->keptPath = KeepInTemporary(spareFolder + "/" + name + ".", text, &result->spareError);
+        result->keptPath = KeepInTemporary(ops, spareFolder + "/" + name + ".", text, &result->spareError);
     }
 }
 
-// Writes text over the file's old text in the file itself, from the first
-// byte that differs; the file's inode and all that hangs on it stay.
-bool OverwriteInPlace(const std::string& target, const std::string& old, const std::string& text, std::string* error)
+// Puts text in the place of what the kept copy at path holds.
+bool RewriteCopy(const std::string& path, const std::string& text, std::string* error)
 {
-    Fd file(open(target.c_str(), O_WRONLY | O_CLOEXEC));
-    size_t same = 0;
-    while (same < old.size() && same < text.size() && old[same] == text[same])
-        ++same;
-    if (file.get() < 0 || lseek(file.get(), static_cast<off_t>(same), SEEK_SET) < 0
-        || !WriteAllBytes(file.get(), text.data() + same, text.size() - same)
-        || ftruncate(file.get(), static_cast<off_t>(text.size())) != 0 || fsync(file.get()) != 0) {
+    Fd file(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+    if (file.get() < 0 || !WriteAndSync(file.get(), text)) {
         *error = ErrorText(errno);
         return false;
     }
@@ -159,13 +243,13 @@ bool WriteAllBytes(int fd, const char* data, size_t size)
     return true;
 }
 
-const SiblingReplaceOps& SystemSiblingReplaceOps()
+const FileRewriteOps& SystemFileRewriteOps()
 {
     return kSystemOps;
 }
 
 SiblingReplaceResult ReplaceThroughSibling(const std::string& path, const std::string& text,
-                                           const SiblingReplaceOps& ops)
+                                           const FileRewriteOps& ops)
 {
     // A link is followed, so that the linked file is replaced and the link stays.
     std::string target = ResolvedFilePath(path);
@@ -179,8 +263,16 @@ SiblingReplaceResult ReplaceThroughSibling(const std::string& path, const std::s
     }
     std::string temporary = TemporaryTemplate(target + ".");
     const int fd = ops.makeTemporary(&temporary[0]);
-    if (fd < 0)
-        return RewriteInPlace(target, text, errno, ops);
+    if (fd < 0) {
+        // In place only for a folder we may not write, beside a file we may:
+        // an error of space, descriptors or the device would hit that write too.
+        const int error = errno;
+        if (error == EACCES || error == EPERM)
+            return RewriteInPlace(target, text, error, ops);
+        result.folderError = error;
+        result.outcome = SiblingReplaceOutcome::SiblingRefused;
+        return result;
+    }
     // Keep the owner too where we may (as root); failing that is harmless, since
     // a plain user owns what it rewrites and the mode below still applies.
     const bool ownerKept = fchown(fd, info.st_uid, info.st_gid) == 0;
@@ -201,24 +293,87 @@ SiblingReplaceResult ReplaceThroughSibling(const std::string& path, const std::s
 
 KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std::string& oldText,
                                             const std::string& newText, const std::string& spareFolder,
-                                            const std::function<void(const std::string& keptPath)>& kept)
+                                            const std::function<void(const std::string& keptPath)>& kept,
+                                            const RedoChange& redo, const FileRewriteOps& ops)
 {
     KeptRewriteResult result;
-    // A write in place that breaks off leaves a mixed file: the new text is
-    // kept elsewhere first.
-    KeepNewText(target, spareFolder, newText, &result);
-    if (result.keptPath.empty()) {
-        result.outcome = KeptRewriteOutcome::NotKept;
+    const auto finish = [&result](KeptRewriteOutcome outcome) {
+        result.outcome = outcome;
+        if (outcome != KeptRewriteOutcome::WriteFailed && !result.keptPath.empty()
+            && unlink(result.keptPath.c_str()) != 0)
+            result.removeError = ErrorText(errno);
         return result;
+    };
+    // Opened first: a file we may not write gets no copy beside it.
+    Fd file(ops.openForRewrite(target.c_str()));
+    if (file.get() < 0) {
+        result.fileError = ErrorText(errno);
+        return finish(KeptRewriteOutcome::NotOpened);
     }
-    if (kept)
-        kept(result.keptPath);
-    if (!OverwriteInPlace(target, oldText, newText, &result.writeError)) {
-        result.outcome = KeptRewriteOutcome::WriteFailed;
-        return result;
+    std::string expected = oldText;
+    std::string text = newText;
+    std::string keptText;
+    off_t reserved = 0;
+    // The other program may write the file at any time. Each step that takes
+    // time (a copy synced, blocks reserved) is followed by another read, so
+    // that the write comes right after a read that found the text it changes.
+    for (;;) {
+        std::string current;
+        if (!ReadWhole(file.get(), &current)) {
+            result.fileError = ErrorText(errno);
+            return finish(KeptRewriteOutcome::NotOpened);
+        }
+        if (current != expected) {
+            if (result.retries == kChangedFileRetries)
+                return finish(KeptRewriteOutcome::KeptChanging);
+            ++result.retries;
+            std::string redone;
+            if (!redo || !redo(current, &redone))
+                return finish(KeptRewriteOutcome::NotRedone);
+            expected = current;
+            text = redone;
+            continue;
+        }
+        if (result.keptPath.empty()) {
+            // A write in place that breaks off leaves a mixed file: the new
+            // text is kept elsewhere first.
+            KeepNewText(ops, target, spareFolder, text, &result);
+            if (result.keptPath.empty())
+                return finish(KeptRewriteOutcome::NotKept);
+            keptText = text;
+            if (kept)
+                kept(result.keptPath);
+            continue;
+        }
+        if (keptText != text) {
+            if (!RewriteCopy(result.keptPath, text, &result.besideError))
+                return finish(KeptRewriteOutcome::NotKept);
+            keptText = text;
+            continue;
+        }
+        // A longer text on a full disk would stop part way and cut the file.
+        if (text.size() > current.size() && reserved < static_cast<off_t>(text.size())) {
+            if (ops.reserve(file.get(), static_cast<off_t>(text.size())) != 0) {
+                result.writeError = ErrorText(errno);
+                return finish(KeptRewriteOutcome::NotReserved);
+            }
+            reserved = static_cast<off_t>(text.size());
+            continue;
+        }
+        break;
     }
-    result.outcome = KeptRewriteOutcome::Written;
-    if (unlink(result.keptPath.c_str()) != 0)
-        result.removeError = ErrorText(errno);
-    return result;
+    int writeError = 0;
+    int restoreError = 0;
+    switch (OverwriteInPlace(ops, file.get(), expected, text, &writeError, &restoreError)) {
+    case Overwrite::Written:
+        return finish(KeptRewriteOutcome::Written);
+    case Overwrite::Undone:
+        result.writeError = ErrorText(writeError);
+        return finish(KeptRewriteOutcome::WriteUndone);
+    case Overwrite::Broken:
+        result.writeError = ErrorText(writeError);
+        result.restoreError = ErrorText(restoreError);
+        return finish(KeptRewriteOutcome::WriteFailed);
+    }
+    return finish(KeptRewriteOutcome::WriteFailed);
 }

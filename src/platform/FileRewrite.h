@@ -5,20 +5,28 @@
 // The client's own files: replaced through a temporary sibling that is given
 // the old file's mode (and owner, where the caller may give it), written,
 // synced and renamed over the old one, so a failed write leaves the old file
-// whole. Where the folder takes no new file, the file is truncated and
-// written where it is: not atomic, but the alternative is not saving at all.
+// whole. Where the folder refuses a new file for lack of permission, the new
+// text is written over the old in the file itself and the file then cut to
+// its length, so that a text no longer than the old needs no new block; a
+// write that fails there is undone with the old text. Any other refusal of
+// the sibling (no space, no descriptor, I/O) leaves the file as it is.
 //
 // Another program's files (the caster service's): rewritten in the file
 // itself, so that its inode and all that hangs on it (owner, group, mode,
-// ACLs, extended attributes, hard links) stay. The new text is first kept,
-// synced, in a temporary file beside it or in a spare folder, so that a write
-// that breaks off leaves the whole text somewhere.
+// ACLs, extended attributes, hard links) stay. The other program may write
+// the file while we do: the text is read again through our descriptor just
+// before the write and the change made again on what it holds now. That
+// narrows the window, it cannot close it. The new text is first kept,
+// synced, in a temporary file beside the file or in a spare folder, so that
+// a write that breaks off and cannot be undone leaves the whole text somewhere.
 //
 // Nothing here logs: each call says what happened and the caller words it.
 
 #include <cstddef>
 #include <functional>
 #include <string>
+
+#include <sys/types.h>
 
 // The file behind path with every symbolic link followed; empty when it does
 // not resolve (a missing file, a dangling link).
@@ -27,63 +35,92 @@ std::string ResolvedFilePath(const std::string& path);
 // Writes size bytes to fd, again after an interruption; false with errno set.
 bool WriteAllBytes(int fd, const char* data, size_t size);
 
-// ---- the client's own files ----
-
-// The two steps a folder or a file may refuse: make the temporary sibling
-// from a "...XXXXXX" template (as mkstemp), and open the file itself for a
-// rewrite in place (truncating). Each returns a descriptor, or -1 with errno set.
-struct SiblingReplaceOps
+// The steps of a rewrite that a file system may refuse, as the tests stand
+// them in. Each returns what the system call it stands for returns, with errno set.
+struct FileRewriteOps
 {
+    // A temporary file from a "...XXXXXX" template (as mkostemp).
     int (*makeTemporary)(char* pathTemplate);
+    // The file itself for a rewrite in place: read and write, never truncated.
     int (*openForRewrite)(const char* path);
+    // A write into the file itself, at an offset (as pwrite).
+    ssize_t (*writeAt)(int fd, const void* data, size_t size, off_t offset);
+    // Blocks for the first length bytes, the file's size unchanged (fallocate, FALLOC_FL_KEEP_SIZE).
+    int (*reserve)(int fd, off_t length);
 };
 
-// mkstemp, and open() for writing with truncation.
-const SiblingReplaceOps& SystemSiblingReplaceOps();
+const FileRewriteOps& SystemFileRewriteOps();
+
+// ---- the client's own files ----
 
 enum class SiblingReplaceOutcome {
     Replaced,          // through the sibling and a rename
-    RewrittenInPlace,  // no sibling could be made; the file itself rewritten
+    RewrittenInPlace,  // the folder takes no new file (EACCES, EPERM); the file itself rewritten
     NoFile,            // the file cannot be stat'ed: nothing written
+    SiblingRefused,    // the sibling could not be made for another reason (no space, no descriptor, I/O): nothing written
     ReplaceFailed,     // the sibling could not be written or renamed: it is gone, the file untouched
-    InPlaceRefused,    // no sibling, and the file cannot be opened: nothing written
-    InPlaceFailed      // the rewrite in place broke off: the file may hold part of the text
+    InPlaceRefused,    // no sibling, and the file cannot be opened or read: nothing written
+    InPlaceFailed,     // the rewrite in place failed and was undone: the file holds its old text
+    InPlaceBroken      // the rewrite in place failed and could not be undone: the file may be cut
 };
 
 struct SiblingReplaceResult
 {
     SiblingReplaceOutcome outcome = SiblingReplaceOutcome::NoFile;
-    int folderError = 0;  // errno of the refused sibling (RewrittenInPlace, InPlaceRefused, InPlaceFailed)
-    int fileError = 0;    // errno of the refused open (InPlaceRefused)
+    int folderError = 0;   // errno of the refused sibling (all but Replaced, NoFile, ReplaceFailed)
+    int fileError = 0;     // errno of the refused open or read (InPlaceRefused)
+    int writeError = 0;    // errno of the failed write in place (InPlaceFailed, InPlaceBroken)
+    int restoreError = 0;  // errno of the failed undo (InPlaceBroken)
 };
 
 // Replaces the file behind path (links followed; the link stays) with text.
 SiblingReplaceResult ReplaceThroughSibling(const std::string& path, const std::string& text,
-                                           const SiblingReplaceOps& ops = SystemSiblingReplaceOps());
+                                           const FileRewriteOps& ops = SystemFileRewriteOps());
 
 // ---- another program's files ----
 
 enum class KeptRewriteOutcome {
-    Written,     // the file holds the text; the copy is removed unless removeError says otherwise
-    NotKept,     // no place for the copy: the file is left as it was
-    WriteFailed  // the file may hold part of the text; the copy at keptPath holds all of it
+    Written,      // the file holds the text; the copy is removed unless removeError says otherwise
+    NotOpened,    // the file cannot be opened for reading and writing, or read: nothing kept, nothing written
+    NotKept,      // no place for the copy: the file is left as it was
+    NotRedone,    // the file changed since it was read and the change no longer applies: left as it was
+    KeptChanging, // the file changed again at each of kChangedFileRetries reads: left as it was
+    NotReserved,  // no room for the longer text: nothing written
+    WriteUndone,  // the write failed and the old text is back
+    WriteFailed   // the write failed and could not be undone: the copy at keptPath holds the new text
 };
+
+// How often a file that changed under a rewrite is read and changed again.
+constexpr int kChangedFileRetries = 3;
 
 struct KeptRewriteResult
 {
     KeptRewriteOutcome outcome = KeptRewriteOutcome::NotKept;
-    std::string keptPath;     // where the copy is or was
-    std::string besideError;  // NotKept: why not beside the file
-    std::string spareError;   // NotKept: why not in the spare folder
-    std::string writeError;   // WriteFailed
-    std::string removeError;  // Written: why the copy could not be removed; empty once removed
+    std::string keptPath;      // where the copy is or was
+    std::string fileError;     // NotOpened
+    std::string besideError;   // NotKept: why not beside the file
+    std::string spareError;    // NotKept: why not in the spare folder
+    std::string writeError;    // NotReserved, WriteUndone, WriteFailed
+    std::string restoreError;  // WriteFailed: why the old text could not be written back
+    std::string removeError;   // why the copy could not be removed; empty once removed
+    int retries = 0;           // how often the file had changed and the text was made again
 };
 
-// Rewrites target (a resolved path) from oldText, the text it holds, to
-// newText. The copy goes beside target as "<name>.XXXXXX", or else into
-// spareFolder (created when missing; empty: none); kept hears its path before
-// the file is touched. Then the bytes from the first that differs are written
-// over the file, which is cut to the new length and synced, and the copy goes.
+// Makes the new text from the file's current text; false when the change no
+// longer applies to it.
+using RedoChange = std::function<bool(const std::string& current, std::string* changed)>;
+
+// Rewrites target (a resolved path), read earlier as oldText, to newText.
+// The file is opened for reading and writing first; then the copy goes
+// beside target as "<name>.XXXXXX", or else into spareFolder (created when
+// missing; empty: none); kept hears its path before the file is touched.
+// Where the file no longer holds oldText, redo makes the text again from what
+// it holds (null: the rewrite is given up). A longer text has its blocks
+// reserved first. The bytes from the first that differs are then written over
+// the file, which is cut to the new length and synced, and the copy goes; so
+// does it wherever nothing was written.
 KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std::string& oldText,
                                             const std::string& newText, const std::string& spareFolder,
-                                            const std::function<void(const std::string& keptPath)>& kept);
+                                            const std::function<void(const std::string& keptPath)>& kept,
+                                            const RedoChange& redo = RedoChange(),
+                                            const FileRewriteOps& ops = SystemFileRewriteOps());

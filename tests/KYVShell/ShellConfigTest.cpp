@@ -108,10 +108,13 @@ QStringList FilesIn(const QString& dir)
     return QDir(dir).entryList(QDir::Files | QDir::Hidden);
 }
 
-// Stand-ins for a folder or a file that refuses writing (root would not be refused).
+// Stand-ins for a folder or a file that refuses writing (root would not be
+// refused), and for a disk that fails a write.
+int g_SiblingErrno = 0;
+
 int RefuseTemporary(char*)
 {
-    errno = EACCES;
+    errno = g_SiblingErrno;
     return -1;
 }
 
@@ -121,14 +124,10 @@ int RefuseOpen(const char*)
     return -1;
 }
 
-int SystemTemporary(char* pathTemplate)
+ssize_t FailWrite(int, const void*, size_t, off_t)
 {
-    return mkstemp(pathTemplate);
-}
-
-int SystemOpen(const char* path)
-{
-    return open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    errno = EIO;
+    return -1;
 }
 
 } // namespace
@@ -564,33 +563,46 @@ void ShellConfigTest::failedWriteLeavesFileIntact()
 
 void ShellConfigTest::readOnlyFolderFallsBackToRewriteInPlace_data()
 {
-    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<int>("siblingErrno");  // 0: the temporary file can be made
     QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("writeFails");
     QTest::addColumn<bool>("written");
     QTest::addColumn<bool>("sameFile");
     QTest::addColumn<QByteArray>("logged");
     QTest::newRow("writable folder: temporary file and rename")
-        << true << true << true << false << QByteArray("[info] WriteShellConfig:rewritten through a temporary file");
+        << 0 << true << false << true << false << QByteArray("[info] WriteShellConfig:rewritten through a temporary file");
     QTest::newRow("read-only folder, writable file: rewritten in place")
-        << false << true << true << true
+        << EACCES << true << false << true << true
         << QByteArray("[warn] WriteShellConfig:no temporary file beside the configuration file (Permission denied); "
                       "rewritten in place");
     QTest::newRow("read-only folder and file: nothing written")
-        << false << false << false << true << QByteArray("the file is not writable (Read-only file system)");
+        << EACCES << false << false << false << true << QByteArray("the file is not writable (Read-only file system)");
+    QTest::newRow("full disk: no temporary file, nothing written")
+        << ENOSPC << true << false << false << true
+        << QByteArray("[err] WriteShellConfig:cannot make a temporary file beside the configuration file (No space "
+                      "left on device); not rewritten");
+    QTest::newRow("read-only folder, failing write in place: the old text stays")
+        << EACCES << true << true << false << true
+        << QByteArray("[err] WriteShellConfig:rewriting the configuration file in place failed (Input/output error); "
+                      "its old text is written back");
 }
 
 void ShellConfigTest::readOnlyFolderFallsBackToRewriteInPlace()
 {
-    QFETCH(bool, folderWritable);
+    QFETCH(int, siblingErrno);
     QFETCH(bool, fileWritable);
+    QFETCH(bool, writeFails);
     const QByteArray text = ConfigText(kCompleteMembers);
     WriteAll(m_path, text);
     const QByteArray path = m_path.toLocal8Bit();
     QCOMPARE(chmod(path.constData(), 0640), 0);
     const ino_t inodeBefore = InodeOf(m_path);
 
-    const ShellConfigFileOps ops = {folderWritable ? SystemTemporary : RefuseTemporary,
-                                    fileWritable ? SystemOpen : RefuseOpen};
+    const ShellConfigFileOps& system = SystemFileRewriteOps();
+    g_SiblingErrno = siblingErrno;
+    const ShellConfigFileOps ops = {siblingErrno == 0 ? system.makeTemporary : RefuseTemporary,
+                                    fileWritable ? system.openForRewrite : RefuseOpen,
+                                    writeFails ? FailWrite : system.writeAt, system.reserve};
     SetShellConfigFileOpsForTest(&ops);
     bool written = false;
     const QByteArray log = CaptureLog([&] { written = WriteShellConfigString(path.constData(), "language", "chinese"); });

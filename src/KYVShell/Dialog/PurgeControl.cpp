@@ -96,7 +96,7 @@ bool ReplacePortLine(const QByteArray& text, int port, QByteArray* out)
     return true;
 }
 
-void RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder)
+void RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder, const FileRewriteOps& ops)
 {
     const QString targetPath = QFileInfo(path).canonicalFilePath();
     if (targetPath.isEmpty()) {
@@ -123,25 +123,60 @@ void RewritePortLineOfFile(const QString& path, int port, const QString& spareFo
         LogInfo(QString("The new text of %1 is kept in %2 until the file holds it")
                     .arg(targetPath, QFile::decodeName(keptPath.c_str())));
     };
+    // The service writes its file too, between our read and our write as like as not.
+    const auto redo = [port](const std::string& current, std::string* changed) {
+        QByteArray redone;
+        if (!ReplacePortLine(QByteArray::fromStdString(current), port, &redone))
+            return false;
+        *changed = redone.toStdString();
+        return true;
+    };
     const KeptRewriteResult result = RewriteInPlaceKeepingCopy(
         QFile::encodeName(targetPath).toStdString(), text.toStdString(), rewritten.toStdString(),
-        QFile::encodeName(spareFolder).toStdString(), kept);
+        QFile::encodeName(spareFolder).toStdString(), kept, redo, ops);
     const QString keptPath = QFile::decodeName(result.keptPath.c_str());
     const auto reason = [](const std::string& error) { return QString::fromLocal8Bit(error.c_str()); };
     switch (result.outcome) {
+    case KeptRewriteOutcome::Written:
+        if (result.retries > 0)
+            LogInfo(QString("%1 had changed since it was read; its port line is made again on its new text")
+                        .arg(targetPath));
+        break;
+    case KeptRewriteOutcome::NotOpened:
+        LogError(QString("Cannot open %1 for writing: %2; the file is left as it was")
+                     .arg(targetPath, reason(result.fileError)));
+        break;
     case KeptRewriteOutcome::NotKept:
         LogError(QString("Cannot keep the new text of %1 beside it (%2) nor in %3 (%4); the file is left as it was")
                      .arg(targetPath, reason(result.besideError), spareFolder, reason(result.spareError)));
         break;
-    case KeptRewriteOutcome::WriteFailed:
-        LogError(QString("Writing %1 in place failed: %2; its new text is kept in %3")
-                     .arg(targetPath, reason(result.writeError), keptPath));
+    case KeptRewriteOutcome::NotRedone:
+        LogError(QString("%1 changed while its port line was rewritten and line 8 is no longer the port line; the "
+                         "file is left as it was")
+                     .arg(targetPath));
         break;
-    case KeptRewriteOutcome::Written:
-        if (!result.removeError.empty())
-            LogError(QString("Cannot remove %1: %2").arg(keptPath, reason(result.removeError)));
+    case KeptRewriteOutcome::KeptChanging:
+        LogError(QString("%1 changed again at each of %2 reads while its port line was rewritten; the file is left "
+                         "as it was")
+                     .arg(targetPath)
+                     .arg(kChangedFileRetries));
+        break;
+    case KeptRewriteOutcome::NotReserved:
+        LogError(QString("No room for the longer text of %1: %2; the file is left as it was")
+                     .arg(targetPath, reason(result.writeError)));
+        break;
+    case KeptRewriteOutcome::WriteUndone:
+        LogError(QString("Writing %1 in place failed: %2; its old text is written back")
+                     .arg(targetPath, reason(result.writeError)));
+        break;
+    case KeptRewriteOutcome::WriteFailed:
+        LogError(QString("Writing %1 in place failed: %2, and its old text could not be written back (%3); its new "
+                         "text is kept in %4")
+                     .arg(targetPath, reason(result.writeError), reason(result.restoreError), keptPath));
         break;
     }
+    if (!result.removeError.empty())
+        LogError(QString("Cannot remove %1: %2").arg(keptPath, reason(result.removeError)));
 }
 
 QString ClientStateFolder(const QString& appDir)

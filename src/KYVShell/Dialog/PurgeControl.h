@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "FileRewrite.h"
 #include "PurgeProcessController.h"
 #include "ServiceFolderProvider.h"
 
@@ -26,13 +27,16 @@ bool ReplacePortLine(const QByteArray& text, int port, QByteArray* out);
 
 // Rewrites the port line of the file (a symbolic link is followed) in the file
 // itself, so that it keeps its inode, owner, group, mode, ACLs, extended
-// attributes and hard links. The new text is first kept, flushed, in a
-// temporary file beside the target, or in spareFolder where the target's
-// folder takes no new file; the log names that copy, and it is removed once
-// the file holds the text and is synced. Every failure is logged: a failed
-// write names the file that keeps the new text; with no place for that copy
-// the file is left as it was.
-void RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder);
+// attributes and hard links. The file is opened for reading and writing
+// first; then the new text is kept, flushed, in a temporary file beside the
+// target, or in spareFolder where the target's folder takes no new file; the
+// log names that copy, and it is removed once the file holds the text and is
+// synced, or wherever nothing was written. The file is read again just before
+// the write: where the service has written it since, the port line is made
+// again on what it holds now. Every failure is logged naming the file; a
+// failed write that cannot be undone names the copy that keeps the new text.
+void RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder,
+                           const FileRewriteOps& ops = SystemFileRewriteOps());
 
 // The client's own state folder for the installation in appDir:
 // $XDG_STATE_HOME (default ~/.local/state), "Orvane", then a name made from

@@ -896,21 +896,78 @@ void PurgeControlTest::rewriteKeepsTheFilesIdentity()
     QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name), entries);
 }
 
-// The new text is kept, flushed, before the file is written: beside the file,
-// or in the state folder where the file's folder takes no new file (an
-// immutable folder stands for one the client may not write). A copy that
-// still holds the text after a failed write is named in the error.
+namespace {
+
+// The service's file as the service writes it while we rewrite it: line 2
+// two bytes longer.
+QByteArray ServiceTextMeddled(const char* port)
+{
+    QByteArray text = ServiceText(port);
+    text.replace("\t\"key2\":\t2,\n", "\t\"key2\":\t200,\n");
+    return text;
+}
+
+// Stand-ins for the service writing its file just before we open it, and for
+// a write into the file that stops half way on a full disk.
+QByteArray g_ServiceWrites;
+int g_Writes = 0;
+
+int OpenAfterTheServiceWrites(const char* path)
+{
+    const int service = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (service >= 0) {
+        if (write(service, g_ServiceWrites.constData(), size_t(g_ServiceWrites.size())) != g_ServiceWrites.size())
+            qWarning("the service's write broke off");
+        close(service);
+    }
+    return SystemFileRewriteOps().openForRewrite(path);
+}
+
+ssize_t ShortWriteThenNoSpace(int fd, const void* data, size_t size, off_t offset)
+{
+    if (++g_Writes == 2) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return SystemFileRewriteOps().writeAt(fd, data, g_Writes == 1 ? qMax<size_t>(1, size / 2) : size, offset);
+}
+
+} // namespace
+
+// The file is opened for writing first and the new text then kept, flushed,
+// before the file is written: beside the file, or in the state folder where
+// the file's folder takes no new file (an immutable folder stands for one the
+// client may not write). A file we may not write keeps nothing beside it, Save
+// after Save; a copy goes again wherever nothing was written.
 void PurgeControlTest::rewriteKeepsTheNewTextFirst_data()
 {
     QTest::addColumn<bool>("folderLocked");
     QTest::addColumn<bool>("fileLocked");
     QTest::addColumn<bool>("stateUsable");
+    QTest::addColumn<QString>("fault");   // "", "service writes", "short write"
+    QTest::addColumn<int>("saves");
     QTest::addColumn<QString>("keptIn");  // beside, state or none
-    QTest::newRow("beside the file, gone after the write") << false << false << true << "beside";
-    QTest::newRow("folder takes no new file: the state folder") << true << false << true << "state";
-    QTest::newRow("failed write: the text stays beside the file") << false << true << true << "beside";
-    QTest::newRow("failed write: the text stays in the state folder") << true << true << true << "state";
-    QTest::newRow("no place for the text: the file is left as it was") << true << false << false << "none";
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("logged");  // the error, or the info that it was redone
+    QTest::newRow("beside the file, gone after the write")
+        << false << false << true << "" << 1 << "beside" << ServiceText("2101") << "";
+    QTest::newRow("folder takes no new file: the state folder")
+        << true << false << true << "" << 1 << "state" << ServiceText("2101") << "";
+    QTest::newRow("file refused, three Saves: nothing beside it")
+        << false << true << true << "" << 3 << "none" << ServiceText("2100")
+        << "[err] Cannot open %1 for writing: Operation not permitted; the file is left as it was";
+    QTest::newRow("file and folder refused, three Saves: nothing in the state folder")
+        << true << true << true << "" << 3 << "none" << ServiceText("2100")
+        << "[err] Cannot open %1 for writing: Operation not permitted; the file is left as it was";
+    QTest::newRow("no place for the text: the file is left as it was")
+        << true << false << false << "" << 1 << "none" << ServiceText("2100")
+        << "[err] Cannot keep the new text of %1";
+    QTest::newRow("written by the service since the read: its change and the port both land")
+        << false << false << true << "service writes" << 1 << "beside" << ServiceTextMeddled("2101")
+        << "[info] %1 had changed since it was read; its port line is made again on its new text";
+    QTest::newRow("short write: undone, the copy gone")
+        << false << false << true << "short write" << 1 << "beside" << ServiceText("2100")
+        << "[err] Writing %1 in place failed: No space left on device; its old text is written back";
 }
 
 void PurgeControlTest::rewriteKeepsTheNewTextFirst()
@@ -918,7 +975,11 @@ void PurgeControlTest::rewriteKeepsTheNewTextFirst()
     QFETCH(bool, folderLocked);
     QFETCH(bool, fileLocked);
     QFETCH(bool, stateUsable);
+    QFETCH(QString, fault);
+    QFETCH(int, saves);
     QFETCH(QString, keptIn);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, logged);
     QTemporaryDir root(BuildFolderTemplate());
     QVERIFY(root.isValid());
     QVERIFY(QDir(root.path()).mkpath("service"));
@@ -929,30 +990,33 @@ void PurgeControlTest::rewriteKeepsTheNewTextFirst()
     Immutable locks;
     if ((fileLocked && !locks.Set(path)) || (folderLocked && !locks.Set(folder)))
         QSKIP("the build folder's file system or this user may not set the immutable flag");
+    FileRewriteOps ops = SystemFileRewriteOps();
+    g_ServiceWrites = ServiceTextMeddled("2100");
+    g_Writes = 0;
+    if (fault == "service writes")
+        ops.openForRewrite = OpenAfterTheServiceWrites;
+    if (fault == "short write")
+        ops.writeAt = ShortWriteThenNoSpace;
 
-    RewritePortLineOfFile(path, 2101, state);
+    for (int save = 0; save < saves; ++save)
+        RewritePortLineOfFile(path, 2101, state, ops);
 
-    const bool written = !fileLocked && keptIn != "none";
-    QCOMPARE(ReadAll(path), ServiceText(written ? "2101" : "2100"));
+    QCOMPARE(ReadAll(path), after);
     const QString log = LogText(*m_Log);
+    if (!logged.isEmpty())
+        QVERIFY2(log.count(logged.arg(path)) == saves, qPrintable(log));
+    QCOMPARE(log.contains("[err]"), logged.startsWith("[err]"));
+    // Nothing is left beside the file or in the state folder.
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"MorvathConfig.json"});
+    if (stateUsable)
+        QCOMPARE(QDir(state).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     const QRegularExpression keptLine(" is kept in (.*) until the file holds it\n");
     const QRegularExpressionMatch kept = keptLine.match(log);
-    if (keptIn == "none") {
-        QVERIFY2(!kept.hasMatch(), qPrintable(log));
-        QVERIFY2(log.contains("[err] Cannot keep the new text of " + path), qPrintable(log));
-        return;
-    }
-    QVERIFY2(kept.hasMatch(), qPrintable(log));
-    const QString keptPath = kept.captured(1);
-    QCOMPARE(QFileInfo(keptPath).absolutePath(), keptIn == "beside" ? folder : state);
-    QVERIFY(QFileInfo(keptPath).fileName().startsWith("MorvathConfig.json."));
-    if (written) {
-        QVERIFY2(!log.contains("[err]"), qPrintable(log));
-        QVERIFY(!QFileInfo::exists(keptPath));
-    } else {
-        QVERIFY2(log.contains("[err] Writing " + path + " in place failed: ") && log.contains("its new text is kept in " + keptPath + "\n"),
-                 qPrintable(log));
-        QCOMPARE(ReadAll(keptPath), ServiceText("2101"));
+    QCOMPARE(kept.hasMatch(), keptIn != "none");
+    if (kept.hasMatch()) {
+        QCOMPARE(QFileInfo(kept.captured(1)).absolutePath(), keptIn == "beside" ? folder : state);
+        QVERIFY(QFileInfo(kept.captured(1)).fileName().startsWith("MorvathConfig.json."));
     }
 }
 
