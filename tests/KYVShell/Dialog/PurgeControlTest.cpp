@@ -1002,15 +1002,15 @@ void PurgeControlTest::rewriteKeepsTheNewTextFirst()
         RewritePortLineOfFile(path, 2101, state, ops);
 
     QCOMPARE(ReadAll(path), after);
-    const QString log = LogText(*m_Log);
-    if (!logged.isEmpty())
-        QVERIFY2(log.count(logged.arg(path)) == saves, qPrintable(log));
-    QCOMPARE(log.contains("[err]"), logged.startsWith("[err]"));
     // Nothing is left beside the file or in the state folder.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{"MorvathConfig.json"});
     if (stateUsable)
         QCOMPARE(QDir(state).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    const QString log = LogText(*m_Log);
+    if (!logged.isEmpty())
+        QVERIFY2(log.count(logged.arg(path)) == saves, qPrintable(log));
+    QCOMPARE(log.contains("[err]"), logged.startsWith("[err]"));
     const QRegularExpression keptLine(" is kept in (.*) until the file holds it\n");
     const QRegularExpressionMatch kept = keptLine.match(log);
     QCOMPARE(kept.hasMatch(), keptIn != "none");
