@@ -6,8 +6,9 @@
 // Writing: WriteShellConfigString/Int/Double rewrite one existing key of
 // "shell_config"; the file is never created and never extended. A rewrite goes
 // through a temporary file that is renamed over the old one, so a failed write
-// leaves the old file intact; where the folder takes no new file but the file
-// is writable, the file is rewritten in place. The log says which way was taken.
+// leaves the old file intact; where the folder refuses a new file for lack of
+// permission but the file is writable, the file is rewritten in place, and a
+// failed write there is undone. The log says which way was taken.
 //
 // Nothing here logs, prints or returns the password other than in the record.
 
