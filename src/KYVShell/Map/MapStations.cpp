@@ -1,5 +1,7 @@
 #include "MapStations.h"
 
+#include <limits>
+
 #include <QAbstractItemModel>
 
 #include "MapWidget.h"
@@ -19,9 +21,26 @@ QString Cell(const QAbstractItemModel& model, int row, int column)
     return model.index(row, column).data().toString();
 }
 
+// A coordinate cell that holds no number (the fill leaves it empty for a value it has no
+// text for) is read as NaN, never as 0: the map then leaves the station out instead of
+// drawing it at latitude or longitude 0.
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
 double Number(const QAbstractItemModel& model, int row, int column)
 {
-    return Cell(model, row, column).toDouble();
+    bool ok = false;
+    const double value = Cell(model, row, column).toDouble(&ok);
+    return ok ? value : kNoValue;
+}
+
+double Angle(const QAbstractItemModel& model, int row, int column)
+{
+    const QString text = Cell(model, row, column);
+    const int degreeSign = text.indexOf(QChar(0x00B0));
+    bool ok = false;
+    if (degreeSign > 0)
+        text.left(degreeSign).toInt(&ok, 10);
+    return ok ? ParseDegreeMinuteSecond(text) : kNoValue;
 }
 
 int PPPRAStatus(const QString& state)
@@ -46,8 +65,7 @@ QVector<MapStation> BaseStationsForMap(const QAbstractItemModel& model)
         const QString name = Cell(model, row, BASE_COL_NAME);
         if (name.isEmpty())
             break;
-        stations.append({MapStation::Base, name, ParseDegreeMinuteSecond(Cell(model, row, BASE_COL_B)),
-                         ParseDegreeMinuteSecond(Cell(model, row, BASE_COL_L)),
+        stations.append({MapStation::Base, name, Angle(model, row, BASE_COL_B), Angle(model, row, BASE_COL_L),
                          Number(model, row, BASE_COL_H), kStatusCaster});
     }
     return stations;
@@ -60,8 +78,7 @@ QVector<MapStation> RoverStationsForMap(const QAbstractItemModel& model)
         const QString name = Cell(model, row, ROVER_COL_NAME);
         if (name.isEmpty())
             break;
-        stations.append({MapStation::Rover, name, ParseDegreeMinuteSecond(Cell(model, row, ROVER_COL_B)),
-                         ParseDegreeMinuteSecond(Cell(model, row, ROVER_COL_L)),
+        stations.append({MapStation::Rover, name, Angle(model, row, ROVER_COL_B), Angle(model, row, ROVER_COL_L),
                          Number(model, row, ROVER_COL_H), 0});
     }
     return stations;

@@ -1,7 +1,9 @@
 #pragma once
 // Which rows of the display's station tables go on the map, and how: one walk
 // per table, reading the cell texts as the tables show them. Pure: they read a
-// model and touch no widget; the display hands the result to the map.
+// model and touch no widget; the display hands the result to the map. A
+// coordinate or height cell that holds no number gives NaN, which the map
+// leaves undrawn; whether a position can be shown is the map's decision alone.
 
 #include <QString>
 #include <QVector>

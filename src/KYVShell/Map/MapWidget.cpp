@@ -71,15 +71,17 @@ void MapWidget::ConnectMapViews()
 
 bool MapWidget::Drawable(const char* caller, const char* name, double b, double l, double h)
 {
-    // A position that is not a number would reach the pages as "nan" or "inf":
-    // a script error there, and nothing painted on the site map.
-    if (std::isfinite(b) && std::isfinite(l) && std::isfinite(h))
+    // The one judgement for every station kind and map: a value that is not a number
+    // would reach the pages as "nan" or "inf" (a script error there), and one beyond the
+    // globe would put the marker at a place that does not exist. The comparisons are
+    // false for NaN.
+    if (std::fabs(b) <= 90.0 && std::fabs(l) <= 180.0 && std::isfinite(h))
         return true;
     // A server sending such positions sends them every refresh: one line a second.
     const int64_t now = MonotonicMs();
-    if (m_NonFiniteLoggedMs < 0 || now - m_NonFiniteLoggedMs >= kNonFiniteLogIntervalMs) {
-        m_NonFiniteLoggedMs = now;
-        Log_Info("%s:station %s not drawn, its position is not a number (%f, %f, %f)", caller, name ? name : "", b, l,
+    if (m_NotDrawnLoggedMs < 0 || now - m_NotDrawnLoggedMs >= kNotDrawnLogIntervalMs) {
+        m_NotDrawnLoggedMs = now;
+        Log_Info("%s:station %s not drawn, its position cannot be shown (%g, %g, %g)", caller, name ? name : "", b, l,
                  h);
     }
     return false;

@@ -18,8 +18,8 @@ public:
     explicit MapWidget(QWidget* parent = nullptr);
     ~MapWidget() override;
 
-    // Names are UTF-8 text; b, l in decimal degrees, h in metres. A position
-    // that is not finite is not drawn.
+    // Names are UTF-8 text; b, l in decimal degrees, h in metres. Drawn only with
+    // |b| <= 90, |l| <= 180 and a finite h; NaN is none of these.
     void DrawBaseStation(const char* name, double b, double l, double h, int status);
     void DrawMoveStation(const char* name, double b, double l, double h);
     void DeleteBaseStation(const char* name);
@@ -45,7 +45,7 @@ private:
     void SetGoogleViewMenuPolicy();
     void InitLayout();
     void ConnectMapViews();
-    // False, and a log line at most once a second, for a position not finite.
+    // False, and a log line at most once a second, for a position that cannot be shown.
     bool Drawable(const char* caller, const char* name, double b, double l, double h);
 
     // The three views, children of this widget through its layout. Each exists
@@ -59,6 +59,6 @@ private:
     double m_Longitude = 0.0;
     double m_Latitude = 0.0;
     bool m_CenterSet = false;  // until the first centre, each page keeps its own
-    static constexpr int64_t kNonFiniteLogIntervalMs = 1000;
-    int64_t m_NonFiniteLoggedMs = -1;  // monotonic time of the last such line; -1 none yet
+    static constexpr int64_t kNotDrawnLogIntervalMs = 1000;
+    int64_t m_NotDrawnLoggedMs = -1;  // MonotonicMs of the last such line; -1 none yet
 };

@@ -16,6 +16,7 @@
 #include "GoogleMapView.h"
 #include "KYVDefines.h"
 #include "MapWidget.h"
+#include "PlatformClock.h"
 #include "SiteWidget.h"
 #include "StationRows.h"
 #include "WebMapBackend.h"
@@ -140,6 +141,9 @@ private slots:
     void nonFinitePositionsAreNotDrawn();
     void queuedStationsDrawnByTheirFill_data();
     void queuedStationsDrawnByTheirFill();
+    void unshowablePositionsAreNotDrawn_data();
+    void unshowablePositionsAreNotDrawn();
+    void notDrawnLinesAtMostOnceASecond();
 
 private:
     // Shows the map page (cleared and drawn) and forgets those calls.
@@ -523,6 +527,162 @@ void MapDrawingTest::queuedStationsDrawnByTheirFill()
         // Nothing else is drawn: Q0 was never queued.
         QCOMPARE(m_Sink.TakeCalls(), QStringList(QVector<QString>(draws[i], at).toList()));
     }
+}
+
+void MapDrawingTest::unshowablePositionsAreNotDrawn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("mapType");
+    QTest::addColumn<bool>("inB");  // the value is the latitude, else the longitude
+    QTest::addColumn<double>("value");
+    QTest::addColumn<bool>("drawn");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        double value;
+    } values[] = {{"NaN", std::numeric_limits<double>::quiet_NaN()},
+                  {"+inf", inf},
+                  {"-inf", -inf},
+                  {"+1e308", 1e308},
+                  {"-1e308", -1e308},
+                  {"-1e9", -1e9},
+                  {"a real 0", 0.0}};
+    const struct
+    {
+        const char* name;
+        int type;
+    } maps[] = {{"Baidu", KYV_MAP_TYPE_BAIDU}, {"Google", KYV_MAP_TYPE_GOOGLE}, {"painted", KYV_MAP_TYPE_SITE}};
+    for (const char* kind : {"base", "rover", "UPD", "PPP-RTK"}) {
+        for (const auto& map : maps) {
+            for (bool inB : {true, false}) {
+                for (const auto& v : values) {
+                    QTest::addRow("%s, %s map, %s %s", kind, map.name, inB ? "B" : "L", v.name)
+                        << QString(kind) << map.type << inB << v.value << (v.value == 0.0);
+                }
+            }
+        }
+    }
+}
+
+// Each kind is filled through its page with the value in B or in L (the other coordinate
+// and the height real), then drawn every way it can be: the fill of a station queued as
+// online, the map page shown (the station set's walk) and the display timer's rovers.
+void MapDrawingTest::unshowablePositionsAreNotDrawn()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, mapType);
+    QFETCH(bool, inB);
+    QFETCH(double, value);
+    QFETCH(bool, drawn);
+    OrvaneTest::LogCapture log;
+    QVERIFY(log.Ok());
+    const double b = inB ? value : 31.5;
+    const double l = inB ? 121.25 : value;
+
+    auto fillBase = [&] {
+        StationInfoMsg::BaseStationInfoResponse answer;
+        StationInfoMsg::BaseStationInfo* base = answer.add_base_station_info();
+        base->set_access_point("BAD");
+        base->set_online_status(1);
+        base->mutable_base_station_blh()->set_b(b);
+        base->mutable_base_station_blh()->set_l(l);
+        base->mutable_base_station_blh()->set_h(8);
+        OrvaneTest::FillBases(*m_Display, answer, 1);
+    };
+    auto fillRover = [&] {
+        StationInfoMsg::RoverStationInfoResponse answer;
+        StationInfoMsg::RoverStationInfo* rover = answer.add_rover_station_info();
+        rover->set_rover_station_name("BAD");
+        rover->mutable_rover_station_blh()->set_b(b);
+        rover->mutable_rover_station_blh()->set_l(l);
+        rover->mutable_rover_station_blh()->set_h(8);
+        OrvaneTest::FillRovers(*m_Display, answer, 1);
+    };
+    if (kind == "base" || kind == "rover") {
+        m_Display->DeviceLoginLogoutSlot("BAD", kind == "base" ? 0 : 1, 0);
+    } else if (kind == "UPD") {
+        // The page turns the earth-centred X, Y, Z of its answers into B and L, which
+        // then lie within the globe or are NaN: the value goes into the cell as the page
+        // writes its numbers.
+        m_Display->UpdServerClickedSlot();
+        UpdClientInfoMsg::ClientInfoResponse answer;
+        UpdClientInfoMsg::ClientInfo* client = answer.add_client_info();
+        client->set_client_name("BAD");
+        client->set_is_online(true);
+        client->mutable_client_blh()->set_b(-2853445.340);
+        client->mutable_client_blh()->set_l(4667464.957);
+        client->mutable_client_blh()->set_h(3268291.049);
+        m_Display->SetUpdClientInfo(&answer, 1);
+        ModelOf(*m_Display, "Upd")->item(0, inB ? UPD_COL_B : UPD_COL_L)->setText(QString::number(value, 'g', 6));
+        m_Display->SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_UPD);
+    } else {
+        PPPRAInfoMsg::PPPRAStationInfoResponse answer;
+        PPPRAInfoMsg::PPPRAStationInfo* station = answer.add_client_info();
+        station->set_station_name("BAD");
+        station->set_is_online(true);
+        station->mutable_client_blh()->set_b(b);
+        station->mutable_client_blh()->set_l(l);
+        station->mutable_client_blh()->set_h(8);
+        m_Display->SetPPPRAStationInfo(&answer, 1);
+        m_Display->SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_PPPRA);
+    }
+    m_Sink.TakeCalls();
+
+    m_Display->MapMenuTriggeredSlot(static_cast<KYV_MAP_TYPE>(mapType));
+    SiteMapClearStations();  // the painted map was drawn at once; its draws are counted below
+    if (mapType != KYV_MAP_TYPE_SITE)
+        LoadFinished(static_cast<KYV_MAP_TYPE>(mapType));
+    if (kind == "base")
+        fillBase();
+    else if (kind == "rover")
+        fillRover();
+    int siteDraws = SiteBases().contains("BAD") + SiteRovers().contains("BAD");
+    m_Display->MapBtnClickedSlot();
+    m_Display->ShowRealInfoOnWindow();
+    siteDraws += SiteBases().contains("BAD") + SiteRovers().contains("BAD");
+
+    const QStringList webDraws = m_Sink.TakeCalls().filter("draw_").filter("\"BAD\"");
+    const int draws = mapType == KYV_MAP_TYPE_SITE ? siteDraws : webDraws.size();
+    const size_t lines = log.Texts("MapWidget::Draw").size();
+    if (drawn) {
+        QVERIFY2(draws > 0, qPrintable(webDraws.join('\n')));
+        QCOMPARE(lines, size_t(0));
+    } else {
+        QVERIFY2(draws == 0, qPrintable(webDraws.join('\n')));
+        QCOMPARE(lines, size_t(1));
+    }
+}
+
+namespace {
+
+int64_t g_FakeMs = 0;
+int64_t FakeClock()
+{
+    return g_FakeMs;
+}
+
+} // namespace
+
+void MapDrawingTest::notDrawnLinesAtMostOnceASecond()
+{
+    OrvaneTest::LogCapture log;
+    QVERIFY(log.Ok());
+    g_FakeMs = 5000;
+    SetMonotonicClockForTest(FakeClock);
+    auto* map = m_Display->findChild<MapWidget*>();
+    const struct
+    {
+        int64_t atMs;
+        size_t lines;
+    } steps[] = {{5000, 1}, {5000, 1}, {5999, 1}, {6000, 2}, {6500, 2}, {7000, 3}, {9000, 4}};
+    for (const auto& step : steps) {
+        g_FakeMs = step.atMs;
+        map->DrawBaseStation("BAD", 91, 0, 0, 0);
+        QCOMPARE(log.Texts("MapWidget::Draw").size(), step.lines);
+    }
+    SetMonotonicClockForTest(nullptr);
 }
 
 QTEST_MAIN(MapDrawingTest)

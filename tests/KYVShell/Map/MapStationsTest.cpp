@@ -117,9 +117,10 @@ void MapStationsTest::walks_data()
                                     Base("DIS", OnlineStatusText(2)), Base("EN", "Online", "-0°30'0.000000\"", "x", "abc"),
                                     Base(longName, online), Base("", OnlineStatusText(0)), Base("", online),
                                     Base("AFTER", online)});
+        // A cell without a number reads as NaN, which the map does not draw.
         QTest::newRow("base: online rows up to an online row without a name")
             << BaseStationsForMap(*model)
-            << QStringList{"base JD01|31.210000|121.500000|15.20|0", "base EN|-0.500000|0.000000|0.00|0",
+            << QStringList{"base JD01|31.210000|121.500000|15.20|0", "base EN|-0.500000|nan|nan|0",
                            "base " + longName + "|31.210000|121.500000|15.20|0"};
     }
     {
@@ -131,7 +132,7 @@ void MapStationsTest::walks_data()
                                     {{{0, "R2"}}}, {{{13, "1°0'0\""}}}, {{{0, "R4"}}}});
         QTest::newRow("rover: every row up to the first without a name")
             << RoverStationsForMap(*model)
-            << QStringList{"rover R1|31.210000|-121.500000|7.00|0", "rover R2|0.000000|0.000000|0.00|0"};
+            << QStringList{"rover R1|31.210000|-121.500000|7.00|0", "rover R2|nan|nan|nan|0"};
     }
     {
         const auto pppra = [](const QString& name, const QString& state) {
