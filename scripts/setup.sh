@@ -14,6 +14,7 @@ PACKAGES=(
   libqt5svg5-dev
   libcjson-dev libsqlite3-dev libsecret-1-dev
   xvfb xauth
+  locales  # localedef's sources: the start-up test builds a decimal-comma locale
   fonts-noto-cjk fonts-liberation2
   gnome-keyring dbus dbus-x11 libsecret-tools
   binutils time procps

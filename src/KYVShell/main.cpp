@@ -3,6 +3,7 @@
 
 #include "CrashHandler.h"
 #include "KYVShell.h"
+#include "StartUp.h"
 
 int main(int argc, char* argv[])
 {
@@ -12,6 +13,8 @@ int main(int argc, char* argv[])
     // must be set before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    // Before the window: it starts the connection threads and the web engine.
+    SetUpProcessLocale();
     app.setFont(QFont("Times New Roman"));
     // The window shows itself; it is destroyed before the application.
     KYVShell window;
