@@ -8,13 +8,13 @@ MapCallFilter::MapCallFilter(qint64 resendAfterMs)
 bool MapCallFilter::Pass(const MapStationCall& call, const QString& script, qint64 nowMs)
 {
     switch (call.kind) {
-    case MapStationCall::DrawBase: return PassDraw(m_Bases, call.name, script, nowMs);
-    case MapStationCall::DrawRover: return PassDraw(m_Rovers, call.name, script, nowMs);
-    case MapStationCall::DeleteBase: m_Bases.remove(call.name); break;
+    case MapStationCall::DrawRover: return PassRoverDraw(call.name, script, nowMs);
     case MapStationCall::DeleteRover: m_Rovers.remove(call.name); break;
-    case MapStationCall::ClearBases: m_Bases.clear(); break;
-    case MapStationCall::ClearRovers: m_Rovers.clear(); break;
+    case MapStationCall::ClearRovers:
     case MapStationCall::ClearAll: Forget(); break;
+    case MapStationCall::DrawBase:
+    case MapStationCall::DeleteBase:
+    case MapStationCall::ClearBases:
     case MapStationCall::Other: break;
     }
     return true;
@@ -22,15 +22,14 @@ bool MapCallFilter::Pass(const MapStationCall& call, const QString& script, qint
 
 void MapCallFilter::Forget()
 {
-    m_Bases.clear();
     m_Rovers.clear();
 }
 
-bool MapCallFilter::PassDraw(QHash<QString, Sent>& sent, const QString& name, const QString& script, qint64 nowMs)
+bool MapCallFilter::PassRoverDraw(const QString& name, const QString& script, qint64 nowMs)
 {
-    const auto it = sent.constFind(name);
-    if (it != sent.constEnd() && it->script == script && nowMs - it->atMs < m_ResendAfterMs)
+    const auto it = m_Rovers.constFind(name);
+    if (it != m_Rovers.constEnd() && it->script == script && nowMs - it->atMs < m_ResendAfterMs)
         return false;
-    sent.insert(name, Sent{script, nowMs});
+    m_Rovers.insert(name, Sent{script, nowMs});
     return true;
 }

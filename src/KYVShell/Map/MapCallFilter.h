@@ -1,12 +1,14 @@
 #pragma once
-// Leaves out the station calls a web map page would ignore. Every script run in a
+// Leaves out the rover draws a web map page would ignore. Every script run in a
 // page leaves its compiled script behind until the page's next full garbage
 // collection, which at the display timer's 18 rover draws a second comes late: the
-// page process grew by some 48 MB an hour though the rovers stood still. A draw
-// whose text is the one last sent for that station changes nothing on the page
-// (it keeps a marker that has not moved), so it is sent again only after a while,
-// which brings a marker back after the page's own clear button took it away. A
+// page process grew by some 48 MB an hour though the rovers stood still. A rover draw
+// whose text is the one last sent for that rover changes nothing on the page (it
+// keeps a marker that has not moved), so it is sent again only after a while, which
+// brings a marker back after the page's own clear button took it away. A rover
 // delete or clear, and every new document of the page, forgets what was sent.
+// Base draws always go: they come only with an online notice or a new page, never
+// once a second, and the page's clear button may have taken away what was sent.
 
 #include <QHash>
 #include <QString>
@@ -22,7 +24,7 @@ struct MapStationCall
 class MapCallFilter
 {
 public:
-    // How long an unchanged draw is held back before it is sent again.
+    // How long an unchanged rover draw is held back before it is sent again.
     static constexpr qint64 kDefaultResendAfterMs = 30000;
 
     explicit MapCallFilter(qint64 resendAfterMs = kDefaultResendAfterMs);
@@ -38,9 +40,8 @@ private:
         QString script;
         qint64 atMs = 0;
     };
-    bool PassDraw(QHash<QString, Sent>& sent, const QString& name, const QString& script, qint64 nowMs);
+    bool PassRoverDraw(const QString& name, const QString& script, qint64 nowMs);
 
     qint64 m_ResendAfterMs;
-    QHash<QString, Sent> m_Bases;
     QHash<QString, Sent> m_Rovers;
 };

@@ -36,8 +36,8 @@ public:
     virtual void EndBatch() {}
 };
 
-// The web engine's backend. It sends a page only the station calls that can change
-// it (MapCallFilter), one filter a view, forgotten whenever the view loads a document.
+// The web engine's backend. It leaves out the rover draws that cannot change a page
+// (MapCallFilter), one filter a view, forgotten whenever the view loads a document.
 // Within a batch it gathers a view's scripts into one run (JoinMapScripts), sent in
 // their order when the batch ends, before a page load asked for in it: each run of a
 // script costs the page process memory until its next full garbage collection,

@@ -1,5 +1,5 @@
-// Which station calls the web engine's backend leaves out: a draw the page was
-// last sent for that station, until the resend time; anything else goes.
+// Which station calls the web engine's backend leaves out: a rover draw the page was
+// last sent for that rover, until the resend time; anything else goes.
 #include <QtTest>
 
 #include "MapCallFilter.h"
@@ -43,23 +43,24 @@ void MapCallFilterTest::passes_data()
         << "10010";
     QTest::newRow("a new text goes, and so does the old one after it")
         << QStringList({"draw-rover R1 A 0", "draw-rover R1 B 1", "draw-rover R1 A 2", "draw-rover R1 A 3"}) << "1110";
-    QTest::newRow("stations by name and kind")
-        << QStringList({"draw-rover R1 A 0", "draw-rover R2 A 1", "draw-base R1 A 2", "draw-base R1 A 3",
+    QTest::newRow("rovers by name")
+        << QStringList({"draw-rover R1 A 0", "draw-rover R2 A 1", "draw-rover R1 A 2", "draw-rover R2 A 3"}) << "1100";
+    QTest::newRow("unchanged base draws always go: the page's clear button may have taken the marker")
+        << QStringList({"draw-base B1 A 0", "draw-base B1 A 1", "draw-base R1 A 2", "draw-base B1 A 999"}) << "1111";
+    QTest::newRow("a base of a rover's name leaves the rover's draw held back")
+        << QStringList({"draw-rover R1 A 0", "draw-base R1 A 1", "delete-base R1 x 2", "clear-bases - x 3",
                         "draw-rover R1 A 4"})
-        << "11100";
-    QTest::newRow("a delete forgets its station only")
-        << QStringList({"draw-base B1 A 0", "draw-base B2 A 0", "delete-base B1 x 1", "draw-base B1 A 2",
-                        "draw-base B2 A 3", "draw-rover R1 A 4", "delete-rover R1 x 5", "draw-rover R1 A 6"})
-        << "11110111";
-    QTest::newRow("a rover delete leaves the base of that name")
-        << QStringList({"draw-base X A 0", "delete-rover X x 1", "draw-base X A 2"}) << "110";
-    QTest::newRow("clears by kind")
-        << QStringList({"draw-base B A 0", "draw-rover R A 0", "clear-bases - x 1", "draw-base B A 2", "draw-rover R A 2",
-                        "clear-rovers - x 3", "draw-base B A 4", "draw-rover R A 4", "clear-all - x 5",
-                        "draw-base B A 6", "draw-rover R A 6"})
-        << "11110101111";
+        << "11110";
+    QTest::newRow("a delete forgets its rover only")
+        << QStringList({"draw-rover R1 A 0", "draw-rover R2 A 0", "delete-rover R1 x 1", "draw-rover R1 A 2",
+                        "draw-rover R2 A 3"})
+        << "11110";
+    QTest::newRow("the rover clear and the clear of all forget the rovers")
+        << QStringList({"draw-rover R A 0", "clear-rovers - x 1", "draw-rover R A 2", "clear-all - x 3",
+                        "draw-rover R A 4", "draw-rover R A 5"})
+        << "111110";
     QTest::newRow("a new document forgets everything")
-        << QStringList({"draw-base B A 0", "draw-rover R A 0", "forget", "draw-base B A 1", "draw-rover R A 1"})
+        << QStringList({"draw-rover R A 0", "draw-rover S A 0", "forget", "draw-rover R A 1", "draw-rover S A 1"})
         << "1111";
     QTest::newRow("other calls always go") << QStringList({"other - c 0", "other - c 1"}) << "11";
 }

@@ -12,11 +12,13 @@
 #include <memory>
 
 #include "BaiduMapView.h"
+#include "DisplayWidget.h"
 #include "GoogleMapView.h"
 #include "LoopbackHttpServer.h"
 #include "MapScript.h"
 #include "MapServiceConfig.h"
 #include "WebMapBackend.h"
+#include "support/DisplayAnswers.h"
 
 namespace {
 
@@ -85,15 +87,32 @@ void RecordStationCalls(QWebEngineView* view)
              "name); return real.apply(this, arguments); }; })");
 }
 
-class StubbedBaiduPage
+// The stub of the Baidu Maps API served on loopback at that path, named with that
+// key in the settings that a view reads when it is made.
+class BaiduApiStub
 {
 public:
-    explicit StubbedBaiduPage(const QString& path = "/api", const QString& key = "k")
+    explicit BaiduApiStub(const QString& path = "/api", const QString& key = "k")
         : m_Api([stub = StubSource()](const QString&) {
               return LoopbackHttpServer::Reply{"application/javascript", stub};
           })
     {
         WriteConfig({{"baidu_script_url", m_Api.Base() + path}, {"baidu_key", key}});
+    }
+
+    QStringList Paths() const { return m_Api.Paths(); }
+
+private:
+    LoopbackHttpServer m_Api;
+};
+
+// The Baidu page in a view of its own, against the stub.
+class StubbedBaiduPage
+{
+public:
+    explicit StubbedBaiduPage(const QString& path = "/api", const QString& key = "k")
+        : m_Api(path, key)
+    {
         m_View = std::make_unique<BaiduMapView>();
         m_View->resize(800, 600);
     }
@@ -103,7 +122,7 @@ public:
     QStringList Paths() const { return m_Api.Paths(); }
 
 private:
-    LoopbackHttpServer m_Api;
+    BaiduApiStub m_Api;
     std::unique_ptr<BaiduMapView> m_View;
 };
 
@@ -122,6 +141,7 @@ private slots:
     void baiduPageKeepsAndReplacesMarkers();
     void baiduPageSwitchesAndClear();
     void unchangedDrawsStayInTheClient();
+    void baseComesBackAfterThePagesClear();
     void batchedScriptsRunInOrderAtItsEnd();
     void unconfiguredPagesStayHarmless_data();
     void unconfiguredPagesStayHarmless();
@@ -350,7 +370,8 @@ void MapPageTest::unchangedDrawsStayInTheClient()
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     view.DeleteMoveStation("R1");
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
-    for (int i = 0; i < 3; ++i)
+    // Base draws are few, and each goes.
+    for (int i = 0; i < 2; ++i)
         view.DrawBaseStation("B1", 31.2, 121.5, 0, 0);
     view.DrawBaseStation("B1", 31.2, 121.5, 0, 2);
     view.ClearStations();
@@ -358,7 +379,8 @@ void MapPageTest::unchangedDrawsStayInTheClient()
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     QCOMPARE(Js(&view, "reached.join('|')").toString(),
              QString("draw_move_station R1|draw_move_station R1|delete_move_station R1|draw_move_station R1|"
-                     "draw_base_station B1|draw_base_station B1|draw_base_station B1|draw_move_station R1"));
+                     "draw_base_station B1|draw_base_station B1|draw_base_station B1|draw_base_station B1|"
+                     "draw_move_station R1"));
     QCOMPARE(Js(&view, "[baseStations.length, roverStations.length, BMapStub.overlays.length]").toList(),
              QVariantList({1, 1, 3}));
 
@@ -370,6 +392,39 @@ void MapPageTest::unchangedDrawsStayInTheClient()
     disconnect(early);
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     QCOMPARE(Js(&view, "roverStations.map(function (s) { return s.name; }).join()").toString(), QString("R1"));
+}
+
+// The page's own clear button takes every marker away without the client's
+// knowledge. A base that comes online again soon after is drawn by the next fill
+// all the same: its name was queued once and is used up by that fill.
+void MapPageTest::baseComesBackAfterThePagesClear()
+{
+    BaiduApiStub api;
+    DisplayWidget display;
+    display.resize(1000, 700);
+    auto* view = display.findChild<BaiduMapView*>();
+    QVERIFY(view);
+    QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
+    display.show();
+    display.MapBtnClickedSlot();
+    QVERIFY(loaded.wait(kWaitMs));
+    const QString bases = "baseStations.map(function (s) { return s.name; }).join()";
+
+    StationInfoMsg::BaseStationInfoResponse answer;
+    StationInfoMsg::BaseStationInfo* base = answer.add_base_station_info();
+    base->set_access_point("PEER04");
+    base->mutable_base_station_blh()->set_b(31.5);
+    base->mutable_base_station_blh()->set_l(121.25);
+    base->mutable_base_station_blh()->set_h(8);
+    display.DeviceLoginLogoutSlot("PEER04", 0, 0);
+    OrvaneTest::FillBases(display, answer, 1);
+    QCOMPARE(Js(view, bases).toString(), QString("PEER04"));
+
+    Js(view, "document.getElementById('clearButton').click()");
+    QCOMPARE(Js(view, bases).toString(), QString());
+    display.DeviceLoginLogoutSlot("PEER04", 0, 0);
+    OrvaneTest::FillBases(display, answer, 2);
+    QCOMPARE(Js(view, bases).toString(), QString("PEER04"));
 }
 
 void MapPageTest::unconfiguredPagesStayHarmless_data()
