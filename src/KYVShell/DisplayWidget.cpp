@@ -839,8 +839,17 @@ void DisplayWidget::ShowPage(QWidget* page, QWidget* detailWidget, QWidget* logW
 
 void DisplayWidget::MarkEntry(QPushButton* entry)
 {
-    for (QPushButton* button : {m_BaseStationBtn, m_MoveStationBtn, m_MapBtn})
-        button->setCheckable(button == entry);
+    // The skins draw the checked entry as marked. A click toggles a checkable entry
+    // and setCheckable(false) drops the check without a repaint, so both states are
+    // set here and a changed button is repainted.
+    for (QPushButton* button : {m_BaseStationBtn, m_MoveStationBtn, m_MapBtn}) {
+        const bool marked = button == entry;
+        if (button->isCheckable() == marked && button->isChecked() == marked)
+            continue;
+        button->setCheckable(marked);
+        button->setChecked(marked);
+        button->update();
+    }
 }
 
 void DisplayWidget::BaseStationBtnClickedSlot()
@@ -940,6 +949,7 @@ void DisplayWidget::MapMenuTriggeredSlot(KYV_MAP_TYPE type)
     // Reloads (web) or clears (painted) the chosen map even when it is current.
     ShowPage(m_MapWidget, nullptr, nullptr);
     m_MapWidget->SetMapType(type);
+    MarkEntry(m_MapBtn);
 }
 
 void DisplayWidget::SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_TYPE showType)

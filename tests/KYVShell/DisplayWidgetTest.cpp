@@ -164,6 +164,8 @@ private slots:
     void clearingBaseTableHidesRows();
     void navigation_data();
     void navigation();
+    void markedEntryIsThePageShown_data();
+    void markedEntryIsThePageShown();
     void operationSwitchesTouchOnlyTheirSixEntries();
     void buildersSetHeadersHiddenColumnsAndDetailLabels();
     void adjustColumnWidths_data();
@@ -423,7 +425,7 @@ void DisplayWidgetTest::navigation_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QString>("detail");  // empty: no detail area
     QTest::addColumn<QString>("log");     // empty: no log area
-    QTest::addColumn<QString>("marked");  // the one checkable entry of the three shown
+    QTest::addColumn<QString>("marked");  // the one checkable and checked entry of the three shown
 
     QTest::newRow("start: base tab and base details") << "" << "" << "StationWidget" << 0 << "BaseDetailTable"
                                                     << "LogPane" << "BaseStationBtn";
@@ -486,8 +488,60 @@ void DisplayWidgetTest::navigation()
     QCOMPARE(visible("RLBottomWidget"), !log.isEmpty());
     QCOMPARE(visible("LogPane"), log == "LogPane");
     QCOMPARE(visible("UPDLBTabWidget"), log == "UPDLBTabWidget");
-    for (const char* name : {"BaseStationBtn", "MoveStationBtn", "MapBtn"})
+    for (const char* name : {"BaseStationBtn", "MoveStationBtn", "MapBtn"}) {
         QCOMPARE(display.findChild<QPushButton*>(name)->isCheckable(), marked == name);
+        QCOMPARE(display.findChild<QPushButton*>(name)->isChecked(), marked == name);
+    }
+}
+
+void DisplayWidgetTest::markedEntryIsThePageShown_data()
+{
+    // A button's object name is a click on that entry; "station" and "map" are the
+    // main window's menu actions, which reach the slots below.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("marked");
+
+    QTest::newRow("start") << QStringList() << "StationWidget" << "BaseStationBtn";
+    QTest::newRow("users entry once") << QStringList({"MoveStationBtn"}) << "StationWidget" << "MoveStationBtn";
+    QTest::newRow("users entry twice") << QStringList({"MoveStationBtn", "MoveStationBtn"}) << "StationWidget"
+                                       << "MoveStationBtn";
+    QTest::newRow("users entry three times") << QStringList({"MoveStationBtn", "MoveStationBtn", "MoveStationBtn"})
+                                             << "StationWidget" << "MoveStationBtn";
+    QTest::newRow("data entry twice") << QStringList({"BaseStationBtn", "BaseStationBtn"}) << "StationWidget"
+                                      << "BaseStationBtn";
+    QTest::newRow("users entry twice, then the data entry")
+        << QStringList({"MoveStationBtn", "MoveStationBtn", "BaseStationBtn"}) << "StationWidget" << "BaseStationBtn";
+    QTest::newRow("map entry") << QStringList({"MapBtn"}) << "MapWidget" << "MapBtn";
+    QTest::newRow("map entry twice, then the users entry") << QStringList({"MapBtn", "MapBtn", "MoveStationBtn"})
+                                                           << "StationWidget" << "MoveStationBtn";
+    QTest::newRow("menu's station action after the map entry twice") << QStringList({"MapBtn", "MapBtn", "station"})
+                                                                     << "StationWidget" << "BaseStationBtn";
+    QTest::newRow("menu's map action after the users entry twice")
+        << QStringList({"MoveStationBtn", "MoveStationBtn", "map"}) << "MapWidget" << "MapBtn";
+    QTest::newRow("menu's map action, then the map entry") << QStringList({"map", "MapBtn"}) << "MapWidget"
+                                                           << "MapBtn";
+}
+
+void DisplayWidgetTest::markedEntryIsThePageShown()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, page);
+    QFETCH(QString, marked);
+    DisplayWidget display;
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    for (const QString& step : steps) {
+        if (step == "station")
+            display.BaseStationBtnClickedSlot();
+        else if (step == "map")
+            display.MapMenuTriggeredSlot(KYV_MAP_TYPE_BAIDU);
+        else
+            QTest::mouseClick(display.findChild<QPushButton*>(step), Qt::LeftButton);
+    }
+    QVERIFY(display.findChild<QWidget*>(page)->isVisible());
+    for (const char* name : {"BaseStationBtn", "MoveStationBtn", "MapBtn"})
+        QCOMPARE(display.findChild<QPushButton*>(name)->isChecked(), marked == name);
 }
 
 void DisplayWidgetTest::operationSwitchesTouchOnlyTheirSixEntries()

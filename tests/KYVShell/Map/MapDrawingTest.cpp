@@ -219,7 +219,7 @@ void MapDrawingTest::mapButtonClearsAndDraws()
         QVERIFY(mapWidget->isVisibleTo(m_Display.get()));
         QVERIFY(!m_Display->findChild<QWidget*>("StationWidget")->isVisibleTo(m_Display.get()));
         QVERIFY(!m_Display->findChild<QWidget*>("RLBottomWidget")->isVisibleTo(m_Display.get()));
-        QVERIFY(m_Display->findChild<QPushButton*>("MapBtn")->isCheckable());
+        QVERIFY(m_Display->findChild<QPushButton*>("MapBtn")->isChecked());
         QVERIFY(!m_Display->findChild<QPushButton*>("BaseStationBtn")->isCheckable());
     }
 }
@@ -241,8 +241,9 @@ void MapDrawingTest::menuReloadsWebMaps()
     }
     m_Display->ShowRealInfoOnWindow();
     QCOMPARE(m_Sink.TakeCalls(), QStringList({"google: draw_move_station(31.00000000,121.00000000,\"R1\",0)"}));
-    // The menu leaves the navigation marks alone.
-    QVERIFY(m_Display->findChild<QPushButton*>("BaseStationBtn")->isCheckable());
+    // The menu marks the map entry.
+    QVERIFY(m_Display->findChild<QPushButton*>("MapBtn")->isChecked());
+    QVERIFY(!m_Display->findChild<QPushButton*>("BaseStationBtn")->isCheckable());
 }
 
 void MapDrawingTest::paintedMapIsDrawnAtOnce()
