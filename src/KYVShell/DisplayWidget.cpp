@@ -28,6 +28,7 @@
 #include "OpaqueViewport.h"
 #include "PPPRAPages.h"
 #include "PagedTable.h"
+#include "RowSelection.h"
 #include "StationRows.h"
 #include "StationStore.h"
 #include "TableColumns.h"
@@ -1042,6 +1043,7 @@ void DisplayWidget::SetAddBaseStationInfo(const QModelIndex& index)
 
 void DisplayWidget::ClearBaseStationDetail()
 {
+    ClearSelection(m_StationPages->BaseTable().View());
     m_StationPages->BaseDetail().Clear();
 }
 
@@ -1052,6 +1054,7 @@ void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
 
 void DisplayWidget::ClearRoverStationDetail()
 {
+    ClearSelection(m_StationPages->RoverTable().View());
     m_StationPages->RoverDetail().Clear();
 }
 

@@ -87,7 +87,9 @@ public:
     // the row count).
     bool FindRowByColumnValue(QStandardItemModel* model, int column, int value, int* row);
     // Empty the value column of a detail panel and let go of its station: the fills no
-    // longer write it until a row is clicked again.
+    // longer write it until a row is clicked again. The table's selection goes too, so
+    // that no row looks shown beside the empty panel and no context action acts on a
+    // row picked before.
     void ClearBaseStationDetail();
     void ClearRoverStationDetail();
 

@@ -644,7 +644,9 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo_data()
     QTest::addColumn<QString>("event");
     QTest::newRow("a logout, then a login") << "logout";
     QTest::newRow("a login") << "login";
-    QTest::newRow("a base station went offline by itself") << "offline";
+    QTest::newRow("the watchdog's relogin") << "relogin";
+    QTest::newRow("the selected base station went offline by itself") << "offline JD02";
+    QTest::newRow("another base station went offline by itself") << "offline JD01";
 }
 
 void StationPagesTest::detailPanelsEmptiedAndLetGo()
@@ -659,6 +661,13 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo()
         m_Peer->SetPageFixture(6, rovers);
     };
     serve(2101);
+    if (event == "relogin") {
+        // Heartbeats keep the login until the test stops them.
+        KYVShellTimings timings = OrvaneTest::ShortTimings();
+        timings.heartbeatSilenceMs = 1500;
+        KYVShell::SetTimings(timings);
+        m_Peer->StartStatusNotices(50);
+    }
     StartWindow();
     QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 0), QString("r2"), OrvaneTest::kWaitMs);
@@ -674,26 +683,36 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo()
     QCOMPARE(Cell("RoverDetailTable", 0, 1), QString("JD02"));
 
     MessageBoxRecorder boxes;
-    auto logIn = [&] {
-        const int before = OrvaneTest::LogCount(m_Window, "超级用户登录成功!");
-        emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
-        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogCount(m_Window, "超级用户登录成功!") > before, OrvaneTest::kWaitMs);
+    const int logins = OrvaneTest::LogCount(m_Window, "超级用户登录成功!");
+    auto loggedInAgain = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogCount(m_Window, "超级用户登录成功!") > logins, OrvaneTest::kWaitMs);
     };
     if (event == "logout") {
         emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
         QCOMPARE(OrvaneTest::LogCount(m_Window, "admin退出登录成功!"), 1);
     } else if (event == "login") {
-        logIn();
+        emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
+        loggedInAgain();
+    } else if (event == "relogin") {
+        m_Peer->StopStatusNotices();
+        loggedInAgain();
+        m_Peer->StartStatusNotices(50);
     } else {
+        const QString name = event.section(' ', 1);
         StationInfoMsg::BaseStationInfoResponse notice;
-        *notice.add_base_station_info() = bases[1];
+        *notice.add_base_station_info() = bases[name == "JD01" ? 0 : 1];
         QVERIFY(m_Peer->PushNotice(2000, notice));
-        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogText(m_Window).contains(U("JD02 自动下线")), OrvaneTest::kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogText(m_Window).contains(name + U(" 自动下线")), OrvaneTest::kWaitMs);
     }
+    // No row is left highlighted beside its empty panel.
     QCOMPARE(Values("BaseDetailTable"), QStringList(QVector<QString>(9).toList()));
     QCOMPARE(Values("RoverDetailTable"), QStringList(QVector<QString>(15).toList()));
-    if (event == "logout")
-        logIn();
+    QCOMPARE(View("BaseTableView")->selectionModel()->selectedIndexes().size(), 0);
+    QCOMPARE(View("RoverTableView")->selectionModel()->selectedIndexes().size(), 0);
+    if (event == "logout") {
+        emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
+        loggedInAgain();
+    }
 
     // The stations are on the page again, with new values: the panels stay empty.
     serve(2103);
@@ -701,6 +720,15 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo()
     QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 18), QString("3103"), OrvaneTest::kWaitMs);
     QCOMPARE(Values("BaseDetailTable"), QStringList(QVector<QString>(9).toList()));
     QCOMPARE(Values("RoverDetailTable"), QStringList(QVector<QString>(15).toList()));
+    QCOMPARE(View("BaseTableView")->selectionModel()->selectedIndexes().size(), 0);
+    QCOMPARE(View("RoverTableView")->selectionModel()->selectedIndexes().size(), 0);
+
+    // A new pick fills a panel again.
+    Click("RoverTableView", 1);
+    QCOMPARE(Cell("RoverDetailTable", 10, 1), QString("3103"));
+    m_Display->BaseStationBtnClickedSlot();
+    Click("BaseTableView", 1);
+    QCOMPARE(Cell("BaseDetailTable", 8, 1), QString("2103"));
 }
 
 void StationPagesTest::userDeleteAsksBeforeSending_data()
