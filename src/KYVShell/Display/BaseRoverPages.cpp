@@ -141,6 +141,8 @@ QHBoxLayout* LabelledField(QLabel* label, QWidget* field, int leftMargin, bool c
 QComboBox* NewStateCombo(QWidget* page)
 {
     auto* combo = new QComboBox(page);
+    // Sized from its entries whenever they change (a language switch), not once at the first show.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const char* state : kStateTexts)
         combo->addItem(DisplayText(state));
     return combo;

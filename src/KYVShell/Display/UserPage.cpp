@@ -81,6 +81,8 @@ void UserPage::BuildPage(QWidget* page, QObject* owner)
     m_Table = std::make_unique<PagedTable>(kUserTable, page, owner);
     m_TypeLabel = new QLabel(DisplayText(kTypeLabelText), page);
     m_TypeCombo = new QComboBox(page);
+    // Sized from its entries whenever they change (a language switch), not once at the first show.
+    m_TypeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (const char* type : kTypeTexts)
         m_TypeCombo->addItem(DisplayText(type));
     m_AccountLabel = new QLabel(DisplayText(kAccountLabelText), page);

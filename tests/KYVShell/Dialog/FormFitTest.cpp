@@ -1,11 +1,14 @@
 // The dialogs' forms have fixed positions and sizes: nothing stretches when a
-// text grows. Every label, button and box text must fit the box the form gives
-// it, in Chinese and in English, with the font the client sets at start-up, both
-// bare and under each skin's style sheet, as the operator sees the forms.
+// text grows. Every label, button, box and choice text must fit the box the form
+// gives it, in Chinese and in English, with the font the client sets at start-up,
+// both bare and under each skin's style sheet, as the operator sees the forms;
+// and again after a switch of language at run time, there and on the display's
+// pages, whose boxes Qt sizes from the texts they had when first shown.
 #include <QtTest>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +23,7 @@
 
 #include "AboutSoftDialog.h"
 #include "CasterConfigDialog.h"
+#include "DisplayWidget.h"
 #include "LocalLoginDialog.h"
 #include "LoginOutDialog.h"
 #include "MapSetDialog.h"
@@ -45,22 +49,22 @@ namespace {
 struct FormCase
 {
     const char* name;
-    std::function<QDialog*()> make;
-    std::function<void(QDialog*, const QString&)> retext;
+    std::function<QWidget*()> make;
+    std::function<void(QWidget*, const QString&)> retext;
 };
 
 template <typename D>
 FormCase Form(const char* name)
 {
     return {name, [] { return new D(); },
-            [](QDialog* d, const QString& language) { static_cast<D*>(d)->SwitchLanguage(language); }};
+            [](QWidget* d, const QString& language) { static_cast<D*>(d)->SwitchLanguage(language); }};
 }
 
 // Dialogs without English keep their Chinese form: re-texting does nothing.
 template <typename D>
 FormCase ChineseOnlyForm(const char* name)
 {
-    return {name, [] { return new D(); }, [](QDialog*, const QString&) {}};
+    return {name, [] { return new D(); }, [](QWidget*, const QString&) {}};
 }
 
 const std::vector<FormCase>& Forms()
@@ -69,10 +73,10 @@ const std::vector<FormCase>& Forms()
         Form<AboutSoftDialog>("AboutSoftDialog"),
         Form<CasterConfigDialog>("CasterConfigDialog"),
         {"LocalLoginDialog", [] { return new LocalLoginDialog(); },
-         [](QDialog* d, const QString&) { static_cast<LocalLoginDialog*>(d)->SwitchLanguage(); }},
+         [](QWidget* d, const QString&) { static_cast<LocalLoginDialog*>(d)->SwitchLanguage(); }},
         Form<LoginOutDialog>("LoginOutDialog"),
         {"MapSetDialog", [] { return new MapSetDialog(nullptr, 121.5, 31.2); },
-         [](QDialog* d, const QString& language) { static_cast<MapSetDialog*>(d)->SwitchLanguage(language); }},
+         [](QWidget* d, const QString& language) { static_cast<MapSetDialog*>(d)->SwitchLanguage(language); }},
         Form<PPPRAAddStationDialog>("PPPRAAddStationDialog"),
         Form<PPPRALoginDialog>("PPPRALoginDialog"),
         Form<PPPRALogoutDialog>("PPPRALogoutDialog"),
@@ -91,19 +95,35 @@ const std::vector<FormCase>& Forms()
     return forms;
 }
 
-// Widths a text needs against what the form gives it. Heights are left out:
-// they follow the fallback font of the Chinese glyphs, not the form.
+// The width a combo box needs to show its widest entry whole: what Qt asks for a
+// box of the same place and entries that is sized from them.
+int ComboWidthNeeded(const QComboBox* combo)
+{
+    QComboBox probe(combo->parentWidget());
+    probe.setObjectName(combo->objectName());
+    for (int i = 0; i < combo->count(); ++i)
+        probe.addItem(combo->itemText(i));
+    probe.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    probe.ensurePolished();
+    return probe.sizeHint().width();
+}
+
+// Widths a text needs against what the form gives it, and the heights of label
+// lines: a label whose box is lower than its line cuts the descenders off.
 QStringList Overflows(QWidget* form)
 {
     QStringList found;
-    const auto check = [&](QWidget* w, const QString& text, int need, int has) {
+    const auto check = [&](QWidget* w, const QString& text, int need, int has, const char* what = "") {
         if (text.isEmpty() || !w->isVisibleTo(form) || need <= has)
             return;
-        found << QString("%1 \"%2\": needs %3 px, has %4").arg(w->objectName(), text).arg(need).arg(has);
+        found << QString("%1 \"%2\": needs %3 px%4, has %5").arg(w->objectName(), text).arg(need).arg(what).arg(has);
     };
-    for (QLabel* label : form->findChildren<QLabel*>())
-        if (!label->wordWrap() && label->pixmap(Qt::ReturnByValue).isNull())
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (!label->wordWrap() && label->pixmap(Qt::ReturnByValue).isNull()) {
             check(label, label->text(), label->sizeHint().width(), label->width());
+            check(label, label->text(), label->fontMetrics().height(), label->contentsRect().height(), " high");
+        }
+    }
     for (QAbstractButton* button : form->findChildren<QAbstractButton*>()) {
         auto* push = qobject_cast<QPushButton*>(button);
         if (!push) {
@@ -126,7 +146,44 @@ QStringList Overflows(QWidget* form)
     }
     for (QGroupBox* box : form->findChildren<QGroupBox*>())
         check(box, box->title(), box->fontMetrics().horizontalAdvance(box->title()) + 16, box->width());
+    // A combo box shows its entry beside the arrow, inside its frame.
+    for (QComboBox* combo : form->findChildren<QComboBox*>()) {
+        if (!combo->isEditable())
+            check(combo, combo->currentText(), ComboWidthNeeded(combo), combo->width());
+    }
     return found;
+}
+
+// The display as a form, on the page its slot shows: its widgets are laid out,
+// not placed.
+FormCase DisplayForm(const char* name, const char* slot)
+{
+    return {name,
+            [slot] {
+                auto* display = new DisplayWidget();
+                display->resize(1280, 800);
+                QMetaObject::invokeMethod(display, slot);
+                return display;
+            },
+            [](QWidget* w, const QString& language) { static_cast<DisplayWidget*>(w)->SwitchLanguage(language); }};
+}
+
+const std::vector<FormCase>& DisplayForms()
+{
+    static const std::vector<FormCase> forms = {
+        DisplayForm("Display, base station page", "BaseStationBtnClickedSlot"),
+        DisplayForm("Display, rover page", "MoveStationBtnClickedSlot"),
+        DisplayForm("Display, caster user page", "QueryActionTriggredSlot"),
+    };
+    return forms;
+}
+
+// Shows the form, so that Qt sizes what it sizes once, and lays it out.
+void ShowAndLayOut(QWidget* form)
+{
+    form->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
 }
 
 } // namespace
@@ -139,6 +196,8 @@ private slots:
     void initTestCase();
     void textsFitTheirBoxes_data();
     void textsFitTheirBoxes();
+    void textsFitAfterASwitch_data();
+    void textsFitAfterASwitch();
 };
 
 void FormFitTest::initTestCase()
@@ -174,12 +233,57 @@ void FormFitTest::textsFitTheirBoxes()
         QCoreApplication::installTranslator(&translator);
     }
     const FormCase& c = Forms()[size_t(form)];
-    std::unique_ptr<QDialog> dialog(c.make());
+    std::unique_ptr<QWidget> dialog(c.make());
     c.retext(dialog.get(), english ? "english" : "chinese");
     dialog->ensurePolished();
     const QStringList overflows = Overflows(dialog.get());
     if (english)
         QCoreApplication::removeTranslator(&translator);
+    qApp->setStyleSheet(QString());
+    QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join("\n")));
+}
+
+void FormFitTest::textsFitAfterASwitch_data()
+{
+    QTest::addColumn<int>("form");  // negative: the display form -1 - form
+    QTest::addColumn<bool>("toEnglish");
+    QTest::addColumn<int>("skin");  // -1 none
+    const std::pair<int, const char*> skins[] = {{-1, ""}, {0, ", gray skin"}, {1, ", black skin"}, {2, ", blue skin"}};
+    for (int i = -int(DisplayForms().size()); i < int(Forms().size()); ++i) {
+        const QByteArray name = i < 0 ? DisplayForms()[size_t(-1 - i)].name : Forms()[size_t(i)].name;
+        for (const auto& skin : skins) {
+            QTest::newRow(name + " switched to English" + skin.second) << i << true << skin.first;
+            QTest::newRow(name + " switched to Chinese" + skin.second) << i << false << skin.first;
+        }
+    }
+}
+
+void FormFitTest::textsFitAfterASwitch()
+{
+    QFETCH(int, form);
+    QFETCH(bool, toEnglish);
+    QFETCH(int, skin);
+    qApp->setStyleSheet(QString());
+    if (skin >= 0)
+        QVERIFY(LoadSkinStyleSheet(skin));
+    QTranslator translator;
+    QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+    const FormCase& c = form < 0 ? DisplayForms()[size_t(-1 - form)] : Forms()[size_t(form)];
+    // Built and shown in the other language, then switched as the menu switches.
+    if (!toEnglish)
+        QCoreApplication::installTranslator(&translator);
+    std::unique_ptr<QWidget> widget(c.make());
+    c.retext(widget.get(), toEnglish ? "chinese" : "english");
+    ShowAndLayOut(widget.get());
+    if (toEnglish)
+        QCoreApplication::installTranslator(&translator);
+    else
+        QCoreApplication::removeTranslator(&translator);
+    c.retext(widget.get(), toEnglish ? "english" : "chinese");
+    ShowAndLayOut(widget.get());
+    const QStringList overflows = Overflows(widget.get());
+    QCoreApplication::removeTranslator(&translator);
+    widget.reset();
     qApp->setStyleSheet(QString());
     QVERIFY2(overflows.isEmpty(), qPrintable(overflows.join("\n")));
 }
