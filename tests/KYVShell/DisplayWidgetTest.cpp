@@ -28,6 +28,22 @@
 
 namespace {
 
+// Counts the paint events a widget gets from its construction on.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 QTableView* TableOf(DisplayWidget& display, const QString& prefix)
 {
     auto* label = display.findChild<QLabel*>(prefix + "CurrentPageLabel");
@@ -166,6 +182,7 @@ private slots:
     void navigation();
     void markedEntryIsThePageShown_data();
     void markedEntryIsThePageShown();
+    void unmarkedEntryIsRepainted();
     void operationSwitchesTouchOnlyTheirSixEntries();
     void buildersSetHeadersHiddenColumnsAndDetailLabels();
     void adjustColumnWidths_data();
@@ -542,6 +559,25 @@ void DisplayWidgetTest::markedEntryIsThePageShown()
     QVERIFY(display.findChild<QWidget*>(page)->isVisible());
     for (const char* name : {"BaseStationBtn", "MoveStationBtn", "MapBtn"})
         QCOMPARE(display.findChild<QPushButton*>(name)->isChecked(), marked == name);
+}
+
+// Qt drops the check of a button made uncheckable without repainting it, so the
+// skin would go on drawing it as marked. The menu's station action, unlike a
+// click, takes no focus that would repaint it anyway.
+void DisplayWidgetTest::unmarkedEntryIsRepainted()
+{
+    DisplayWidget display;
+    display.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&display));
+    auto* rover = display.findChild<QPushButton*>("MoveStationBtn");
+    QTest::mouseClick(rover, Qt::LeftButton);
+    QTest::mouseClick(rover, Qt::LeftButton);
+    QVERIFY(rover->isChecked());
+    QCoreApplication::processEvents();
+    PaintCounter paints(rover);
+    display.BaseStationBtnClickedSlot();
+    QVERIFY(!rover->isChecked());
+    QTRY_VERIFY(paints.count > 0);
 }
 
 void DisplayWidgetTest::operationSwitchesTouchOnlyTheirSixEntries()
