@@ -60,9 +60,11 @@ size_t ComputeFullObjectBytes(const google::protobuf::Descriptor* type, int dept
 }
 
 // The same, computed once per type: descriptors live as long as the process.
+// The cache is never destroyed: a process that ends through exit() runs its
+// exit handlers while the decode thread may still be dispatching.
 size_t FullObjectBytes(const google::protobuf::Descriptor* type) {
-    static CriticalSectionLock knownLock;
-    static std::unordered_map<const google::protobuf::Descriptor*, size_t> known;
+    static CriticalSectionLock& knownLock = *new CriticalSectionLock();
+    static auto& known = *new std::unordered_map<const google::protobuf::Descriptor*, size_t>();
     ScopedLock lock(knownLock);
     auto found = known.find(type);
     if (found != known.end()) return found->second;

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <random>
@@ -840,3 +842,60 @@ TEST(ProtoClientDestroyTest, DestroyWhileLoggingInConnectedOrClosingNeverHangs) 
 }
 
 }  // namespace
+
+// What the exit handler of the test below works with: a live handle and what
+// its decode thread has dispatched.
+namespace ExitDispatch {
+
+ProtoClientHandle* g_Handle = nullptr;
+std::atomic<int> g_Responses{0};
+
+void CountResponse(KYV::KYVProtoMsg*, void*) { g_Responses.fetch_add(1); }
+
+KYV::KYVProtoMsg* Rows(int sessionId) {
+    std::unique_ptr<StationInfoMsg::BaseStationInfoResponse> page(new StationInfoMsg::BaseStationInfoResponse());
+    page->add_base_station_info()->set_access_point("exit");
+    auto* message = new KYV::KYVProtoMsg();
+    message->msg_kind = 1004;
+    message->session_id = sessionId;
+    message->payload_length = static_cast<int32_t>(page->ByteSizeLong());
+    message->payload = page.release();
+    return message;
+}
+
+bool Stored(int sessionId) {
+    std::unique_ptr<Tavrel::LogRoot> found(ProtoClient_FindSession(g_Handle, sessionId));
+    return found != nullptr;
+}
+
+// Runs after the destructors of every static that the first dispatch made:
+// one answer dispatched here on the exiting thread, one by the decode thread.
+void DispatchWhileExiting() {
+    ProtoClient_Dispatch(Rows(2), g_Handle);
+    StationInfoMsg::BaseStationInfoResponse page;
+    page.add_base_station_info()->set_access_point("exit");
+    char frame[KYV_FRAME_MAX_LENGTH];
+    int length = 0;
+    if (!Stored(2) || PackFrame(1004, 3, &page, frame, &length) != 0) _exit(3);
+    ProtoClient_GetFramework(g_Handle)->PushData(frame, length);
+    if (!OrvaneTest::WaitUntil([] { return g_Responses.load() == 3 && Stored(3); }, 10000)) _exit(4);
+}
+
+}  // namespace ExitDispatch
+
+// Qt ends the process with exit() when its display goes away: the window is not
+// destroyed, the connection threads run on, and the exit handlers run meanwhile.
+// Nothing a dispatch uses may be freed by them (ASan reports a use after free
+// otherwise; its report ends the child with another code).
+TEST(ProtoClientExitTest, DispatchesDuringExitFindWhatTheyUseIntact) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: no static made yet
+    EXPECT_EXIT(
+        {
+            std::atexit(ExitDispatch::DispatchWhileExiting);  // before the first dispatch
+            ExitDispatch::g_Handle = ProtoClient_Create();
+            ProtoClient_SetResponseCallback(ExitDispatch::g_Handle, &ExitDispatch::CountResponse, nullptr);
+            ProtoClient_Dispatch(ExitDispatch::Rows(1), ExitDispatch::g_Handle);
+            std::exit(ExitDispatch::Stored(1) ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
