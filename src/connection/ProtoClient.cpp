@@ -21,6 +21,14 @@ struct ProtoClientHandle {
     void* user;
     // The decode thread reads the callbacks while the window may set them.
     CriticalSectionLock callbackLock;
+    // The logins and logouts sent whose answer has not come yet, newest
+    // replacing oldest: only their answers pass a full table.
+    struct Awaited {
+        bool waiting;
+        int sessionId;
+    } awaited[PROTO_CLIENT_AWAITED_LOGINS];
+    int nextAwaited;
+    CriticalSectionLock awaitedLock;
 };
 
 namespace {
@@ -101,6 +109,26 @@ size_t AnswerBytesBound(const KYV::KYVProtoMsg& message) {
         bytes += static_cast<size_t>(reflection->FieldSize(*message.payload, f)) * (row + kRowSlot);
     }
     return bytes;
+}
+
+void AwaitAnswer(ProtoClientHandle* handle, int sessionId) {
+    ScopedLock lock(handle->awaitedLock);
+    handle->awaited[handle->nextAwaited] = {true, sessionId};
+    handle->nextAwaited = (handle->nextAwaited + 1) % PROTO_CLIENT_AWAITED_LOGINS;
+}
+
+// True once for the answer to a login or logout sent; a second answer with the
+// same id, or one nobody asked for, is an answer like any other.
+bool TakeAwaitedAnswer(ProtoClientHandle* handle, int sessionId) {
+    if (!handle) return false;
+    ScopedLock lock(handle->awaitedLock);
+    for (auto& awaited : handle->awaited) {
+        if (awaited.waiting && awaited.sessionId == sessionId) {
+            awaited.waiting = false;
+            return true;
+        }
+    }
+    return false;
 }
 
 // Packs with a fresh session id and queues the frame; the id, or -1.
@@ -208,12 +236,14 @@ void ProtoClient_Dispatch(KYV::KYVProtoMsg* message, ProtoClientHandle* handle) 
     }
     if (kind < KYV_MSG_NOTICE_FIRST) {
         // Room first: the callback hands out pointers into the answer, which
-        // must then be counted against the caps. Login and logout answers are
-        // small and always kept, so a flood of pages cannot turn a good login
-        // into a time-out. Owned from before the callback: the deliveries it
-        // queues share the answer with the table and keep it past a sweep.
+        // must then be counted against the caps. The answer to a login or
+        // logout sent is always kept, so a flood of pages cannot turn a good
+        // login into a time-out; unasked ones count like any answer. Owned
+        // from before the callback: the deliveries it queues share the answer
+        // with the table and keep it past a sweep.
         SessionTable* table = handle && handle->rrfw ? handle->rrfw->table : nullptr;
-        SessionEntry* room = SessionTable::Reserve(table, AnswerBytesBound(*message), kind == KYV_MSG_LOGIN_RESPONSE);
+        const bool awaited = kind == KYV_MSG_LOGIN_RESPONSE && TakeAwaitedAnswer(handle, message->session_id);
+        SessionEntry* room = SessionTable::Reserve(table, AnswerBytesBound(*message), awaited);
         if (!room) {
             delete message;
             return;
@@ -246,6 +276,7 @@ int ProtoClient_Login(ProtoClientHandle* handle, const char* ip, int port, const
     int length = 0;
     int id = RRFW_NextSessionId();
     if (PackLoginRequest(id, ip, port, user, password, buffer, &length) < 0) return -1;
+    AwaitAnswer(handle, id);  // before the frame is queued: the answer may come at once
     if (handle->rrfw) RRFW_Login(handle->rrfw, ip, port, buffer, length);
     std::memset(buffer, 0, sizeof(buffer));  // it holds the password
     return id;
@@ -258,6 +289,7 @@ int ProtoClient_Logout(ProtoClientHandle* handle, const char* ip, int port, cons
     int length = 0;
     int id = RRFW_NextSessionId();
     if (PackLogoutRequest(id, ip, port, user, password, buffer, &length) < 0) return -1;
+    AwaitAnswer(handle, id);
     if (handle->rrfw) RRFW_Send(handle->rrfw, buffer, length);
     std::memset(buffer, 0, sizeof(buffer));
     return id;

@@ -20,6 +20,10 @@ typedef void (*ProtoClientCallback)(KYV::KYVProtoMsg* message, void* user);
 
 struct ProtoClientHandle;
 
+// Logins and logouts sent whose answers a handle keeps however full its table
+// of answers is; a newer one takes the place of the oldest.
+constexpr int PROTO_CLIENT_AWAITED_LOGINS = 8;
+
 // Timings of a handle; the defaults are the shipped ones, tests shorten them.
 struct ProtoClientOptions {
     RRFWTimings rrfw;

@@ -545,6 +545,50 @@ TEST_F(ProtoClientTest, LoginAndLogoutAnswersAreStoredInAFullTable) {
     for (const auto& response : calls.responses) EXPECT_NE(response.second, refused);
 }
 
+// Login answers that nobody asked for count like any answer: a server that
+// floods them fills the table only to its caps, while the answers to the
+// logout and the login the client sends meanwhile still pass the full table.
+// A second answer with an answered id is unasked again.
+TEST_F(ProtoClientTest, AFloodOfUnaskedLoginAnswersStopsAtTheCapsWhileSentOnesAreAnswered) {
+    ProtoClientOptions options = ShortTimings();
+    options.table.maxAnswers = 64;
+    options.table.maxBytes = 8 * 1024;
+    Create(options);
+    SessionTable* table = ProtoClient_GetRRFW(handle)->table;
+    Login();
+    ASSERT_TRUE(calls.WaitResponses(1));
+    LoginMsg::LoginResponse unasked;
+    unasked.set_ack_status(20);
+    unasked.set_login_name("flood");
+    const int sent = 3000;
+    for (int i = 0; i < sent; ++i) ASSERT_TRUE(peer.PushFrame(1001, 600000 + i, unasked));
+    ASSERT_TRUE(OrvaneTest::WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(calls.mutex);
+            return calls.responses.size() - 1 + table->RefusedAnswers() == static_cast<size_t>(sent);
+        },
+        30000));
+    EXPECT_GT(table->RefusedAnswers(), static_cast<unsigned>(sent) * 9 / 10);
+    EXPECT_LE(table->StoredBytes(), options.table.maxBytes);
+    EXPECT_LE(table->LiveAnswers(), options.table.maxAnswers);
+
+    const int logout = ProtoClient_Logout(handle, peer.Address().c_str(), 8097, "operator", "secret");
+    Tavrel::LogRoot* answer = nullptr;
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return (answer = ProtoClient_FindSession(handle, logout)) != nullptr; }));
+    delete answer;
+    const unsigned refused = table->RefusedAnswers();
+    ASSERT_TRUE(peer.PushFrame(1001, logout, unasked));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return table->RefusedAnswers() == refused + 1; }));
+
+    const int login = Login();
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] {
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        return calls.responses.back() == std::make_pair(1001, login);
+    }));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return (answer = ProtoClient_FindSession(handle, login)) != nullptr; }));
+    delete answer;
+}
+
 // Voluntary context switches of one thread of this process: each one is a
 // sleep of that thread that something ended.
 long VoluntarySwitches(long threadId) {
