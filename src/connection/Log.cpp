@@ -73,23 +73,54 @@ void RollOverIfNewDay(const LogDateTime& now)
     fflush(g_File);
 }
 
-// Bytes of the UTF-8 character that lead begins; 1 for every other byte.
-size_t Utf8Length(unsigned char lead)
+// Bytes of the well-formed UTF-8 character at in: 0 when the bytes there are
+// not one; *partial when they begin one that the text ends in the middle of.
+size_t Utf8Length(const unsigned char* in, bool* partial)
 {
-    if (lead >= 0xF0 && lead <= 0xF7)
-        return 4;
-    if (lead >= 0xE0)
-        return lead <= 0xEF ? 3 : 1;
-    return lead >= 0xC0 ? 2 : 1;
+    *partial = false;
+    const unsigned char lead = in[0];
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;  // no overlong form
+        else if (lead == 0xED)
+            high = 0x9F;  // no surrogate
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+        return 0;
+    }
+    for (size_t i = 1; i < length; ++i) {
+        const unsigned char c = in[i];
+        if (c == '\0') {
+            *partial = true;
+            return 0;
+        }
+        if (c < (i == 1 ? low : 0x80) || c > (i == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
 }
 
-// Copies text with its control characters written visibly (line feed "\n",
-// carriage return "\r", the other C0 controls and DEL "\xNN"), so a text
-// from outside can neither forge lines of the file nor reach a terminal that
-// follows it. What does not fit into size - 1 bytes is cut before a whole
-// escape or a whole character, as is a character that text itself ends in the
-// middle of (its own cut).
-void EscapeControls(const char* text, char* out, size_t size)
+// Copies text with what a terminal could act on written visibly (line feed
+// "\n", carriage return "\r", the other C0 controls, DEL, the C1 controls
+// U+0080 to U+009F and every byte that is not part of well-formed UTF-8 as
+// "\xNN", byte by byte), so a text from outside can neither forge lines of the
+// file nor reach a terminal that follows it. What does not fit into size - 1
+// bytes is cut before a whole escape or a whole character. When the text
+// itself was cut (by the formatting), a character it ends in the middle of is
+// that cut's doing and left out; otherwise its bytes are escaped.
+void EscapeControls(const char* text, bool textWasCut, char* out, size_t size)
 {
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
     size_t used = 0;
@@ -98,19 +129,18 @@ void EscapeControls(const char* text, char* out, size_t size)
         const char* piece = escape;
         size_t length = 2;
         size_t consumed = 1;
+        bool partial = false;
+        const size_t whole = *in < 0x20 || *in == 0x7F ? 0 : Utf8Length(in, &partial);
+        if (partial && textWasCut)
+            break;
         if (*in == '\n') {
             memcpy(escape, "\\n", 2);
         } else if (*in == '\r') {
             memcpy(escape, "\\r", 2);
-        } else if (*in < 0x20 || *in == 0x7F) {
+        } else if (whole == 0 || (whole == 2 && *in == 0xC2 && in[1] < 0xA0)) {
+            // A C1 control's second byte, alone, is escaped in its own turn.
             length = static_cast<size_t>(snprintf(escape, sizeof escape, "\\x%02X", *in));
         } else {
-            const size_t expected = Utf8Length(*in);
-            size_t whole = 1;
-            while (whole < expected && (in[whole] & 0xC0) == 0x80)
-                ++whole;
-            if (whole < expected && in[whole] == '\0')
-                break;
             piece = reinterpret_cast<const char*>(in);
             length = consumed = whole;
         }
@@ -161,10 +191,10 @@ int Log_Init(const char* prefix)
 int Log_WriteV(int level, const char* format, va_list arguments)
 {
     char formatted[kLogTextBufferSize];
-    Log_FormatV(formatted, sizeof formatted, format, arguments);
+    const int length = Log_FormatV(formatted, sizeof formatted, format, arguments);
     // Escapes only lengthen a text: what the formatting cut could never fit.
     char text[kLogTextBufferSize];
-    EscapeControls(formatted, text, sizeof text);
+    EscapeControls(formatted, length >= static_cast<int>(sizeof formatted), text, sizeof text);
     const char* levelName = LevelName(level);
     const long threadId = CurrentThreadId();
 

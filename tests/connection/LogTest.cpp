@@ -205,6 +205,15 @@ TEST_F(LogFileTest, ControlCharactersAreEscapedAndTheCutKeepsWholePieces)
     } cases[] = {
         {"CR, LF, ESC, DEL and a tab", "A\r\nB\x1b[31mC\x7f\tD\\E", "A\\r\\nB\\x1B[31mC\\x7F\\x09D\\E"},
         {"UTF-8 kept as it is", "\xe5\x9f\xba\xe5\x87\x86\xe7\xab\x99 01", "\xe5\x9f\xba\xe5\x87\x86\xe7\xab\x99 01"},
+        {"the 8-bit CSI, a C1 control", "A\xc2\x9b" "31mB\xc2\x85", "A\\xC2\\x9B31mB\\xC2\\x85"},
+        {"a lone CSI byte", "A\x9b" "31mB", "A\\x9B31mB"},
+        {"a name that ends inside a character", "A\xe5\x9f online", "A\\xE5\\x9F online"},
+        {"a text that ends inside a character", "M1\xe5\x9f", "M1\\xE5\\x9F"},
+        {"overlong, surrogate and beyond U+10FFFF", "\xc0\xaf\xe0\x80\xaf\xed\xa0\x80\xf4\x90\x80\x80\xfe",
+         "\\xC0\\xAF\\xE0\\x80\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80\\xFE"},
+        {"just past the C1 range, and the last characters", "\xc2\xa0\xc2\xa9\xed\x9f\xbf\xf4\x8f\xbf\xbf",
+         "\xc2\xa0\xc2\xa9\xed\x9f\xbf\xf4\x8f\xbf\xbf"},
+        {"an escaped byte that does not fit", a1021 + "\x9b", a1021},
         {"an escape that just fits", a1021 + "\n" + "tail", a1021 + "\\n"},
         {"an escape that does not fit", a1021 + "\x1b" + "tail", a1021},
         {"a character that does not fit", a1021 + "\xe5\x9f\xba", a1021},
@@ -223,6 +232,16 @@ TEST_F(LogFileTest, ControlCharactersAreEscapedAndTheCutKeepsWholePieces)
     ASSERT_EQ(lines.size(), 1u + sizeof cases / sizeof cases[0]);
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
         EXPECT_EQ(lines[i + 1], "thread:" + m_Tid + " 09:30:00.007:[info] " + cases[i].written) << cases[i].name;
+}
+
+// Without a file the line goes to a terminal: the same escapes.
+TEST_F(LogFileTest, TheStandardErrorFormIsEscapedAlike)
+{
+    const std::string prefix = m_Dir + "/absent/KYVShell";
+    ASSERT_EQ(Log_Init(prefix.c_str()), -1);
+    testing::internal::CaptureStderr();
+    Log_Warn("%s", "A\xc2\x9b" "2J\x9b\xe5\x9f");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "09:30:00.007:[warn] A\\xC2\\x9B2J\\x9B\\xE5\\x9F\n");
 }
 
 TEST_F(LogFileTest, MidnightStartsTheNextDaysFile)
