@@ -113,6 +113,7 @@ KYVShell::KYVShell(QWidget* parent)
     , ui(std::make_unique<Ui::KYVShellClass>())
     , m_Timings(g_Timings)
     , m_Session({m_Timings.heartbeatSilenceMs, m_Timings.loginTimeoutTicks})
+    , m_NoticeGate(m_Timings.noticeQueueBound, m_Timings.noticeDropLogMs)
 {
     InitUi();
     InitLayout();
@@ -1495,6 +1496,16 @@ void KYVShell::EmitDeviceLoginLogout(QString name, int stationType, int status)
 void KYVShell::EmitRemoteLoginResult(int status, int role) { emit RemoteLoginResultSignal(status, role); }
 void KYVShell::EmitReceivedServerStatusHeart() { emit ReceivedServerStatusHeartSignal(); }
 void KYVShell::EmitRemoteRelogin() { emit RemoteReloginSignal(); }
+
+bool KYVShell::AdmitNotice(bool neverDropped) { return m_NoticeGate.Admit(neverDropped, MonotonicMs()); }
+
+void KYVShell::NoticeQueued()
+{
+    // Behind the notice's own signals in the GUI thread's queue.
+    QMetaObject::invokeMethod(this, [this] { m_NoticeGate.Delivered(MonotonicMs()); }, Qt::QueuedConnection);
+}
+
+int KYVShell::NoticesWaiting() { return m_NoticeGate.Waiting(); }
 
 // The three calls below reach GUI objects: they are posted to the GUI thread,
 // behind the signals the same handler emitted before them.

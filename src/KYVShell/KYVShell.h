@@ -19,6 +19,7 @@
 #include "KYVAckStatus.h"
 #include "LoginSession.h"
 #include "HeldAnswer.h"
+#include "NoticeQueueGate.h"
 
 class AboutSoftDialog;
 class CasterConfigDialog;
@@ -66,7 +67,8 @@ enum {
 };
 
 // Timings of the login watchdog, the page refresh and the synchronous answer
-// polls. The defaults are the shipped ones; tests shorten them.
+// polls, and the bound of the notices waiting for the window. The defaults are
+// the shipped ones; tests shorten them.
 struct KYVShellTimings
 {
     int heartbeatSilenceMs = 30000; // a heartbeat older than this asks for a relogin
@@ -76,6 +78,8 @@ struct KYVShellTimings
     int refreshIntervalMs = 1000;   // the page refresh timer
     int answerPollRounds = 500;     // logout and PPP-RA login/logout: look-ups...
     int answerPollIntervalMs = 10;  // ...this far apart
+    int noticeQueueBound = KYV_NOTICE_QUEUE_BOUND;  // notices waiting for the GUI thread
+    int noticeDropLogMs = KYV_NOTICE_DROP_LOG_MS;   // at most one line of dropped notices in this time
 };
 
 // The heartbeat watchdog: its stop event and its thread, both null while none runs.
@@ -141,6 +145,13 @@ public:
     void EmitRemoteLoginResult(int status, int role);
     void EmitReceivedServerStatusHeart();
     void EmitRemoteRelogin();
+    // The notice handlers (decode thread): whether a notice may queue its
+    // signals (one that must never be lost always may), and, after it has
+    // emitted them, that it did; the GUI thread counts it off behind them.
+    bool AdmitNotice(bool neverDropped);
+    void NoticeQueued();
+    // Notices admitted whose signals the GUI thread has not yet handled.
+    int NoticesWaiting();
     // Calls into GUI objects: callable from any thread, they run queued on the GUI thread.
     void EmitUpdSaveConfigFlag(QString text);
     void RefreshUsersAfterModify(bool ok);
@@ -360,6 +371,7 @@ private:
     WatchdogThread m_Watchdog;
     // The login state, the last heartbeat and the relogin rules; the watchdog ticks it.
     LoginSession m_Session;
+    NoticeQueueGate m_NoticeGate;
 
     // Manual resize, used where the platform refuses a system resize.
     int m_ResizeCode = 0;

@@ -472,16 +472,34 @@ void ProcessNotifyMsg(KYV::KYVProtoMsg* message, void* user)
     auto* shell = static_cast<KYVShell*>(user);
     if (!message || !shell)
         return;
-    switch (message->GetMsgKind()) {
-    case KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY: ProcessStationAutoOfflineNotify(message, shell); break;
-    case KYV_MSG_BASE_STATION_ONLINE_NOTIFY: ProcessBaseStationOnOffNotify(message, shell, true); break;
-    case KYV_MSG_BASE_STATION_OFFLINE_NOTIFY: ProcessBaseStationOnOffNotify(message, shell, false); break;
-    case KYV_MSG_ROVER_STATION_ONLINE_NOTIFY: ProcessRoverStationOnOffNotify(message, shell, true); break;
-    case KYV_MSG_ROVER_STATION_OFFLINE_NOTIFY: ProcessRoverStationOnOffNotify(message, shell, false); break;
-    case KYV_MSG_UPD_LOG_INFO_NOTIFY: ProcessUpdLogInfoNotify(message, shell); break;
-    case KYV_MSG_SERVICE_STATUS_NOTIFY: ProcessServiceStatusNotify(message, shell); break;
-    default: break;
+    using Handler = void (*)(KYV::KYVProtoMsg*, KYVShell*);
+    Handler handler = nullptr;
+    const int kind = message->GetMsgKind();
+    switch (kind) {
+    case KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY: handler = ProcessStationAutoOfflineNotify; break;
+    case KYV_MSG_BASE_STATION_ONLINE_NOTIFY:
+        handler = [](KYV::KYVProtoMsg* m, KYVShell* s) { ProcessBaseStationOnOffNotify(m, s, true); };
+        break;
+    case KYV_MSG_BASE_STATION_OFFLINE_NOTIFY:
+        handler = [](KYV::KYVProtoMsg* m, KYVShell* s) { ProcessBaseStationOnOffNotify(m, s, false); };
+        break;
+    case KYV_MSG_ROVER_STATION_ONLINE_NOTIFY:
+        handler = [](KYV::KYVProtoMsg* m, KYVShell* s) { ProcessRoverStationOnOffNotify(m, s, true); };
+        break;
+    case KYV_MSG_ROVER_STATION_OFFLINE_NOTIFY:
+        handler = [](KYV::KYVProtoMsg* m, KYVShell* s) { ProcessRoverStationOnOffNotify(m, s, false); };
+        break;
+    case KYV_MSG_UPD_LOG_INFO_NOTIFY: handler = ProcessUpdLogInfoNotify; break;
+    case KYV_MSG_SERVICE_STATUS_NOTIFY: handler = ProcessServiceStatusNotify; break;
+    default: return;
     }
+    // A window that does not run its queue must not let a flood of notices
+    // fill the memory. The automatic offline, which empties the tables, is
+    // never dropped.
+    if (!shell->AdmitNotice(kind == KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY))
+        return;
+    handler(message, shell);
+    shell->NoticeQueued();
 }
 
 void ProcessPPPRAResponseMsg(KYV::KYVProtoMsg* message, void* user)

@@ -5,6 +5,7 @@
 // private to it.
 #include <QtTest>
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include "UserOpMsg.pb.h"
 #include "support/Answers.h"
 #include "support/ConfigFile.h"
+#include "support/LogCapture.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/PeerMessages.h"
 #include "support/PeerWindowCases.h"
@@ -235,6 +237,7 @@ private slots:
     void reloginWithoutStartupAddressUsesDialogSettings();
     void handlersTurnAnswersIntoSignalsOnGuiThread();
     void answersQueuedBehindABusyWindowOutliveTheSweep();
+    void noticesBehindAStalledWindowStopAtTheBound();
     void wiringWarnsOnlyForAbsentAlarmDialog();
     void englishResultsFollowTheTranslation();
     void lateTimeoutAfterSuccessIsNotReported();
@@ -590,6 +593,72 @@ void ShellLoginTest::answersQueuedBehindABusyWindowOutliveTheSweep()
         }
     }
     QCOMPARE(table->LiveAnswers(), 0u);
+    ProtoClient_Destroy(&handle);
+}
+
+void ShellLoginTest::noticesBehindAStalledWindowStopAtTheBound()
+{
+    // A stalled window: the GUI thread runs no event while the server floods
+    // online notices. What waits for the window stops at the bound, the rest
+    // is dropped and its count logged, an automatic offline sent when the
+    // queue is full still passes and empties the tables, and once the window
+    // runs again it works through what waited, and only that.
+    constexpr int kBound = 2000;
+    constexpr int kDropped = 3000;
+    KYVShellTimings timings = ShortTimings();
+    timings.noticeQueueBound = kBound;
+    KYVShell::SetTimings(timings);
+    WriteConfig(NextAddress(), false);
+    m_Window = new KYVShell();
+    OrvaneTest::LogCapture log;  // after the display's own Log_Init
+    QVERIFY(log.Ok());
+    QTableView* base = m_Window->findChild<QTableView*>("BaseTableView");
+    QTableView* rover = m_Window->findChild<QTableView*>("RoverTableView");
+    const auto shownRows = [](QTableView* view) {
+        int shown = 0;
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            shown += view->isRowHidden(row) ? 0 : 1;
+        return shown;
+    };
+    ProtoClientHandle* handle = ProtoClient_Create();
+    ProtoClient_SetResponseCallback(handle, ProcessResponseMsg, m_Window);
+    ProtoClient_SetNotifyCallback(handle, ProcessNotifyMsg, m_Window);
+    ProtoClient_Dispatch(OrvaneTest::MakeAnswer(1004, 901, BaseStations({"B1", "B2", "B3"}, 3)()), handle);
+    ProtoClient_Dispatch(OrvaneTest::MakeAnswer(1006, 902, Rover("R1", "B1", 1)()), handle);
+    QTRY_VERIFY_WITH_TIMEOUT(shownRows(base) == 3 && shownRows(rover) == 1, kWaitMs);
+    int delivered = 0;
+    connect(m_Window, &KYVShell::DeviceLoginLogoutSignal, m_Window, [&delivered] { ++delivered; },
+            Qt::QueuedConnection);
+
+    std::thread decode([handle] {
+        for (int i = 0; i < kBound + kDropped; ++i) {
+            if (i == kBound + kDropped / 2)
+                ProtoClient_Dispatch(OrvaneTest::MakeAnswer(2000, -1, BaseStations({"B1"})()), handle);
+            const std::string name = "S" + std::to_string(i);
+            ProtoClient_Dispatch(i % 2 ? OrvaneTest::MakeAnswer(2002, -1, BaseStations({name.c_str()})())
+                                       : OrvaneTest::MakeAnswer(2004, -1, Rover(name.c_str(), "B1")()),
+                                 handle);
+        }
+    });
+    decode.join();
+    QCOMPARE(m_Window->NoticesWaiting(), kBound + 1);
+
+    QElapsedTimer drain;
+    drain.start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_Window->NoticesWaiting(), 0, kWaitMs + kBound * 2);
+    qInfo("%d notices worked through in %lld ms", kBound + 1, static_cast<long long>(drain.elapsed()));
+    QCOMPARE(delivered, kBound);
+    QCOMPARE(shownRows(base), 0);
+    QCOMPARE(shownRows(rover), 0);
+    // One line at the first drop, one a second, and the rest once the queue is empty.
+    int logged = 0;
+    const QRegularExpression line("^NoticeQueueGate::\\w+:(\\d+) notices dropped, (\\d+) waiting for the window$");
+    for (const std::string& text : log.Texts("NoticeQueueGate::")) {
+        const QRegularExpressionMatch match = line.match(QString::fromStdString(text));
+        QVERIFY2(match.hasMatch(), text.c_str());
+        logged += match.captured(1).toInt();
+    }
+    QCOMPARE(logged, kDropped);
     ProtoClient_Destroy(&handle);
 }
 
