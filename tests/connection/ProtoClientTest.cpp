@@ -522,8 +522,9 @@ TEST_F(ProtoClientTest, AFloodOfLargeAnswersStopsAtTheCapAndTheSweepGivesTheMemo
     delete stored;
 }
 
-// Login answers are kept whatever the table holds: a flood of pages must not
-// turn a good login into a time-out of the window's poll.
+// The answers to the login and the logout sent are kept whatever the table
+// holds: a flood of pages must not turn a good login into a time-out of the
+// window's poll.
 TEST_F(ProtoClientTest, LoginAndLogoutAnswersAreStoredInAFullTable) {
     ProtoClientOptions options = ShortTimings();
     options.table.maxAnswers = 2;
