@@ -137,15 +137,19 @@ TestPeer::TestPeer() = default;
 TestPeer::~TestPeer() { Stop(); }
 
 bool TestPeer::Start(const std::string& address, int port) {
-    if (m_Running.load()) return false;
     sockaddr_in sa;
-    if (!FillAddress(address, port, &sa)) return false;
+    if (m_Running.load() || !FillAddress(address, port, &sa)) {
+        errno = EINVAL;
+        return false;
+    }
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     if (bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || listen(fd, 8) != 0) {
+        const int reason = errno;
         close(fd);
+        errno = reason;
         return false;
     }
     socklen_t len = sizeof(sa);
@@ -162,6 +166,12 @@ bool TestPeer::Start(const std::string& address, int port) {
 void TestPeer::Stop() {
     if (!m_Running.exchange(false)) return;
     Wake();
+    {
+        // A sender blocked in send() on a client that stopped reading holds
+        // m_Mutex; shutting the socket down fails that send, so it lets go.
+        std::lock_guard<std::mutex> socketLock(m_SocketMutex);
+        if (m_ClientFd >= 0) shutdown(m_ClientFd, SHUT_RDWR);
+    }
     if (m_Thread.joinable()) m_Thread.join();
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_CloseRequest = 0;
@@ -180,8 +190,11 @@ void TestPeer::Wake() {
 }
 
 void TestPeer::DropClientLocked() {
-    if (m_ClientFd >= 0) close(m_ClientFd);
-    m_ClientFd = -1;
+    if (m_ClientFd >= 0) {
+        std::lock_guard<std::mutex> socketLock(m_SocketMutex);
+        close(m_ClientFd);
+        m_ClientFd = -1;
+    }
     m_Inbox.clear();
     m_Changed.notify_all();
 }
@@ -421,7 +434,10 @@ void TestPeer::Accept() {
     if (fd < 0) return;
     std::lock_guard<std::mutex> lock(m_Mutex);
     DropClientLocked();
-    m_ClientFd = fd;
+    {
+        std::lock_guard<std::mutex> socketLock(m_SocketMutex);
+        m_ClientFd = fd;
+    }
     ++m_Connections;
     m_Changed.notify_all();
 }

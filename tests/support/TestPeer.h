@@ -74,8 +74,10 @@ public:
     // 127.A.B.index: A.B from the process id, so parallel test programs differ.
     static std::string LoopbackAddress(int index);
 
-    // Binds and serves; port 0 takes any free port. False when it cannot bind.
+    // Binds and serves; port 0 takes any free port. False when it cannot bind;
+    // errno then says why.
     bool Start(const std::string& address, int port);
+    // Also ends a send blocked on a client that stopped reading: that send fails.
     void Stop();
     const std::string& Address() const { return m_Address; }
     int Port() const { return m_Port; }
@@ -187,6 +189,9 @@ private:
     std::string m_Inbox;
 
     mutable std::mutex m_Mutex;  // script, records and the client socket
+    // Also held while m_ClientFd changes, so Stop can shut the socket down
+    // without m_Mutex, which a blocked sender holds; never held across a call.
+    std::mutex m_SocketMutex;
     mutable std::condition_variable m_Changed;
     std::vector<PeerFrame> m_Frames;
     int m_Connections = 0;

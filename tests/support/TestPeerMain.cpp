@@ -48,7 +48,12 @@ const char kUsage[] =
     "                       [--stations N] [--upd-clients N] [--notices-per-second R]\n"
     "                       [--notices-off-page] [--help]\n";
 
-void Usage() { std::fputs(kUsage, stderr); }
+// Says what was wrong with the command line, then how it is used.
+int Refuse(const std::string& reason) {
+    std::fprintf(stderr, "orvane_testpeer: %s\n", reason.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
 
 void Help() {
     std::fputs(kUsage, stdout);
@@ -91,50 +96,57 @@ int main(int argc, char** argv) {
     int updClients = 50;
     int noticesPerSecond = 0;
     bool offPage = false;
+    struct NumberOption {
+        const char* name;
+        long low;
+        long high;
+        int* value;
+    };
+    const NumberOption numberOptions[] = {
+        {"--port", 0, 65535, &port},
+        {"--login-status", INT_MIN, INT_MAX, &loginStatus},
+        {"--role", INT_MIN, INT_MAX, &role},
+        {"--status-every", 0, INT_MAX, &statusEvery},
+        {"--page-rows", 0, INT_MAX, &pageRows},
+        {"--stations", 0, 100000, &stations},
+        {"--upd-clients", 0, 100000, &updClients},
+        {"--notices-per-second", 1, 1000, &noticesPerSecond},
+    };
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        bool ok = true;
-        if (arg == "--address" && hasValue) {
-            address = argv[++i];
-        } else if (arg == "--port" && hasValue) {
-            ok = ParseNumber(argv[++i], 0, 65535, &port);
-        } else if (arg == "--login-status" && hasValue) {
-            ok = ParseNumber(argv[++i], INT_MIN, INT_MAX, &loginStatus);
-        } else if (arg == "--role" && hasValue) {
-            ok = ParseNumber(argv[++i], INT_MIN, INT_MAX, &role);
-        } else if (arg == "--status-every" && hasValue) {
-            ok = ParseNumber(argv[++i], 0, INT_MAX, &statusEvery);
-        } else if (arg == "--page-rows" && hasValue) {
-            ok = ParseNumber(argv[++i], 0, INT_MAX, &pageRows);
-        } else if (arg == "--stations" && hasValue) {
-            ok = ParseNumber(argv[++i], 0, 100000, &stations);
-        } else if (arg == "--upd-clients" && hasValue) {
-            ok = ParseNumber(argv[++i], 0, 100000, &updClients);
-        } else if (arg == "--notices-per-second" && hasValue) {
-            ok = ParseNumber(argv[++i], 1, 1000, &noticesPerSecond);
-        } else if (arg == "--notices-off-page") {
+        const std::string arg = argv[i];
+        if (arg == "--notices-off-page") {
             offPage = true;
-        } else if (arg == "--sample") {
+            continue;
+        }
+        if (arg == "--sample") {
             sample = true;
-        } else if (arg == "--silent") {
+            continue;
+        }
+        if (arg == "--silent") {
             silent = true;
-        } else if (arg == "--help") {
+            continue;
+        }
+        if (arg == "--help") {
             Help();
             return 0;
-        } else {
-            ok = false;
         }
-        if (!ok) {
-            Usage();
-            return 2;
+        const NumberOption* number = nullptr;
+        for (const NumberOption& option : numberOptions)
+            if (arg == option.name) number = &option;
+        if (!number && arg != "--address") return Refuse("unknown option " + arg);
+        if (i + 1 >= argc) return Refuse(arg + " needs a value");
+        const std::string value = argv[++i];
+        if (!number) {
+            address = value;
+        } else if (!ParseNumber(value.c_str(), number->low, number->high, number->value)) {
+            return Refuse(arg + " " + value + ": not a whole number from " + std::to_string(number->low) + " to " +
+                          std::to_string(number->high));
         }
     }
     // The notices name stations of a sample, and only a busy one has stations off the page.
-    if ((noticesPerSecond > 0 && !sample && stations < 0) || (offPage && stations <= 18)) {
-        Usage();
-        return 2;
-    }
+    if (noticesPerSecond > 0 && !sample && stations < 0)
+        return Refuse("--notices-per-second needs --sample or --stations");
+    if (offPage && stations <= 18) return Refuse("--notices-off-page needs --stations above 18");
 
     OrvaneTest::TestPeer peer;
     peer.SetLoginAnswer(loginStatus, role);
@@ -148,7 +160,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     });
     if (!peer.Start(address, port)) {
-        std::fprintf(stderr, "cannot listen on %s:%d\n", address.c_str(), port);
+        std::fprintf(stderr, "cannot listen on %s:%d: %s\n", address.c_str(), port, std::strerror(errno));
         return 1;
     }
     if (statusEvery > 0) peer.StartStatusNotices(statusEvery);

@@ -12,7 +12,9 @@
 #include <map>
 #include <set>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "KYVFrameCodec.h"
 #include "KYVGProtoDecoding.h"
@@ -66,6 +68,16 @@ public:
         std::string payload;
         return Send(kind, sessionId, request) && Receive(answerKind, answerId, &payload) &&
                answer->ParseFromString(payload);
+    }
+
+    // Waits for bytes to read, reading none of them.
+    bool WaitReadable(int timeoutMs) {
+        pollfd p{m_Fd, POLLIN, 0};
+        return poll(&p, 1, timeoutMs) > 0;
+    }
+    void Close() {
+        if (m_Fd >= 0) close(m_Fd);
+        m_Fd = -1;
     }
 
 private:
@@ -174,6 +186,44 @@ TEST_F(TestPeerTest, ScriptedAnswerReplacesTheDefaultUnderTheRequestsSessionId) 
 }
 
 // ---- the sample caster ----
+
+// A client that stops reading blocks the peer's sends, which hold the peer's
+// lock: Stop must end them all the same, the test's own sends and the peer's.
+TEST(TestPeerStopTest, StopEndsASendBlockedOnAClientThatStopsReading) {
+    const struct {
+        const char* name;
+        bool peerThread;  // the peer's own notices, else a push from the test's thread
+    } cases[] = {{"notices of the peer's thread", true}, {"push from another thread", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestPeer peer;
+        RawClient client;
+        ASSERT_TRUE(peer.Start(TestPeer::LoopbackAddress(2), 0));
+        ASSERT_TRUE(client.Connect(peer));
+        ASSERT_TRUE(peer.WaitForConnections(1, 5000));
+        std::thread pusher;
+        if (c.peerThread) {
+            // Each notice far more than the socket's buffers hold.
+            peer.StartNotices(1000, [] {
+                auto notice = std::make_unique<LoginMsg::LoginResponse>();
+                notice->set_login_name(std::string(64 << 20, 'n'));
+                return std::make_pair(int(KYV_MSG_LOGIN_RESPONSE),
+                                      std::unique_ptr<google::protobuf::Message>(std::move(notice)));
+            });
+        } else {
+            // Far more than the socket's buffers hold.
+            pusher = std::thread([&peer] { peer.PushBytes(std::string(64 << 20, 'p')); });
+        }
+        ASSERT_TRUE(client.WaitReadable(5000)) << "the sends have begun";
+        std::future<void> stopped = std::async(std::launch::async, [&peer] { peer.Stop(); });
+        const bool ended = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        // Gone, the client fails the blocked send, so a Stop that hung ends too.
+        if (!ended) client.Close();
+        stopped.wait();
+        if (pusher.joinable()) pusher.join();
+        EXPECT_TRUE(ended) << "Stop waited for the blocked send";
+    }
+}
 
 class SampleTest : public TestPeerTest {
 protected:
