@@ -232,6 +232,7 @@ private slots:
     void heartbeatStopAsksForOneReloginPerTimeout_data();
     void heartbeatStopAsksForOneReloginPerTimeout();
     void unansweredAutomaticLoginTimesOutOnce();
+    void shippedWatchdogTimings();
     void noReloginAfterSuccessfulLogoutUntilNextLogin();
     void loginAnswerAfterLogoutKeepsWindowLoggedOut();
     void reloginWithoutStartupAddressUsesDialogSettings();
@@ -438,6 +439,42 @@ void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout()
     // Every relogin request was sent once, none piled up.
     QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 1) >= int(relogins.size()), kWaitMs);
     QVERIFY(CountKind(*m_Peer, 1) <= int(watchdog.Relogins().size()) + 1);
+}
+
+// Every other case here shortens the timings; these are the ones the window
+// ships with, run on an injected clock: a relogin once the heartbeat has been
+// silent for more than 30 s, and a login unanswered for 42 ticks of 550 ms
+// (about 23 s) reported as timed out.
+void ShellLoginTest::shippedWatchdogTimings()
+{
+    const KYVShellTimings shipped;
+    QCOMPARE(shipped.heartbeatSilenceMs, 30000);
+    QCOMPARE(shipped.watchdogWaitMs, 500);
+    QCOMPARE(shipped.watchdogPauseMs, 50);
+    QCOMPARE(shipped.loginTimeoutTicks, 40);
+    QCOMPARE(shipped.refreshIntervalMs, 1000);
+    QCOMPARE(shipped.answerPollRounds, 500);
+    QCOMPARE(shipped.answerPollIntervalMs, 10);
+    const LoginSession::Timings sessionTimings = {shipped.heartbeatSilenceMs, shipped.loginTimeoutTicks};
+    using Action = LoginSession::TickAction;
+
+    LoginSession online(sessionTimings);
+    online.LoginSent(true);
+    QVERIFY(online.LoginSucceeded(1000, true));
+    QVERIFY(online.Tick(1000 + 29900) == Action::None);
+    QVERIFY(online.Tick(1000 + 30000) == Action::None);
+    QVERIFY(online.Tick(1000 + 30100) == Action::SendRelogin);
+
+    LoginSession waiting(sessionTimings);
+    waiting.LoginSent(true);
+    const int tickMs = shipped.watchdogWaitMs + shipped.watchdogPauseMs;
+    int timedOutOnTick = 0;
+    for (int tick = 1; tick <= 60 && !timedOutOnTick; ++tick) {
+        if (waiting.Tick(int64_t(tick - 1) * tickMs) == Action::ReportTimeout)
+            timedOutOnTick = tick;
+    }
+    QCOMPARE(timedOutOnTick, 42);
+    QCOMPARE((timedOutOnTick - 1) * tickMs, 22550);
 }
 
 void ShellLoginTest::unansweredAutomaticLoginTimesOutOnce()
