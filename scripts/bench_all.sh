@@ -18,7 +18,9 @@
 # it does not know prints the list); --long adds the long runs (2 hours measured, --long-duration
 # to change it) at 10 notices a second, the default map type shown and then the painted map.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# Its own path before the change of folder: the soak runs this script again.
+SELF="$(cd -P "$(dirname "$0")" && pwd -P)/$(basename "$0")"
+cd "$(dirname "$SELF")/.."
 ROOT=$(pwd)
 
 WARMUP=600
@@ -411,6 +413,6 @@ if wants soak; then
   soak_args=(--soak-inner --warmup "$WARMUP" --duration "$DURATION" --long-duration "$LONG_DURATION")
   [ -n "$LONG" ] && soak_args+=(--long)
   [ -n "$CONFIGS" ] && soak_args+=(--configs "$CONFIGS")
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "${soak_args[@]}"
+  xvfb-run -a -s "-screen 0 1920x1080x24" bash "$SELF" "${soak_args[@]}"
   echo "   load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
