@@ -14,9 +14,15 @@
 # cores). Without a display the client runs on a virtual 1920x1080 screen
 # (xvfb-run); stop it with Ctrl-C.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-ROOT=$(pwd)
+# Physical paths: the kernel names a running client by its real path, also when
+# this checkout (or its build folder) was reached through a link.
+cd -P "$(dirname "$0")/.."
+ROOT=$(pwd -P)
 RUN_DIR="$ROOT/build/run"
+physical_run_dir() {
+  if [ -d "$RUN_DIR" ]; then RUN_DIR=$(cd -P "$RUN_DIR" && pwd -P); fi
+}
+physical_run_dir
 
 JOBS=${ORVANE_JOBS:-$(nproc)}
 [[ "$JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "run: ORVANE_JOBS must be a positive number" >&2; exit 2; }
@@ -27,15 +33,15 @@ case "$LANGUAGE_SETTING" in
 esac
 
 # Ids of the clients started from the run folder that still run (a replaced
-# executable still counts: the kernel shows it as deleted).
+# executable still counts: the kernel shows it as deleted). One find compares
+# every process's link; a process that ends meanwhile, or whose link may not be
+# read, is left out (find's complaints and failure ignored).
 running_clients() {
-  local proc exe
-  for proc in /proc/[0-9]*; do
-    exe=$(readlink "$proc/exe" 2>/dev/null) || continue
-    if [ "$exe" = "$RUN_DIR/Orvane" ] || [ "$exe" = "$RUN_DIR/Orvane (deleted)" ]; then
-      echo "${proc#/proc/}"
-    fi
-  done
+  local literal dir
+  # The path as a pattern for -lname that matches only itself.
+  literal=$(printf '%s' "$RUN_DIR/Orvane" | sed 's/[][*?\\]/\\&/g')
+  { find /proc/[0-9]*/exe -maxdepth 0 \( -lname "$literal" -o -lname "$literal (deleted)" \) -printf '%h\n' \
+      2>/dev/null || true; } | while IFS= read -r dir; do echo "${dir#/proc/}"; done
 }
 refuse_if_running() {
   local pids
@@ -74,6 +80,7 @@ install_file() {  # source name mode
 }
 BIN="$ROOT/build/bin"
 mkdir -p "$RUN_DIR"
+physical_run_dir
 refuse_if_running  # again: one may have started during the build
 install_file "$BIN/Orvane" Orvane 755
 install_file "$BIN/orvane_en.qm" orvane_en.qm 644
@@ -117,10 +124,28 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -x "$BIN/orvane_testpeer" ]; then
+  PEER_LOG="$RUN_DIR/testpeer.log"
   # A heartbeat every second keeps the client from logging in again.
-  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 --status-every 1000 --sample > "$RUN_DIR/testpeer.log" 2>&1 &
+  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 --status-every 1000 --sample > "$PEER_LOG" 2>&1 &
   PEER_PID=$!
-  echo "== test peer on 127.0.0.1:8097 (pid $PEER_PID, log $RUN_DIR/testpeer.log)"
+  # The client starts only once the peer says it listens: without it the
+  # client would log in to nothing.
+  waited=0
+  until grep -q '^listening on ' "$PEER_LOG"; do
+    if ! kill -0 "$PEER_PID" 2>/dev/null; then
+      PEER_PID=""
+      echo "run: the test peer stopped:" >&2
+      sed 's/^/  /' "$PEER_LOG" >&2
+      exit 1
+    fi
+    if [ "$waited" -ge 100 ]; then
+      echo "run: the test peer did not listen within 10 s (its log: $PEER_LOG)" >&2
+      exit 1
+    fi
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  echo "== test peer on 127.0.0.1:8097 (pid $PEER_PID, log $PEER_LOG)"
 else
   echo "== test peer not built (no orvane_testpeer): the client starts without a server"
 fi
