@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs Orvane on this machine against the test peer:
 #   1. installs what is missing (scripts/setup.sh) and builds into build/;
-#   2. starts the test peer on 127.0.0.1:8097 (skipped, with a note, if it is not built);
+#   2. starts the test peer on 127.0.0.1:8097 and waits until it listens (stops
+#      with the peer's error when it cannot; skipped, with a note, if it is not built);
 #   3. installs the client, its translation and the purge programs into the run
 #      folder build/run (the same one each time), writes a KYVShellConfig.json of
 #      its own there (automatic login on, server 127.0.0.1:8097, user "admin" with
