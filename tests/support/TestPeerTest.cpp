@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -628,6 +630,45 @@ TEST_F(BusySampleTest, NoticeMixSendsEveryKindInTurnAtItsRateNamingSampleStation
         EXPECT_EQ(counts[2000], c.stations > 0 ? wanted / autoEvery : 0);
         EXPECT_EQ(offPageNamed, c.offPage);
     }
+}
+
+// The program's refusal to listen on an address already taken names the address and the
+// system's reason. The port is held by a listener of the test's own, on loopback.
+TEST(TestPeerProgram, CannotListenGivesTheSystemsReason) {
+    const int holder = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)), 0);
+    ASSERT_EQ(listen(holder, 1), 0);
+    socklen_t len = sizeof(sa);
+    ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&sa), &len), 0);
+    const std::string port = std::to_string(ntohs(sa.sin_port));
+
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(err[1], STDERR_FILENO);
+        execl(ORVANE_TESTPEER_PROGRAM, ORVANE_TESTPEER_PROGRAM, "--address", "127.0.0.1", "--port", port.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(err[1]);
+    std::string said;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(err[0], buffer, sizeof(buffer))) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) said.append(buffer, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+    EXPECT_NE(said.find("cannot listen on 127.0.0.1:" + port + ": " + std::strerror(EADDRINUSE)), std::string::npos)
+        << said;
 }
 
 }  // namespace
