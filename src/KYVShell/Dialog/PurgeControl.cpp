@@ -250,10 +250,15 @@ QString PurgeControl::Program(PurgeCopy copy) const
     return m_AppDir + "/" + Info(copy).program;
 }
 
+QString PurgeControl::Tree(PurgeCopy copy) const
+{
+    return m_AppDir + Info(copy).folderBelowApp;
+}
+
 QStringList PurgeControl::Arguments(PurgeCopy copy, int days) const
 {
     const CopyInfo& info = Info(copy);
-    QStringList arguments{"--filepath", m_AppDir + info.folderBelowApp, "--retention", QString::number(days)};
+    QStringList arguments{"--filepath", Tree(copy), "--retention", QString::number(days)};
     if (info.fileType)
         arguments << "--filetype" << info.fileType;
     return arguments;
@@ -336,7 +341,7 @@ void PurgeControl::RestartCopy(PurgeCopy copy, int days, int& started)
                      .arg(record->fileName(), record->errorString())
                      .arg(pid));
         dropRecord();
-        m_Controller->Stop(pid, Program(copy));
+        m_Controller->Stop(pid, Program(copy), Tree(copy));
         return;
     }
     m_Ids[static_cast<int>(copy)] = pid;
@@ -392,7 +397,7 @@ std::vector<qint64> PurgeControl::StopCopy(PurgeCopy copy)
     }
     std::vector<qint64> failed;
     for (const qint64 pid : ids) {
-        switch (m_Controller->Stop(pid, Program(copy))) {
+        switch (m_Controller->Stop(pid, Program(copy), Tree(copy))) {
         case PurgeProcessController::StopResult::Stopped:
             break;
         case PurgeProcessController::StopResult::NotOurs:

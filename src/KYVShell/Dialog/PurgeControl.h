@@ -72,6 +72,7 @@ public:
     void WriteSetting(const char* key, int value) const;
 
     QString Program(PurgeCopy copy) const;
+    QString Tree(PurgeCopy copy) const;  // the folder the copy purges, its --filepath
     QStringList Arguments(PurgeCopy copy, int days) const;
     QString RecordPath(PurgeCopy copy) const;       // "PurgewellGGA.pid" beside the client
     QString StateRecordPath(PurgeCopy copy) const;  // the same name in the state folder

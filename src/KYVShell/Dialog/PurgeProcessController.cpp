@@ -257,36 +257,178 @@ QByteArray CanonicalProgram(const QString& program)
     return QFile::encodeName(path);
 }
 
-// The target of /proc/<id>/exe; empty when the process is gone, a zombie or not readable.
-QByteArray ExeOf(qint64 pid)
+// A folder with its links resolved, so that two spellings of one folder
+// compare equal; one that does not exist, cleaned of "." and "..".
+QString ResolvedFolder(const QString& folder)
 {
-    const std::string link = "/proc/" + std::to_string(pid) + "/exe";
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
-        if (n < 0)
-            return QByteArray();
-        if (static_cast<size_t>(n) < buffer.size())
-            return QByteArray(buffer.data(), static_cast<int>(n));
-        buffer.resize(buffer.size() * 2);
-    }
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
 }
 
-bool RunsProgram(qint64 pid, const QByteArray& program)
+std::string ProcPath(pid_t pid, const char* entry)
 {
-    const QByteArray exe = ExeOf(pid);
-    return !exe.isEmpty() && (exe == program || exe == program + " (deleted)");
+    return "/proc/" + std::to_string(pid) + "/" + entry;
 }
 
-int PidfdOpen(qint64 pid)
+int SystemOpenPidfd(pid_t pid)
 {
-    return static_cast<int>(syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0u));
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0u));
 }
 
-int PidfdSignal(int pidfd, int signal)
+int SystemSignalPidfd(int pidfd, int signal)
 {
     return static_cast<int>(syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0u));
 }
+
+int SystemSignalPid(pid_t pid, int signal)
+{
+    return kill(pid, signal);
+}
+
+ssize_t SystemReadExe(pid_t pid, char* buffer, size_t size)
+{
+    return readlink(ProcPath(pid, "exe").c_str(), buffer, size);
+}
+
+ssize_t SystemReadCommandLine(pid_t pid, char* buffer, size_t size)
+{
+    const int fd = open(ProcPath(pid, "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const ssize_t n = ReadUpTo(fd, buffer, size);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return n;
+}
+
+const ProcessProbeOps kSystemProbeOps = {SystemOpenPidfd, SystemSignalPidfd, SystemSignalPid, SystemReadExe,
+                                         SystemReadCommandLine};
+
+// Longer than any command line we start: the program's path and six words,
+// two of them paths.
+constexpr size_t kCommandLineLimit = 64 * 1024;
+
+using StopResult = PurgeProcessController::StopResult;
+
+// What a recorded id is, as far as we may read it.
+enum class Identity {
+    Ours,        // it runs the program
+    OutOfReach,  // its exe may not be read; its command line is the copy's
+    NotOurs      // gone, a zombie, or another program
+};
+
+// One recorded process, read through the probe operations.
+class Probe
+{
+public:
+    Probe(const ProcessProbeOps& ops, qint64 pid, const QString& program, const QString& tree)
+        : m_Ops(ops), m_Pid(static_cast<pid_t>(pid)), m_Program(CanonicalProgram(program)), m_Tree(tree)
+    {
+    }
+
+    const ProcessProbeOps& Ops() const { return m_Ops; }
+    pid_t Pid() const { return m_Pid; }
+
+    bool RunsProgram() const
+    {
+        int error = 0;
+        return ExeIsProgram(&error);
+    }
+
+    Identity Identify()
+    {
+        int error = 0;
+        if (ExeIsProgram(&error))
+            return Identity::Ours;
+        // Another account's process: its exe is closed to us, its command line is not.
+        if ((error == EACCES || error == EPERM) && CommandLineIsOurs()) {
+            m_Refusal = QString("%1: %2").arg(QString::fromStdString(ProcPath(m_Pid, "exe")),
+                                              QString::fromLocal8Bit(strerror(error)));
+            return Identity::OutOfReach;
+        }
+        return Identity::NotOurs;
+    }
+
+    // What follows signal 0 (its result and errno): true when the stop may go
+    // on and signal the process; otherwise *result tells the caller what to return.
+    bool MaySignal(Identity identity, int signalled, int error, StopResult* result)
+    {
+        if (signalled != 0 && error != EPERM) {
+            *result = StopResult::NotOurs;  // gone meanwhile
+            return false;
+        }
+        if (identity == Identity::Ours && signalled == 0)
+            return true;
+        // It lives, but a copy we may not signal is ours only by its command line.
+        if (identity == Identity::Ours) {
+            if (!CommandLineIsOurs()) {
+                *result = StopResult::NotOurs;
+                return false;
+            }
+            m_Refusal = "signal: " + QString::fromLocal8Bit(strerror(error));
+        }
+        // Its command line can be anyone's making: it keeps the record, but
+        // gets no signal on that word alone.
+        LogError(QString("Process %1 runs %2 on %3 out of this account's reach (%4); it is left running")
+                     .arg(m_Pid)
+                     .arg(QFile::decodeName(m_Program), m_Tree, m_Refusal));
+        *result = StopResult::Failed;
+        return false;
+    }
+
+private:
+    // False with *error set where the exe cannot be read (0 where it reads
+    // but is another program).
+    bool ExeIsProgram(int* error) const
+    {
+        std::vector<char> buffer(256);
+        for (;;) {
+            const ssize_t n = m_Ops.readExe(m_Pid, buffer.data(), buffer.size());
+            if (n < 0) {
+                *error = errno;
+                return false;
+            }
+            if (static_cast<size_t>(n) < buffer.size()) {
+                const QByteArray exe(buffer.data(), static_cast<int>(n));
+                return !exe.isEmpty() && (exe == m_Program || exe == m_Program + " (deleted)");
+            }
+            buffer.resize(buffer.size() * 2);
+        }
+    }
+
+    // Its first word resolves to the program, and its --filepath, read the way
+    // the copy reads its words, is the tree. Gone, a zombie (no words) or
+    // another command line: false.
+    bool CommandLineIsOurs() const
+    {
+        std::vector<char> buffer(kCommandLineLimit + 1);
+        const ssize_t n = m_Ops.readCommandLine(m_Pid, buffer.data(), buffer.size());
+        if (n <= 0 || static_cast<size_t>(n) > kCommandLineLimit)
+            return false;
+        QList<QByteArray> words = QByteArray(buffer.data(), static_cast<int>(n)).split('\0');
+        if (words.last().isEmpty())
+            words.removeLast();
+        // With fewer words the copy only idles: not one we start.
+        if (words.size() < 5)
+            return false;
+        const QString first = QFile::decodeName(words.first());
+        if (!QDir::isAbsolutePath(first) || CanonicalProgram(first) != m_Program)
+            return false;
+        QString tree;
+        for (int i = 1; i + 1 < words.size(); i += 2) {
+            if (words[i] == "--filepath")
+                tree = QFile::decodeName(words[i + 1]);
+        }
+        return QDir::isAbsolutePath(tree) && !m_Tree.isEmpty() && ResolvedFolder(tree) == ResolvedFolder(m_Tree);
+    }
+
+    const ProcessProbeOps& m_Ops;
+    pid_t m_Pid;
+    QByteArray m_Program;
+    QString m_Tree;
+    QString m_Refusal;  // why the process is out of reach
+};
 
 // True once the process behind the pidfd has ended, within timeoutMs.
 bool WaitPidfd(int pidfd, int timeoutMs)
@@ -305,10 +447,10 @@ bool WaitPidfd(int pidfd, int timeoutMs)
 }
 
 // Without a pidfd the process can only be watched by its id.
-bool WaitGone(qint64 pid, const QByteArray& program, int timeoutMs)
+bool WaitGone(const Probe& probe, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (RunsProgram(pid, program)) {
+    while (probe.RunsProgram()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -316,24 +458,35 @@ bool WaitGone(qint64 pid, const QByteArray& program, int timeoutMs)
     return true;
 }
 
-PurgeProcessController::StopResult StopByPlainId(qint64 pid, const QByteArray& program, int waitMs)
+StopResult StopByPlainId(Probe& probe, int waitMs)
 {
-    using R = PurgeProcessController::StopResult;
-    if (!RunsProgram(pid, program))
-        return R::NotOurs;
-    if (kill(static_cast<pid_t>(pid), SIGTERM) != 0)
-        return errno == ESRCH ? R::Stopped : R::Failed;
-    if (WaitGone(pid, program, waitMs))
-        return R::Stopped;
-    if (RunsProgram(pid, program) && kill(static_cast<pid_t>(pid), SIGKILL) != 0 && errno != ESRCH)
-        return R::Failed;
-    return WaitGone(pid, program, waitMs) ? R::Stopped : R::Failed;
+    const Identity identity = probe.Identify();
+    if (identity == Identity::NotOurs)
+        return StopResult::NotOurs;
+    const ProcessProbeOps& ops = probe.Ops();
+    const pid_t pid = probe.Pid();
+    const int signalled = ops.signalPid(pid, 0);
+    StopResult result = StopResult::Failed;
+    if (!probe.MaySignal(identity, signalled, errno, &result))
+        return result;
+    if (ops.signalPid(pid, SIGTERM) != 0)
+        return errno == ESRCH ? StopResult::Stopped : StopResult::Failed;
+    if (WaitGone(probe, waitMs))
+        return StopResult::Stopped;
+    if (probe.RunsProgram() && ops.signalPid(pid, SIGKILL) != 0 && errno != ESRCH)
+        return StopResult::Failed;
+    return WaitGone(probe, waitMs) ? StopResult::Stopped : StopResult::Failed;
 }
 
 } // namespace
 
-SystemProcessController::SystemProcessController(int killWaitMs)
-    : m_KillWaitMs(killWaitMs)
+const ProcessProbeOps& SystemProcessProbeOps()
+{
+    return kSystemProbeOps;
+}
+
+SystemProcessController::SystemProcessController(int killWaitMs, const ProcessProbeOps& ops)
+    : m_KillWaitMs(killWaitMs), m_Ops(ops)
 {
 }
 
@@ -351,29 +504,33 @@ qint64 SystemProcessController::Start(const QString& program, const QStringList&
     return pid;
 }
 
-PurgeProcessController::StopResult SystemProcessController::Stop(qint64 pid, const QString& program)
+PurgeProcessController::StopResult SystemProcessController::Stop(qint64 pid, const QString& program,
+                                                                 const QString& tree)
 {
     if (pid <= 1)
         return StopResult::NotOurs;
-    const QByteArray expected = CanonicalProgram(program);
-    const int pidfd = PidfdOpen(pid);
+    Probe probe(m_Ops, pid, program, tree);
+    const int pidfd = m_Ops.openPidfd(static_cast<pid_t>(pid));
     if (pidfd < 0) {
         if (errno == ESRCH)
             return StopResult::NotOurs;
-        return StopByPlainId(pid, expected, m_KillWaitMs);
+        return StopByPlainId(probe, m_KillWaitMs);
     }
     Fd process(pidfd);
-    if (!RunsProgram(pid, expected))
+    const Identity identity = probe.Identify();
+    if (identity == Identity::NotOurs)
         return StopResult::NotOurs;
-    // The check read the id's current process; it is the pidfd's own only if
-    // that one still lives (otherwise the id may have been reused meanwhile).
-    if (PidfdSignal(pidfd, 0) != 0)
-        return StopResult::NotOurs;
-    if (PidfdSignal(pidfd, SIGTERM) != 0)
+    // The reads were of the id's current process; it is the pidfd's own only
+    // if that one still lives (otherwise the id may have been reused meanwhile).
+    const int signalled = m_Ops.signalPidfd(pidfd, 0);
+    StopResult result = StopResult::Failed;
+    if (!probe.MaySignal(identity, signalled, errno, &result))
+        return result;
+    if (m_Ops.signalPidfd(pidfd, SIGTERM) != 0)
         return errno == ESRCH ? StopResult::Stopped : StopResult::Failed;
     if (WaitPidfd(pidfd, m_KillWaitMs))
         return StopResult::Stopped;
-    if (PidfdSignal(pidfd, SIGKILL) != 0 && errno != ESRCH)
+    if (m_Ops.signalPidfd(pidfd, SIGKILL) != 0 && errno != ESRCH)
         return StopResult::Failed;
     return WaitPidfd(pidfd, m_KillWaitMs) ? StopResult::Stopped : StopResult::Failed;
 }

@@ -317,7 +317,7 @@ void PurgeControlTest::StopLeftovers(const QString& appDir)
     for (const char* name : kCopyNames) {
         const qint64 pid = RecordOf(appDir, name);
         if (pid > 1)
-            controller.Stop(pid, appDir + "/" + name);
+            controller.Stop(pid, appDir + "/" + name, QString());  // the tree counts only for copies out of reach
     }
 }
 

@@ -31,7 +31,7 @@ public:
         Note("start " + program + " " + arguments.join(' '));
         return failStarts ? -1 : nextPid++;
     }
-    StopResult Stop(qint64 pid, const QString& program) override
+    StopResult Stop(qint64 pid, const QString& program, const QString&) override
     {
         Note(QString("stop %1 %2").arg(program).arg(pid));
         return stopResult;
