@@ -736,9 +736,17 @@ void KYVShell::RemoteLoginInSlot(QString ip, int port, QString user, QString pwd
 
 void KYVShell::RemoteReloginSlot()
 {
-    // The operator may have logged out since the watchdog asked.
-    if (!m_Session.TakeRelogin())
+    // The operator may have logged out since the watchdog asked, or the window
+    // stalled: the heartbeats queued meanwhile were handled just before this.
+    switch (m_Session.TakeRelogin(MonotonicMs())) {
+    case LoginSession::Relogin::Send:
+        break;
+    case LoginSession::Relogin::CancelledByLogout:
         return;
+    case LoginSession::Relogin::HeartbeatInTime:
+        Log_Info("KYVShell::RemoteReloginSlot:relogin dropped, a heartbeat was handled in time");
+        return;
+    }
     m_DisplayWidget->AddTextEditInfo(Tr("与服务断开连接，尝试登录..."));
     if (g_ShellConfig.login_ip[0] != '\0') {
         SendLogin(QString::fromUtf8(g_ShellConfig.login_ip), g_ShellConfig.port,

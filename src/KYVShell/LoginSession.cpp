@@ -14,16 +14,23 @@ void LoginSession::LoginSent(bool byOperator)
     ++m_LoginSerial;
 }
 
-bool LoginSession::TakeRelogin()
+LoginSession::Relogin LoginSession::TakeRelogin(int64_t nowMs)
 {
     ScopedLock lock(m_Lock);
     m_ReloginPending = false;
     if (m_HeldAfterLogout) {
         if (m_State == LOGIN_STATE_WAITING)
             m_State = LOGIN_STATE_OFFLINE;
-        return false;
+        return Relogin::CancelledByLogout;
     }
-    return true;
+    if (m_HeartbeatSeen && nowMs - m_LastHeartbeatMs <= m_Timings.heartbeatSilenceMs) {
+        // Still the tick's waiting (no login sent after it) goes back to what the
+        // tick found; left waiting, it would time out a login never sent.
+        if (m_State == LOGIN_STATE_WAITING && m_LoginSerial == m_SerialAtRelogin)
+            m_State = m_StateBeforeRelogin;
+        return Relogin::HeartbeatInTime;
+    }
+    return Relogin::Send;
 }
 
 bool LoginSession::LoginSucceeded(int64_t nowMs, bool withHeartbeat)
@@ -93,6 +100,8 @@ LoginSession::TickAction LoginSession::Tick(int64_t nowMs)
         && nowMs - m_LastHeartbeatMs > m_Timings.heartbeatSilenceMs) {
         // Waiting from now on, so the next ticks ask for nothing more even
         // while the GUI thread is busy.
+        m_StateBeforeRelogin = m_State;
+        m_SerialAtRelogin = m_LoginSerial;
         m_State = LOGIN_STATE_WAITING;
         m_ReloginPending = true;
         return TickAction::SendRelogin;

@@ -27,6 +27,12 @@ public:
 
     // What a watchdog tick asks of the window.
     enum class TickAction { None, ReportTimeout, SendRelogin };
+    // What becomes of a relogin a tick asked for, once the GUI thread takes it up.
+    enum class Relogin {
+        Send,              // still silent: log in again
+        CancelledByLogout, // a logout came in between: the session is offline
+        HeartbeatInTime    // a heartbeat was handled since: nothing is sent
+    };
 
     explicit LoginSession(const Timings& timings);
     LoginSession(const LoginSession&) = delete;
@@ -35,9 +41,11 @@ public:
     // A login request went out. One the operator asked for (menu, dialog,
     // automatic login) lifts a logout's hold; the watchdog's relogin does not.
     void LoginSent(bool byOperator);
-    // The GUI thread takes up the relogin a tick asked for: true when it is to
-    // be sent, false when a logout came in between (the session is then offline).
-    bool TakeRelogin();
+    // The GUI thread takes up the relogin a tick asked for, at monotonic time
+    // nowMs. A window that stalled past the silence limit handles the
+    // heartbeats queued meanwhile just before this: the silence is judged
+    // again, so such a stall costs no new connection.
+    Relogin TakeRelogin(int64_t nowMs);
     // A successful login answer at monotonic time nowMs, which becomes the last
     // heartbeat when withHeartbeat. False when it answers a login sent before a
     // logout: the window stays logged out.
@@ -64,6 +72,11 @@ private:
     bool m_HeartbeatSeen = false;
     // A tick asked for a relogin that the GUI thread has not taken up yet.
     bool m_ReloginPending = false;
+    // The state that tick found, and the login request count then: a relogin
+    // dropped for a heartbeat in time puts the state back unless a login went
+    // out meanwhile.
+    int m_StateBeforeRelogin = LOGIN_STATE_OFFLINE;
+    unsigned m_SerialAtRelogin = 0;
     bool m_HeldAfterLogout = false;
     // Counts login requests, so each one times out from its own start.
     unsigned m_LoginSerial = 0;

@@ -20,7 +20,7 @@ const LoginSession::Timings kTimings = {1000, 3};
 enum class Event {
     OperatorLogin,   // LoginSent(true): menu, dialog or automatic login
     ReloginSent,     // LoginSent(false): the relogin the window sent
-    TakeRelogin,     // the GUI thread takes up a tick's relogin request
+    TakeRelogin,     // the GUI thread takes up a tick's relogin request at that time
     Success,         // a successful login answer (sets the heartbeat)
     SuccessNoBeat,   // the synchronous login's success (no heartbeat)
     Failure,
@@ -47,7 +47,7 @@ struct Case
 };
 
 // Runs the steps; records what each call asks of the window ("relogin",
-// "timeout", "take"/"skip", "online"/"held", "report"/"stale", "state N").
+// "timeout", "take"/"skip"/"drop", "online"/"held", "report"/"stale", "state N").
 std::vector<std::string> RunSteps(LoginSession& session, const std::vector<Step>& steps)
 {
     std::vector<std::string> actions;
@@ -55,7 +55,13 @@ std::vector<std::string> RunSteps(LoginSession& session, const std::vector<Step>
         switch (step.event) {
         case Event::OperatorLogin: session.LoginSent(true); break;
         case Event::ReloginSent: session.LoginSent(false); break;
-        case Event::TakeRelogin: actions.push_back(session.TakeRelogin() ? "take" : "skip"); break;
+        case Event::TakeRelogin:
+            switch (session.TakeRelogin(step.at)) {
+            case LoginSession::Relogin::Send: actions.push_back("take"); break;
+            case LoginSession::Relogin::CancelledByLogout: actions.push_back("skip"); break;
+            case LoginSession::Relogin::HeartbeatInTime: actions.push_back("drop"); break;
+            }
+            break;
         case Event::Success: actions.push_back(session.LoginSucceeded(step.at, true) ? "online" : "held"); break;
         case Event::SuccessNoBeat: actions.push_back(session.LoginSucceeded(step.at, false) ? "online" : "held"); break;
         case Event::Failure: session.LoginFailed(); break;
@@ -137,6 +143,27 @@ const std::vector<Case> kCases = {
     {"silence of exactly the limit is not yet too long",
      {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1000}},
      {"online"}, LOGIN_STATE_ONLINE},
+    // A window stalled past the limit handles the heartbeats queued meanwhile
+    // just before it takes up the relogin the watchdog asked for.
+    {"a heartbeat handled before the relogin is taken drops it; online, no time-out follows",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Tick, 1010, 30}, {E::Heartbeat, 1600},
+      {E::TakeRelogin, 1601}, {E::StateIs, 1602}, {E::Tick, 1610, 45}},
+     {"online", "relogin", "drop", "state 1"}, LOGIN_STATE_ONLINE},
+    {"no heartbeat since the tick: the relogin is sent",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Tick, 1010, 30}, {E::TakeRelogin, 1601}},
+     {"online", "relogin", "take"}, LOGIN_STATE_WAITING},
+    {"a heartbeat older than the limit when taken does not drop it",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Heartbeat, 1002}, {E::TakeRelogin, 2003}},
+     {"online", "relogin", "take"}, LOGIN_STATE_WAITING},
+    {"a relogin dropped after a timed-out one leaves the session offline, as the tick found it",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::TakeRelogin, 1002}, {E::ReloginSent, 1002},
+      {E::Tick, 1010, 5}, {E::TimeoutArrives, 1060}, {E::Tick, 1070}, {E::Heartbeat, 1080},
+      {E::TakeRelogin, 1081}, {E::Tick, 1090, 10}},
+     {"online", "relogin", "take", "timeout", "report", "relogin", "drop"}, LOGIN_STATE_OFFLINE},
+    {"an operator's login sent before the drop keeps waiting and times out as its own",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::OperatorLogin, 1002}, {E::Heartbeat, 1003},
+      {E::TakeRelogin, 1004}, {E::StateIs, 1005}, {E::Tick, 1010, 5}},
+     {"online", "relogin", "drop", "state 0", "timeout"}, LOGIN_STATE_OFFLINE},
 };
 
 void PrintTo(const Case& c, std::ostream* out)
@@ -182,8 +209,11 @@ TEST(LoginSessionThreads, OneReloginAtATimeAcrossThreads)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int i = 0; asked < 500 && std::chrono::steady_clock::now() < deadline; ++i) {
         if (asked > taken) {
+            // Every other one is taken up long after the last heartbeat and sent,
+            // the others are dropped for a heartbeat in time.
+            const int64_t takenAt = i + (taken % 2) * 10;
             ++taken;
-            if (session.TakeRelogin())
+            if (session.TakeRelogin(takenAt) == LoginSession::Relogin::Send)
                 session.LoginSent(false);
         }
         if (i % 3 == 0)

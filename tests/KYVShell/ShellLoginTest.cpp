@@ -233,6 +233,8 @@ private slots:
     void heartbeatStopAsksForOneReloginPerTimeout();
     void unansweredAutomaticLoginTimesOutOnce();
     void shippedWatchdogTimings();
+    void reloginAfterAStallOnShippedTimings_data();
+    void reloginAfterAStallOnShippedTimings();
     void noReloginAfterSuccessfulLogoutUntilNextLogin();
     void loginAnswerAfterLogoutKeepsWindowLoggedOut();
     void reloginWithoutStartupAddressUsesDialogSettings();
@@ -475,6 +477,59 @@ void ShellLoginTest::shippedWatchdogTimings()
     }
     QCOMPARE(timedOutOnTick, 42);
     QCOMPARE((timedOutOnTick - 1) * tickMs, 22550);
+}
+
+// A window stalled longer than the heartbeat silence, on the shipped timings:
+// the watchdog asks for one relogin meanwhile. Where the heartbeats queued
+// during the stall are handled before the relogin is taken up, it is dropped
+// and the session stays online through more than a login's time-out (42
+// ticks); where none came, it is sent.
+void ShellLoginTest::reloginAfterAStallOnShippedTimings_data()
+{
+    QTest::addColumn<bool>("heartbeatHandled");
+    QTest::newRow("heartbeat handled, then taken: none sent, online") << true;
+    QTest::newRow("no heartbeat: sent") << false;
+}
+
+void ShellLoginTest::reloginAfterAStallOnShippedTimings()
+{
+    QFETCH(bool, heartbeatHandled);
+    const KYVShellTimings shipped;
+    const int tickMs = shipped.watchdogWaitMs + shipped.watchdogPauseMs;
+    using Action = LoginSession::TickAction;
+    LoginSession session({shipped.heartbeatSilenceMs, shipped.loginTimeoutTicks});
+    session.LoginSent(true);
+    QVERIFY(session.LoginSucceeded(0, true));
+
+    // The window stalls for 45 s right after its last heartbeat.
+    int64_t now = 0;
+    int asked = 0;
+    for (; now <= 45000; now += tickMs) {
+        const Action action = session.Tick(now);
+        QVERIFY(action != Action::ReportTimeout);
+        asked += action == Action::SendRelogin ? 1 : 0;
+    }
+    QCOMPARE(asked, 1);
+
+    // It runs again: what was queued in the stall is handled in order.
+    if (heartbeatHandled)
+        session.Heartbeat(now);
+    const LoginSession::Relogin taken = session.TakeRelogin(now + 1);
+    if (!heartbeatHandled) {
+        QVERIFY(taken == LoginSession::Relogin::Send);
+        QCOMPARE(session.State(), int(LOGIN_STATE_WAITING));
+        return;
+    }
+    QVERIFY(taken == LoginSession::Relogin::HeartbeatInTime);
+    QCOMPARE(session.State(), int(LOGIN_STATE_ONLINE));
+    // 45 more ticks, a heartbeat about every 5 s as the server sends them.
+    for (int tick = 1; tick <= 45; ++tick) {
+        now += tickMs;
+        if (tick % 9 == 0)
+            session.Heartbeat(now);
+        QVERIFY2(session.Tick(now) == Action::None, qPrintable(QString("tick %1").arg(tick)));
+    }
+    QCOMPARE(session.State(), int(LOGIN_STATE_ONLINE));
 }
 
 void ShellLoginTest::unansweredAutomaticLoginTimesOutOnce()
