@@ -1506,6 +1506,7 @@ void KYVShell::EmitReceivedServerStatusHeart() { emit ReceivedServerStatusHeartS
 void KYVShell::EmitRemoteRelogin() { emit RemoteReloginSignal(); }
 
 bool KYVShell::AdmitNotice(bool neverDropped) { return m_NoticeGate.Admit(neverDropped, MonotonicMs()); }
+bool KYVShell::AdmitHeartbeatNotice() { return m_NoticeGate.AdmitHeartbeat(MonotonicMs()); }
 
 void KYVShell::NoticeQueued()
 {

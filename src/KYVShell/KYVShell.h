@@ -149,6 +149,8 @@ public:
     // signals (one that must never be lost always may), and, after it has
     // emitted them, that it did; the GUI thread counts it off behind them.
     bool AdmitNotice(bool neverDropped);
+    // The same for a heartbeat, of which one is admitted beyond the bound.
+    bool AdmitHeartbeatNotice();
     void NoticeQueued();
     // Notices admitted whose signals the GUI thread has not yet handled.
     int NoticesWaiting();

@@ -380,11 +380,17 @@ void ProcessUpdLogInfoNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
         shell->EmitAddDisplayWidgetUpdTextEditInfo(Utf8(notice->log_info()));
 }
 
+// A service status notice of status 1 is the server's heartbeat.
+bool IsHeartbeat(KYV::KYVProtoMsg* message)
+{
+    auto* notice = PayloadAs<ServiceOpMsg::ServiceStatusMsg>(message);
+    return notice && notice->status() == 1;
+}
+
 void ProcessServiceStatusNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
-    auto* notice = PayloadAs<ServiceOpMsg::ServiceStatusMsg>(message);
-    if (notice && notice->status() == 1)
+    if (IsHeartbeat(message))
         shell->EmitReceivedServerStatusHeart();
 }
 
@@ -495,8 +501,13 @@ void ProcessNotifyMsg(KYV::KYVProtoMsg* message, void* user)
     }
     // A window that does not run its queue must not let a flood of notices
     // fill the memory. The automatic offline, which empties the tables, is
-    // never dropped.
-    if (!shell->AdmitNotice(kind == KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY))
+    // never dropped; of the heartbeats one still passes the bound.
+    bool admitted;
+    if (kind == KYV_MSG_SERVICE_STATUS_NOTIFY && IsHeartbeat(message))
+        admitted = shell->AdmitHeartbeatNotice();
+    else
+        admitted = shell->AdmitNotice(kind == KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY);
+    if (!admitted)
         return;
     handler(message, shell);
     shell->NoticeQueued();

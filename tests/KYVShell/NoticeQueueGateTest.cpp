@@ -2,13 +2,16 @@
 // drops at its bound, and the log lines of the drops. Times are injected.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "NoticeQueueGate.h"
 #include "support/LogCapture.h"
+#include "support/RowName.h"
 
 namespace {
 
@@ -30,6 +33,59 @@ TEST(NoticeQueueGateTest, AdmitsUpToTheBoundThenOnlyWhatIsNeverDropped)
         gate.Delivered(0);
     EXPECT_EQ(gate.Waiting(), 0) << "never below 0";
 }
+
+// Heartbeats at the bound: one admitted beyond it waits, and no second one
+// joins it before it has been worked through. Steps: 'n' an ordinary notice,
+// 'h' a heartbeat, 'k' one never dropped, 'd' the window handles the oldest;
+// admitted: '+' or '-' for each of n, h and k in turn.
+struct HeartbeatRow
+{
+    const char* name;
+    int bound;
+    const char* steps;
+    const char* admitted;
+    int waiting;
+};
+
+const HeartbeatRow kHeartbeatRows[] = {
+    {"one heartbeat beyond the bound admitted", 2, "nnh", "+++", 3},
+    {"a second while the first waits dropped", 2, "nnhh", "+++-", 3},
+    {"ordinary notices beside it still dropped", 2, "nnhnkhn", "+++-+--", 4},
+    {"still waiting behind the notices ahead of it: a second dropped", 2, "nnhkddh", "++++-", 2},
+    {"worked through while the queue stays full: another admitted", 2, "nnhkkdddh", "++++++", 3},
+    {"worked through and the queue emptied: another admitted beyond the bound", 2, "nnhddd" "nnh", "++++++", 3},
+    {"heartbeats under the bound are not the one beyond it", 3, "nhnh", "++++", 4},
+    {"handled beyond what was admitted leaves no heartbeat owed", 2, "ddddnnhh", "+++-", 3},
+};
+
+void PrintTo(const HeartbeatRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class NoticeQueueGateHeartbeat : public ::testing::TestWithParam<HeartbeatRow> {};
+
+TEST_P(NoticeQueueGateHeartbeat, AdmittedAndWaiting)
+{
+    const HeartbeatRow& row = GetParam();
+    NoticeQueueGate gate(row.bound, 1000);
+    std::string admitted;
+    for (const char* step = row.steps; *step; ++step) {
+        switch (*step) {
+        case 'n': admitted += gate.Admit(false, 0) ? '+' : '-'; break;
+        case 'k': admitted += gate.Admit(true, 0) ? '+' : '-'; break;
+        case 'h': admitted += gate.AdmitHeartbeat(0) ? '+' : '-'; break;
+        case 'd': gate.Delivered(0); break;
+        default: FAIL() << "unknown step " << *step;
+        }
+    }
+    EXPECT_EQ(admitted, row.admitted);
+    EXPECT_EQ(gate.Waiting(), row.waiting);
+    EXPECT_EQ(gate.DroppedInAll(), static_cast<uint64_t>(std::count(admitted.begin(), admitted.end(), '-')));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, NoticeQueueGateHeartbeat, ::testing::ValuesIn(kHeartbeatRows),
+                         OrvaneTest::RowName<HeartbeatRow>);
 
 // One line at the first drop, then at most one a second, each with the count
 // since the line before; what is left is told when the queue is empty.
@@ -55,7 +111,8 @@ TEST(NoticeQueueGateTest, DropsAreLoggedOnceASecondAndTheRestWhenTheQueueIsEmpty
 }
 
 // The decode thread admits while the GUI thread delivers: every notice is
-// either admitted and delivered or dropped, and none is left waiting.
+// either admitted and delivered or dropped, and none is left waiting; nor is
+// a heartbeat beyond the bound still counted as waiting once all are handled.
 TEST(NoticeQueueGateTest, AdmittingAndDeliveringOnTwoThreadsLoseNoCount)
 {
     NoticeQueueGate gate(50, 1000);
@@ -64,7 +121,7 @@ TEST(NoticeQueueGateTest, AdmittingAndDeliveringOnTwoThreadsLoseNoCount)
     std::atomic<bool> done{false};
     std::thread decode([&] {
         for (int i = 0; i < kNotices; ++i) {
-            if (gate.Admit(i % 100 == 0, 0))
+            if (i % 7 == 0 ? gate.AdmitHeartbeat(0) : gate.Admit(i % 100 == 0, 0))
                 admitted.fetch_add(1);
         }
         done = true;
@@ -79,6 +136,9 @@ TEST(NoticeQueueGateTest, AdmittingAndDeliveringOnTwoThreadsLoseNoCount)
     decode.join();
     EXPECT_EQ(gate.Waiting(), 0);
     EXPECT_EQ(static_cast<uint64_t>(admitted.load()) + gate.DroppedInAll(), static_cast<uint64_t>(kNotices));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(gate.Admit(false, 0));
+    EXPECT_TRUE(gate.AdmitHeartbeat(0)) << "no heartbeat beyond the bound waits any more";
 }
 
 } // namespace

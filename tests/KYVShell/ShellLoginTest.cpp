@@ -13,6 +13,8 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -130,6 +132,47 @@ private:
     std::vector<int64_t> m_Timeouts;
 };
 
+// The server's heartbeat every 50 ms through a decode thread of the test's
+// own while started: each heartbeat is admitted or dropped once sent.
+class HeartbeatSender
+{
+public:
+    explicit HeartbeatSender(ProtoClientHandle* handle) : m_Handle(handle) {}
+    ~HeartbeatSender() { Stop(); }
+    void Start()
+    {
+        m_Stop = false;
+        m_Sent = 0;
+        m_FirstAt = 0;
+        m_Thread = std::thread([this] {
+            while (!m_Stop) {
+                std::unique_ptr<ServiceOpMsg::ServiceStatusMsg> beat(new ServiceOpMsg::ServiceStatusMsg());
+                beat->set_status(1);
+                ProtoClient_Dispatch(OrvaneTest::MakeAnswer(2011, -1, std::move(beat)), m_Handle);
+                if (m_Sent++ == 0)
+                    m_FirstAt = MonotonicMs();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    void Stop()
+    {
+        m_Stop = true;
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    // Sent since the last start, and when the first of them was.
+    int Sent() const { return m_Sent; }
+    int64_t FirstAt() const { return m_FirstAt; }
+
+private:
+    ProtoClientHandle* m_Handle;
+    std::thread m_Thread;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<int> m_Sent{0};
+    std::atomic<int64_t> m_FirstAt{0};
+};
+
 // The QObject::connect warnings printed while a window is built.
 QStringList g_ConnectWarnings;
 QtMessageHandler g_PreviousHandler = nullptr;
@@ -235,6 +278,7 @@ private slots:
     void shippedWatchdogTimings();
     void reloginAfterAStallOnShippedTimings_data();
     void reloginAfterAStallOnShippedTimings();
+    void heartbeatBeyondTheBoundDropsTheReloginOfAStall();
     void noReloginAfterSuccessfulLogoutUntilNextLogin();
     void loginAnswerAfterLogoutKeepsWindowLoggedOut();
     void reloginWithoutStartupAddressUsesDialogSettings();
@@ -530,6 +574,80 @@ void ShellLoginTest::reloginAfterAStallOnShippedTimings()
         QVERIFY2(session.Tick(now) == Action::None, qPrintable(QString("tick %1").arg(tick)));
     }
     QCOMPARE(session.State(), int(LOGIN_STATE_ONLINE));
+}
+
+// The whole path in the window: it stalls past the heartbeat silence while a
+// flood has filled its notice queue to the bound. The heartbeats of the stall
+// are dropped but one, which the window handles before the relogin its
+// watchdog asked for meanwhile: that relogin is dropped, no login goes out and
+// the window stays online with no time-out.
+void ShellLoginTest::heartbeatBeyondTheBoundDropsTheReloginOfAStall()
+{
+    constexpr int kBound = 500;
+    KYVShellTimings timings = QuickLoginTimeout(ShortTimings());
+    // Ample for the flood and the first heartbeat of the stall to be admitted
+    // before the watchdog asks, even under a sanitizer on a busy machine.
+    timings.heartbeatSilenceMs = 2000;
+    timings.noticeQueueBound = kBound;
+    KYVShell::SetTimings(timings);
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    m_WatchdogLog.reset(new WatchdogLog(m_Window));
+    WatchdogLog& watchdog = *m_WatchdogLog;
+
+    // The server's notices come through a decode thread of the test's own, so
+    // the test knows which were admitted before the watchdog asked.
+    std::unique_ptr<ProtoClientHandle, void (*)(ProtoClientHandle*)> handle(ProtoClient_Create(),
+                                                                          [](ProtoClientHandle* h) {
+                                                                              ProtoClient_Destroy(&h);
+                                                                          });
+    ProtoClient_SetNotifyCallback(handle.get(), ProcessNotifyMsg, m_Window);
+    HeartbeatSender beats(handle.get());
+    beats.Start();
+    WaitForOnline();
+    beats.Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(m_Window->NoticesWaiting(), 0, kWaitMs);
+    QVERIFY(watchdog.Relogins().empty());
+
+    // The stall: from here the GUI thread runs no event until the watchdog has asked.
+    std::thread flood([&handle] {
+        for (int i = 0; i < kBound; ++i) {
+            std::unique_ptr<UpdClientInfoMsg::UpdLogInfoNotify> line(new UpdClientInfoMsg::UpdLogInfoNotify());
+            line->set_log_info("flood " + std::to_string(i));
+            ProtoClient_Dispatch(OrvaneTest::MakeAnswer(2010, -1, std::move(line)), handle.get());
+        }
+    });
+    flood.join();
+    QCOMPARE(m_Window->NoticesWaiting(), kBound);
+    beats.Start();
+    QElapsedTimer stall;
+    stall.start();
+    while (watchdog.Relogins().empty() && stall.elapsed() < 4 * kWaitMs)
+        QThread::msleep(10);
+    QCOMPARE(int(watchdog.Relogins().size()), 1);
+    QVERIFY2(beats.FirstAt() < watchdog.Relogins().front(),
+             "a heartbeat of the stall was admitted before the watchdog asked");
+    // A few more heartbeats behind the relogin request.
+    const int sentAtAsk = beats.Sent();
+    while (beats.Sent() < sentAtAsk + 3 && stall.elapsed() < 4 * kWaitMs)
+        QThread::msleep(10);
+    beats.Stop();
+    QVERIFY(beats.Sent() >= 2);
+    QCOMPARE(m_Window->NoticesWaiting(), kBound + 1);
+
+    // The window runs again, and the server's heartbeats go on.
+    beats.Start();
+    QTRY_COMPARE_WITH_TIMEOUT(m_Window->NoticesWaiting(), 0, kWaitMs);
+    // Longer than a relogin's time-out, and more than two of its watchdog periods.
+    QTest::qWait(3 * (timings.loginTimeoutTicks + 2) * (timings.watchdogWaitMs + timings.watchdogPauseMs));
+    beats.Stop();
+    QCOMPARE(CountKind(*m_Peer, 1), 1);
+    QCOMPARE(LogCount(m_Window, kReloginText), 0);
+    QCOMPARE(LogCount(m_Window, kTimeoutText), 0);
+    QCOMPARE(int(watchdog.Relogins().size()), 1);
+    QCOMPARE(int(watchdog.Timeouts().size()), 0);
+    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
+    QVERIFY(LoggedInShown(m_Window));
 }
 
 void ShellLoginTest::unansweredAutomaticLoginTimesOutOnce()
