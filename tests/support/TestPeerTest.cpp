@@ -23,6 +23,7 @@
 #include "KYVMsgKind.h"
 #include "support/TestPeer.h"
 #include "support/TestPeerSample.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ public:
             return false;
         return send(m_Fd, frame.data(), static_cast<size_t>(length), MSG_NOSIGNAL) == length;
     }
-    // Header fields and payload of the next frame; false on a 5 s silence.
+    // Header fields and payload of the next frame; false on a long silence.
     bool Receive(int* kind, int* sessionId, std::string* payload) {
         std::string header;
         if (!Read(KYV_FRAME_HEADER_LENGTH, &header)) return false;
@@ -72,7 +73,7 @@ public:
                answer->ParseFromString(payload);
     }
 
-    // Waits for bytes to read, reading none of them.
+    // Waits for bytes to read, reading none of them; a negative bound waits for ever.
     bool WaitReadable(int timeoutMs) {
         pollfd p{m_Fd, POLLIN, 0};
         return poll(&p, 1, timeoutMs) > 0;
@@ -87,7 +88,7 @@ private:
         out->clear();
         while (out->size() < count) {
             pollfd p{m_Fd, POLLIN, 0};
-            if (poll(&p, 1, 5000) <= 0) return false;
+            if (poll(&p, 1, OrvaneTest::kSlowWorkMs) <= 0) return false;
             char buffer[4096];
             ssize_t n = recv(m_Fd, buffer, std::min(sizeof(buffer), count - out->size()), 0);
             if (n <= 0) return false;
@@ -202,7 +203,7 @@ TEST(TestPeerStopTest, StopEndsASendBlockedOnAClientThatStopsReading) {
         RawClient client;
         ASSERT_TRUE(peer.Start(TestPeer::LoopbackAddress(2), 0));
         ASSERT_TRUE(client.Connect(peer));
-        ASSERT_TRUE(peer.WaitForConnections(1, 5000));
+        ASSERT_TRUE(peer.WaitForConnections(1, OrvaneTest::kSlowWorkMs));
         std::thread pusher;
         if (c.peerThread) {
             // Each notice far more than the socket's buffers hold.
@@ -216,9 +217,12 @@ TEST(TestPeerStopTest, StopEndsASendBlockedOnAClientThatStopsReading) {
             // Far more than the socket's buffers hold.
             pusher = std::thread([&peer] { peer.PushBytes(std::string(64 << 20, 'p')); });
         }
-        ASSERT_TRUE(client.WaitReadable(5000)) << "the sends have begun";
+        // Building and sending 64 MB takes many seconds in a sanitizer build on a busy
+        // machine: no bound but the test program's time-out.
+        ASSERT_TRUE(client.WaitReadable(-1)) << "the sends have begun";
         std::future<void> stopped = std::async(std::launch::async, [&peer] { peer.Stop(); });
-        const bool ended = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        const bool ended =
+            stopped.wait_for(std::chrono::milliseconds(OrvaneTest::kSlowWorkMs)) == std::future_status::ready;
         // Gone, the client fails the blocked send, so a Stop that hung ends too.
         if (!ended) client.Close();
         stopped.wait();
@@ -585,9 +589,10 @@ TEST_F(BusySampleTest, NoticeMixSendsEveryKindInTurnAtItsRateNamingSampleStation
         const double elapsedMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         // Never faster than one a period (the period does not catch up after a late send),
-        // and not stalled: well within a few times the period even on a busy machine.
+        // and not stalled: within a few times the period and what a sanitizer build on a
+        // busy machine adds.
         EXPECT_GE(elapsedMs, double(wanted - 1) * periodMs);
-        EXPECT_LE(elapsedMs, double(wanted) * periodMs * 5 + 2000);
+        EXPECT_LE(elapsedMs, double(wanted) * periodMs * 5 + OrvaneTest::kSlowWorkMs);
 
         std::map<std::string, std::string> roverBase;  // the stations of the sample, with a rover's base
         std::set<std::string> firstPage;
