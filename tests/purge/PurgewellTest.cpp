@@ -9,10 +9,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 
 #include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -89,6 +96,32 @@ class LocalZone {
   bool had_;
   QByteArray old_;
 };
+
+// Runs a purge pass in a child process, killed when it has not ended after boundMs: a
+// walk that follows the links back into the tree never ends, and in this process would
+// run into the test program's time-out. Empty when the pass ended, else what happened.
+QString PassInChild(const std::function<void()>& pass, int boundMs = 10000) {
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) {
+    return QStringLiteral("no child process: %1").arg(strerror(errno));
+  }
+  if (child == 0) {
+    pass();
+    _exit(0);
+  }
+  int status = 0;
+  if (!OrvaneTest::WaitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, boundMs)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return QStringLiteral("the pass had not ended after %1 s: it walks through the links").arg(boundMs / 1000);
+  }
+  if (WIFSIGNALED(status)) {
+    return QStringLiteral("the pass died of signal %1").arg(WTERMSIG(status));
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? QString()
+                                                       : QStringLiteral("the pass ended with status %1").arg(status);
+}
 
 // Runs the loop on a clock that moves only when the loop sleeps.
 struct FakeSchedule {
@@ -298,8 +331,9 @@ void PurgewellTest::missingOrEmptyRootPurgesNothing() {
 
 void PurgewellTest::symlinksAreNeverFollowed_data() {
   QTest::addColumn<QString>("links");
-  // Each link on its own: a walk that follows the loops never ends, and would get to
-  // the outside folder only after it had recursed into them.
+  // Each link on its own: a walk that follows the loops never ends (the pass runs in a
+  // child process, killed after a bound), and would get to the outside folder only after
+  // it had recursed into them.
   QTest::newRow("link to a folder outside the tree") << "outside-folder";
   QTest::newRow("link to a file outside the tree") << "outside-file";
   QTest::newRow("links back into the tree") << "loops";
@@ -327,7 +361,8 @@ void PurgewellTest::symlinksAreNeverFollowed() {
     QVERIFY(QFile::link(root + "/own", root + "/own/self"));
   }
 
-  PurgeFolder(root, "", -1, [] { return kNow; });
+  const QString ended = PassInChild([&] { PurgeFolder(root, "", -1, [] { return kNow; }); });
+  QVERIFY2(ended.isEmpty(), qPrintable(ended));
 
   QVERIFY(!QFile::exists(root + "/own/old"));
   QVERIFY2(QFile::exists(outside + "/dir/old"), "the pass followed root/linked-dir out of the tree");
