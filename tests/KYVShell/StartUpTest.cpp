@@ -1,9 +1,9 @@
-// The client's texts under a user locale with a decimal comma: started as the client
-// starts (the locale chosen by the environment, the application object, then the
-// start-up settings), a base and a rover fill give the cell, detail and map-script texts
-// of the "C" locale. The locale is built by localedef into a private folder (LOCPATH),
-// before the application object reads the environment; main() does that, so this
-// program has no QTEST_MAIN.
+// The client's start-up, run by this program's main() as the client's main runs it,
+// after a user locale with a decimal comma is chosen through the environment: a base and
+// a rover fill give the cell, detail and map-script texts of the "C" locale, and the
+// other start-up steps are in effect. The locale is built by localedef into a private
+// folder (LOCPATH) before the application object reads the environment, so this program
+// has no QTEST_MAIN.
 #include <QtTest>
 
 #include <algorithm>
@@ -13,10 +13,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <QApplication>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "CrashHandler.h"
 #include "DisplayWidget.h"
 #include "KYVDefines.h"
 #include "StartUp.h"
@@ -150,6 +152,7 @@ class StartUpTest : public QObject
 
 private slots:
     void textsAsInTheCLocale();
+    void otherStepsInEffect();
 };
 
 void StartUpTest::textsAsInTheCLocale()
@@ -174,13 +177,27 @@ void StartUpTest::textsAsInTheCLocale()
         QCOMPARE(started.value(i), plain.value(i));
 }
 
+// The steps around the locale's: crash handling (the process not dumpable), the
+// application font, the attribute the web engine needs.
+void StartUpTest::otherStepsInEffect()
+{
+    QVERIFY(CrashDumpFilterInstalled());
+    QVERIFY(!ProcessIsDumpable());
+    QCOMPARE(QApplication::font().family(), QString("Times New Roman"));
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+}
+
 int main(int argc, char* argv[])
 {
     g_SkipReason = SelectCommaLocale();
-    QApplication app(argc, argv);  // sets the C library's locale from the environment
-    if (g_SkipReason.isEmpty() && PrintfText("%.1f", 1.5) != QLatin1String("1,5"))
-        g_SkipReason = "de_DE.UTF-8 gives no decimal comma here";
-    SetUpProcessLocale();
+    if (g_SkipReason.isEmpty()) {
+        // The locale the application object will set from the environment.
+        std::setlocale(LC_ALL, "");
+        if (PrintfText("%.1f", 1.5) != QLatin1String("1,5"))
+            g_SkipReason = "de_DE.UTF-8 gives no decimal comma here";
+        std::setlocale(LC_ALL, "C");
+    }
+    const std::unique_ptr<QApplication> app = StartApplication(argc, argv);
     StartUpTest test;
     return QTest::qExec(&test, argc, argv);
 }
