@@ -25,6 +25,7 @@
 #include "support/LogPaneModel.h"
 #include "support/DisplayAnswers.h"
 #include "support/StationMessages.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -577,7 +578,7 @@ void DisplayWidgetTest::unmarkedEntryIsRepainted()
     PaintCounter paints(rover);
     display.BaseStationBtnClickedSlot();
     QVERIFY(!rover->isChecked());
-    QTRY_VERIFY(paints.count > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(paints.count > 0, OrvaneTest::kSlowWorkMs);
 }
 
 void DisplayWidgetTest::operationSwitchesTouchOnlyTheirSixEntries()
@@ -930,7 +931,7 @@ void DisplayWidgetTest::wheelScrollsRoverDetailInShortWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&display));
     display.MoveStationBtnClickedSlot();
     auto* view = display.findChild<QTableView*>("RoverDetailTable");
-    QTRY_VERIFY(view->verticalScrollBar()->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(view->verticalScrollBar()->maximum() > 0, OrvaneTest::kSlowWorkMs);
     QCOMPARE(view->verticalScrollBar()->value(), 0);
     // Sent as the window sends a wheel turn: to the widget under the pointer, whose
     // parents get it when it declines.

@@ -14,6 +14,7 @@
 #include "KYVShell.h"
 #include "LogoWidget.h"
 #include "MenuToolBarWidget.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ void ScreenshotTest::grabsInBothLanguages()
     QImage shot;
     QTRY_VERIFY2_WITH_TIMEOUT((m_Window->repaint(), shot = Grab(),
                                DistinctColours(shot) > 20 && shot.copy(barArea) != m_LastMenuBar),
-                              "the grabbed window is blank or still shows the other language", 10000);
+                              "the grabbed window is blank or still shows the other language", OrvaneTest::kSlowWorkMs);
     m_LastMenuBar = shot.copy(barArea);
     shot.save(QDir(ShotFolder()).filePath(file));
     QCOMPARE(shot.size(), m_Window->size() * m_Window->devicePixelRatioF());
@@ -128,9 +129,9 @@ void ScreenshotTest::maximiseButtonToggles()
     const QRect desktop = m_Window->screen()->availableGeometry();
     auto* logo = m_Window->findChild<LogoWidget*>();
     QVERIFY(QMetaObject::invokeMethod(logo, "ShowMax"));
-    QTRY_COMPARE(m_Window->size(), QSize(1300, 750));
+    QTRY_COMPARE_WITH_TIMEOUT(m_Window->size(), QSize(1300, 750), OrvaneTest::kSlowWorkMs);
     QVERIFY(QMetaObject::invokeMethod(logo, "ShowMax"));
-    QTRY_COMPARE(m_Window->geometry(), desktop);
+    QTRY_COMPARE_WITH_TIMEOUT(m_Window->geometry(), desktop, OrvaneTest::kSlowWorkMs);
 }
 
 void ScreenshotTest::pressOnFrameResizesWindow()
@@ -146,7 +147,7 @@ void ScreenshotTest::pressOnFrameResizesWindow()
     send(QEvent::MouseButtonPress, QPoint(1, 200), Qt::LeftButton);
     send(QEvent::MouseMove, QPoint(41, 200), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, QPoint(41, 200), Qt::NoButton);
-    QTRY_COMPARE(m_Window->geometry().left(), start.left() + 40);
+    QTRY_COMPARE_WITH_TIMEOUT(m_Window->geometry().left(), start.left() + 40, OrvaneTest::kSlowWorkMs);
     QCOMPARE(m_Window->geometry().right(), start.right());
 
     const QRect afterLeft = m_Window->geometry();
@@ -154,7 +155,7 @@ void ScreenshotTest::pressOnFrameResizesWindow()
     send(QEvent::MouseButtonPress, corner, Qt::LeftButton);
     send(QEvent::MouseMove, corner - QPoint(100, 50), Qt::LeftButton);
     send(QEvent::MouseButtonRelease, corner - QPoint(100, 50), Qt::NoButton);
-    QTRY_COMPARE(m_Window->size(), afterLeft.size() - QSize(100, 50));
+    QTRY_COMPARE_WITH_TIMEOUT(m_Window->size(), afterLeft.size() - QSize(100, 50), OrvaneTest::kSlowWorkMs);
     QCOMPARE(m_Window->geometry().topLeft(), afterLeft.topLeft());
 
     // A move after the release changes nothing.

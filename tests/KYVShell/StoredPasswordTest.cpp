@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "support/WaitUntil.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -483,7 +485,7 @@ bool WaitForBusName(const std::string& address, const char* name, std::chrono::m
 // temporary home. Each test gets fresh daemons; both are ended by pid.
 class RealKeyring : public ::testing::Test {
 protected:
-    static constexpr auto kStartBound = 10s;
+    static constexpr auto kStartBound = std::chrono::milliseconds(OrvaneTest::kSlowWorkMs);
 
     void SetUp() override
     {
@@ -700,7 +702,7 @@ TEST_F(RealKeyring, LockedKeyringIsUnavailableWithoutAPrompt)
     GVariant* reply = g_dbus_connection_call_sync(
         bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
         g_variant_new_parsed("([objectpath '/org/freedesktop/secrets/collection/login'],)"), nullptr,
-        G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+        G_DBUS_CALL_FLAGS_NONE, OrvaneTest::kSlowWorkMs, nullptr, &error);
     CloseBus(bus);
     ASSERT_NE(reply, nullptr) << "Lock failed: " << error->message;
     g_variant_unref(reply);

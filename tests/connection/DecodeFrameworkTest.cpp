@@ -63,13 +63,13 @@ struct Recorder {
         lock.unlock();
         delete message;
     }
-    bool WaitFor(size_t n, int ms = 5000) {
+    bool WaitFor(size_t n, int ms = OrvaneTest::kSlowWorkMs) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return texts.size() >= n; });
     }
     bool WaitFirst() {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return firstArrived; });
+        return changed.wait_for(lock, std::chrono::milliseconds(OrvaneTest::kSlowWorkMs), [&] { return firstArrived; });
     }
     void Release() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -199,7 +199,7 @@ TEST_F(DecodeFrameworkTest, BurstLargerThanTheStorageWaitsForRoomInsteadOfDroppi
     std::thread pusher([&] {
         for (int i = 1; i < 300; ++i) Push(frames[i]);
     });
-    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->IsFull(); }, 5000));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->IsFull(); }));
     recorder.Release();
     pusher.join();
     ASSERT_TRUE(recorder.WaitFor(300));
@@ -221,7 +221,7 @@ TEST_F(DecodeFrameworkTest, ChunkIsDroppedWholeOnlyWhenTheDecodeThreadStaysStuck
     EXPECT_EQ(framework->DroppedChunks(), 1);
     recorder.Release();
     // Once the garbage is read, there is room again.
-    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->UnreadCount() <= 32; }, 5000));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->UnreadCount() <= 32; }));
     Push(NoticeFrame("f1"));
     ASSERT_TRUE(recorder.WaitFor(2));
     EXPECT_EQ(recorder.Texts(), Names(0, 2));
@@ -241,9 +241,9 @@ TEST_F(DecodeFrameworkTest, ConnectionsCutInsideFramesOneAfterAnotherLeaveNothin
     Push(NoticeFrame("f2"));
     ASSERT_TRUE(recorder.WaitFor(3));
     EXPECT_EQ(recorder.Texts(), Names(0, 3));
-    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->DiscardedBytes() == cutA.size() + cutB.size(); }, 5000));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->DiscardedBytes() == cutA.size() + cutB.size(); }));
     // The last frame is consumed just after its dispatch.
-    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->UnreadCount() == 0; }, 5000));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return framework->GetReceiveBuffer()->UnreadCount() == 0; }));
 }
 
 TEST(DecodeFrameworkLifetimeTest, StoppingBeforeInitAndTwiceIsHarmless) {

@@ -58,11 +58,11 @@ struct Calls {
         self->notices.push_back(m->GetMsgKind());
         self->changed.notify_all();
     }
-    bool WaitResponses(size_t n, int ms = 5000) {
+    bool WaitResponses(size_t n, int ms = OrvaneTest::kSlowWorkMs) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return responses.size() >= n; });
     }
-    bool WaitNotices(size_t n, int ms = 5000) {
+    bool WaitNotices(size_t n, int ms = OrvaneTest::kSlowWorkMs) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return notices.size() >= n; });
     }
@@ -70,7 +70,7 @@ struct Calls {
         std::lock_guard<std::mutex> lock(mutex);
         return static_cast<size_t>(std::count(notices.begin(), notices.end(), kind));
     }
-    bool WaitNoticeOfKind(int kind, size_t n, int ms = 5000) {
+    bool WaitNoticeOfKind(int kind, size_t n, int ms = OrvaneTest::kSlowWorkMs) {
         return OrvaneTest::WaitUntil([&] { return CountNotices(kind) >= n; }, ms);
     }
 };
@@ -93,7 +93,7 @@ struct Sleeper {
             return true;
         };
     }
-    bool WaitPauses(size_t n, int ms = 10000) {
+    bool WaitPauses(size_t n, int ms = OrvaneTest::kSlowWorkMs) {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return pauses.size() >= n; });
     }
@@ -113,7 +113,7 @@ ProtoClientOptions ShortTimings(Sleeper* sleeper = nullptr) {
 }
 
 // Waits until the manager reports status (GetStatusAndError).
-bool WaitStatus(ProtoClientHandle* handle, int wanted, int* error = nullptr, int ms = 10000) {
+bool WaitStatus(ProtoClientHandle* handle, int wanted, int* error = nullptr, int ms = OrvaneTest::kSlowWorkMs) {
     int status = -1;
     int err = 0;
     bool reached = OrvaneTest::WaitUntil(
@@ -178,7 +178,7 @@ TEST_F(ProtoClientTest, LoginGoesFirstAndSendsQueuedDuringItFollowInOrder) {
     int s3 = ProtoClient_GetServerVersion(handle, &p1);
     EXPECT_EQ(s1, login + 1);
     EXPECT_EQ(s2, login + 2);
-    ASSERT_TRUE(peer.WaitForFrames(4, 5000));
+    ASSERT_TRUE(peer.WaitForFrames(4, OrvaneTest::kSlowWorkMs));
     std::vector<PeerFrame> frames = peer.Frames();
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[0].kind, 1);
@@ -293,7 +293,7 @@ TEST_P(ManagerLogTest, LoginAttemptsCloseAndLogoutAreLogged) {
     ProtoClient_Login(handle, ip.c_str(), 8097, "operator", "secret");
     if (GetParam().listening) {
         ASSERT_TRUE(WaitStatus(handle, 2));
-        ASSERT_TRUE(peer.WaitForKind(1, 5000));
+        ASSERT_TRUE(peer.WaitForKind(1, OrvaneTest::kSlowWorkMs));
         peer.CloseClient(false);
     }
     std::vector<std::string> expected;
@@ -308,7 +308,7 @@ TEST_P(ManagerLogTest, LoginAttemptsCloseAndLogoutAreLogged) {
             got = log.Texts("RRFW::RRFWClientMgr::");
             return got.size() >= expected.size();
         },
-        10000);
+        OrvaneTest::kSlowWorkMs);
     // The loop and the connection thread each log in their own order; between
     // them only the close's push comes before the logout it causes.
     auto only = [](const std::vector<std::string>& lines, const std::string& prefix) {
@@ -407,7 +407,7 @@ TEST_F(ProtoClientTest, PeerCloseOrResetLogsOutAndLaterSendsAreHarmless) {
         Create(ShortTimings());
         Login();
         ASSERT_TRUE(WaitStatus(handle, 2));
-        ASSERT_TRUE(peer.WaitForKind(1, 5000));
+        ASSERT_TRUE(peer.WaitForKind(1, OrvaneTest::kSlowWorkMs));
         peer.CloseClient(reset);
         ASSERT_TRUE(WaitStatus(handle, 0)) << "a closed connection becomes a logout";
         auto page = Page(0);
@@ -423,12 +423,12 @@ TEST_F(ProtoClientTest, LoginAfterACloseIsNotLoggedOutByTheStaleClose) {
     ASSERT_TRUE(WaitStatus(handle, 2));
     peer.CloseClient(false);
     Login();  // the window's relogin, racing the close event
-    ASSERT_TRUE(peer.WaitForConnections(2, 5000));
+    ASSERT_TRUE(peer.WaitForConnections(2, OrvaneTest::kSlowWorkMs));
     ASSERT_TRUE(WaitStatus(handle, 2));
     auto page = Page(0);
     int id = ProtoClient_GetPageOfBaseStation(handle, &page);
     PeerFrame got;
-    ASSERT_TRUE(peer.WaitForKind(4, 5000, &got));
+    ASSERT_TRUE(peer.WaitForKind(4, OrvaneTest::kSlowWorkMs, &got));
     EXPECT_EQ(got.sessionId, id);
     EXPECT_TRUE(peer.HasClient());
 }
@@ -492,15 +492,15 @@ TEST_F(ProtoClientTest, AFloodOfLargeAnswersStopsAtTheCapAndTheSweepGivesTheMemo
 
     now += 60000;
     // The bytes count until the answers are freed, just after they leave the table.
-    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0 && table->StoredBytes() == 0; }, 10000));
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0 && table->StoredBytes() == 0; }));
 #if ORVANE_PLAIN_ALLOCATOR
     const size_t margin = 2u * 1024 * 1024;
     EXPECT_GT(heapAfterBurst, heapAtStart + 5 * margin) << "the burst must have held memory";
-    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return HeapInUse() <= heapAtStart + margin; }, 10000))
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return HeapInUse() <= heapAtStart + margin; }))
         << "in use " << HeapInUse() << ", at start " << heapAtStart;
     // The resident size follows only once the freed pages go back to the system.
     EXPECT_TRUE(OrvaneTest::WaitUntil(
-        [&] { return ResidentBytes() + (residentAfterBurst - residentAtStart) / 2 <= residentAfterBurst; }, 10000))
+        [&] { return ResidentBytes() + (residentAfterBurst - residentAtStart) / 2 <= residentAfterBurst; }))
         << "resident " << ResidentBytes() << ", after the burst " << residentAfterBurst << ", at start "
         << residentAtStart;
 #else
@@ -647,7 +647,7 @@ TEST_F(ProtoClientTest, SendsPushedFromSeveralThreadsAtRandomMomentsAllGoOutInEa
     peer.SetAnswerOthers(false);
     Create(ShortTimings());  // the idle fallback as shipped
     Login();
-    ASSERT_TRUE(peer.WaitForKind(1, 5000));
+    ASSERT_TRUE(peer.WaitForKind(1, OrvaneTest::kSlowWorkMs));
     RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
     ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return manager->QueuedEvents() == 0; }));
     const uint64_t wakesBefore = manager->LoopWakeups();
@@ -728,7 +728,7 @@ TEST_F(ProtoClientTest, LogoutIsASendWhoseAnswerTheCallerFindsByItsId) {
     Login();
     int id = ProtoClient_Logout(handle, peer.Address().c_str(), 8097, "operator", "secret");
     PeerFrame got;
-    ASSERT_TRUE(peer.WaitForKind(2, 5000, &got));
+    ASSERT_TRUE(peer.WaitForKind(2, OrvaneTest::kSlowWorkMs, &got));
     EXPECT_EQ(got.sessionId, id);
     Tavrel::LogRoot* answer = nullptr;  // within the window's 500 polls of 10 ms
     OrvaneTest::WaitUntil([&] { return (answer = ProtoClient_FindSession(handle, id)) != nullptr; }, 5000);
@@ -746,7 +746,7 @@ TEST(ProtoClientLoginTest, AnAddressThatIsNotNumericGetsOneAttemptOnly) {
     HandleGuard guard{handle, sleeper};
     ProtoClient_Login(handle, "localhost", 8097, "operator", "secret");
     RRFW::RRFWClientMgr* manager = ProtoClient_GetRRFW(handle)->manager;
-    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return manager->QueuedEvents() == 0; }, 5000));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return manager->QueuedEvents() == 0; }));
     std::lock_guard<std::mutex> lock(sleeper.mutex);
     EXPECT_TRUE(sleeper.pauses.empty());
 }
@@ -770,7 +770,7 @@ TEST_F(ProtoClientTest, QueueKeepsOneWaitingLoginAndCapsWaitingSends) {
     sleeper.Release();
     // The login under way now dials the peer (its address was changed), then
     // the waiting login with the newest frame, then the 50 newest sends.
-    ASSERT_TRUE(peer.WaitForFrames(52, 10000));
+    ASSERT_TRUE(peer.WaitForFrames(52, OrvaneTest::kSlowWorkMs));
     std::vector<PeerFrame> frames = peer.Frames();
     ASSERT_EQ(frames.size(), 52u);
     EXPECT_EQ(frames[0].kind, 1);
@@ -923,7 +923,7 @@ void DispatchWhileExiting() {
     int length = 0;
     if (!Stored(2) || PackFrame(1004, 3, &page, frame, &length) != 0) _exit(3);
     ProtoClient_GetFramework(g_Handle)->PushData(frame, length);
-    if (!OrvaneTest::WaitUntil([] { return g_Responses.load() == 3 && Stored(3); }, 10000)) _exit(4);
+    if (!OrvaneTest::WaitUntil([] { return g_Responses.load() == 3 && Stored(3); })) _exit(4);
 }
 
 }  // namespace ExitDispatch

@@ -114,7 +114,7 @@ TEST_F(SessionTableTest, SweeperThreadRemovesExpiredAnswersOnItsOwn) {
     ASSERT_TRUE(table->StartSweeper());
     ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(3)));
     clock.ms += 60000;
-    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0; }, 5000));
+    EXPECT_TRUE(OrvaneTest::WaitUntil([&] { return table->EntryCount() == 0; }));
 }
 
 TEST_F(SessionTableTest, DestroyWithARunningSweeperReturnsAtOnceAndFreesAll) {
@@ -268,7 +268,7 @@ TEST_F(SessionTableTest, SweepsAfter61TicksThenEvery62) {
     ASSERT_TRUE(SessionTable::Insert(table, new CountedMsg(0)));
     testing::internal::CaptureStdout();
     ASSERT_TRUE(table->StartSweeper());
-    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return ended.load(); }, 10000));
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return ended.load(); }));
     table->StopSweeper();
     EXPECT_EQ(CountedMsg::live.load(), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

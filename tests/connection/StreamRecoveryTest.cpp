@@ -131,14 +131,14 @@ protected:
     // Logs in and waits for the answer; afterwards the events start empty.
     void LoggedIn() {
         int id = Login();
-        ASSERT_TRUE(events.WaitFor("login " + std::to_string(id), 5000));
+        ASSERT_TRUE(events.WaitFor("login " + std::to_string(id), OrvaneTest::kSlowWorkMs));
         events.Clear();
     }
     // Sends bytes and waits until the client has received them.
     void Deliver(const std::string& bytes) {
         uint64_t before = Framework()->ReceivedBytes();
         ASSERT_TRUE(peer.PushBytes(bytes));
-        ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return Framework()->ReceivedBytes() >= before + bytes.size(); }, 5000));
+        ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return Framework()->ReceivedBytes() >= before + bytes.size(); }));
     }
     int Status() {
         int status = -1;
@@ -181,7 +181,8 @@ TEST_P(CutConnectionTest, NewConnectionIsReadFromItsFirstByte) {
     ASSERT_GT(large.size(), 2200u);
     int keep = cut.keep < 0 ? static_cast<int>(large.size()) - 1 : cut.keep;
     Deliver(LogLine("old0") + large.substr(0, static_cast<size_t>(keep)));
-    ASSERT_TRUE(events.WaitFor("log old0", 5000)) << "complete frames of the old connection are still delivered";
+    ASSERT_TRUE(events.WaitFor("log old0", OrvaneTest::kSlowWorkMs))
+        << "complete frames of the old connection are still delivered";
 
     std::atomic<bool> beating{relogin == Relogin::PeerClosedWithHeartbeats};
     std::atomic<int> beats{0};
@@ -191,11 +192,11 @@ TEST_P(CutConnectionTest, NewConnectionIsReadFromItsFirstByte) {
         id = Login();  // the large answer is still in flight
     } else {
         peer.CloseClient(false);
-        ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return Status() == 0; }, 5000));
+        ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return Status() == 0; }));
         id = Login();
     }
     auto loginSent = Clock::now();
-    ASSERT_TRUE(peer.WaitForConnections(2, 5000));
+    ASSERT_TRUE(peer.WaitForConnections(2, OrvaneTest::kSlowWorkMs));
     if (beating) {
         heart = std::thread([&] {
             while (beating.load()) {
@@ -209,10 +210,10 @@ TEST_P(CutConnectionTest, NewConnectionIsReadFromItsFirstByte) {
     if (beating) {
         // A few heartbeats more, then every one of them must be there.
         int until = beats.load() + 3;
-        OrvaneTest::WaitUntil([&] { return beats.load() >= until; }, 3000);
+        OrvaneTest::WaitUntil([&] { return beats.load() >= until; });
         beating = false;
         heart.join();
-        ASSERT_TRUE(events.WaitFor("hb " + std::to_string(beats.load()), 3000));
+        ASSERT_TRUE(events.WaitFor("hb " + std::to_string(beats.load()), OrvaneTest::kSlowWorkMs));
     }
     ASSERT_TRUE(gotLogin);
     EXPECT_LT(answered - loginSent, std::chrono::milliseconds(800));
@@ -271,7 +272,7 @@ TEST_F(StreamRecoveryTest, StalledHeaderFollowedByGoodFramesIsGivenUpAfterTheSet
     EXPECT_EQ(Framework()->AbandonedFrames(), 1);
     // The stream goes on as usual.
     Deliver(LogLine("g5"));
-    EXPECT_TRUE(events.WaitFor("log g5", 2000));
+    EXPECT_TRUE(events.WaitFor("log g5", OrvaneTest::kSlowWorkMs));
 }
 
 TEST_F(StreamRecoveryTest, StalledHeaderHoldingOneGoodFrameThenSilenceReleasesItAfterTheSetting) {
@@ -321,7 +322,7 @@ TEST_P(SlowFrameTest, FrameTricklingInIsDeliveredWhole) {
         std::this_thread::sleep_for(std::chrono::milliseconds(c.overMs / c.pieces));
         if (i == c.pauseAfter) std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
     }
-    ASSERT_TRUE(events.WaitFor("log slow", 3000));
+    ASSERT_TRUE(events.WaitFor("log slow", OrvaneTest::kSlowWorkMs));
     EXPECT_EQ(events.Seen(), std::vector<std::string>{"log slow"});
     EXPECT_EQ(Framework()->AbandonedFrames(), 0);
 }

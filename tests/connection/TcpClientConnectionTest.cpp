@@ -58,14 +58,14 @@ TcpClientConfig Config(const std::string& ip, int port, RRFW::ITcpInoutput* owne
 }
 
 // Waits until the connection thread has settled in a state other than connecting.
-int SettledState(TcpClientConnection& c, int ms = 5000) {
+int SettledState(TcpClientConnection& c, int ms = OrvaneTest::kSlowWorkMs) {
     OrvaneTest::WaitUntil([&] { return c.GetState() != RRFW::TCP_STATE_CONNECTING; }, ms);
     return c.GetState();
 }
 
 // Waits until the connection reaches a state (the close event comes before
 // the thread's last state change).
-bool WaitState(TcpClientConnection& c, int wanted, int ms = 5000) {
+bool WaitState(TcpClientConnection& c, int wanted, int ms = OrvaneTest::kSlowWorkMs) {
     return OrvaneTest::WaitUntil([&] { return c.GetState() == wanted; }, ms);
 }
 
@@ -157,11 +157,11 @@ TEST_P(ConnectedTest, PeerCloseOrResetRaisesTheCloseEventOnceAndSendingAfterIsHa
     ASSERT_EQ(connection.Init(Config(peer.Address(), 8097, &owner)), 0);
     ASSERT_TRUE(connection.Start());
     ASSERT_EQ(SettledState(connection), RRFW::TCP_STATE_CONNECTED);
-    ASSERT_TRUE(peer.WaitForConnections(1, 5000));
+    ASSERT_TRUE(peer.WaitForConnections(1, OrvaneTest::kSlowWorkMs));
     ASSERT_TRUE(peer.PushBytes("hello"));
-    ASSERT_TRUE(owner.WaitData(5, 5000));
+    ASSERT_TRUE(owner.WaitData(5, OrvaneTest::kSlowWorkMs));
     peer.CloseClient(reset);
-    ASSERT_TRUE(owner.WaitClosed(5000));
+    ASSERT_TRUE(owner.WaitClosed(OrvaneTest::kSlowWorkMs));
     EXPECT_TRUE(WaitState(connection, RRFW::TCP_STATE_IDLE));
     EXPECT_EQ(connection.GetErrorCode(), RRFW::TCP_ERR_CLOSED);
     // The socket is gone on the other side: no SIGPIPE, just a failed send.
@@ -231,9 +231,9 @@ TEST(RRFWClientTest, TheCloseEventCarriesTheAddressAndPortOfInit) {
     ASSERT_EQ(CommonDataChain_Fill(frame, "login", 5), 0);
     EXPECT_EQ(client.Login(frame), 0);
     CommonDataChain_Free(frame);
-    ASSERT_TRUE(peer.WaitForConnections(1, 5000));
+    ASSERT_TRUE(peer.WaitForConnections(1, OrvaneTest::kSlowWorkMs));
     peer.CloseClient(false);
-    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return sink.Count() > 0; }, 5000));
+    ASSERT_TRUE(OrvaneTest::WaitUntil([&] { return sink.Count() > 0; }));
     std::lock_guard<std::mutex> lock(sink.mutex);
     EXPECT_EQ(sink.closed, (std::vector<std::pair<std::string, int>>{{peer.Address(), 8097}}));
 }

@@ -16,7 +16,7 @@
 namespace {
 
 // Bound for waits on events that must happen; reaching it is a failure.
-constexpr int kBoundMs = 10000;
+constexpr int kBoundMs = OrvaneTest::kSlowWorkMs;
 
 using OrvaneTest::WaitUntil;  // bounded by kBoundMs, its default
 

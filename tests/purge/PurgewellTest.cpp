@@ -508,12 +508,13 @@ void PurgewellTest::realProgram() {
   process.setArguments(args);
   process.setProcessChannelMode(QProcess::SeparateChannels);
   process.start();
-  QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+  QVERIFY2(process.waitForStarted(OrvaneTest::kSlowWorkMs), qPrintable(process.errorString()));
 
   QByteArray output;
   QElapsedTimer waited;
   waited.start();
-  while (!output.startsWith(printed) && waited.elapsed() < 20000 && process.state() == QProcess::Running) {
+  while (!output.startsWith(printed) && waited.elapsed() < OrvaneTest::kSlowWorkMs &&
+         process.state() == QProcess::Running) {
     process.waitForReadyRead(200);
     output += process.readAllStandardOutput();
   }
@@ -523,7 +524,7 @@ void PurgewellTest::realProgram() {
   QCOMPARE(process.state(), QProcess::Running);
 
   QCOMPARE(::kill(static_cast<pid_t>(process.processId()), SIGTERM), 0);
-  QVERIFY(process.waitForFinished(10000));
+  QVERIFY(process.waitForFinished(OrvaneTest::kSlowWorkMs));
   QCOMPARE(process.exitStatus(), QProcess::CrashExit);
 }
 

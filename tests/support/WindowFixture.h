@@ -21,6 +21,7 @@
 #include "MenuToolBarWidget.h"
 #include "support/ConfigFile.h"
 #include "support/TestPeer.h"
+#include "support/WaitUntil.h"
 
 namespace OrvaneTest {
 
@@ -58,8 +59,9 @@ inline KYVShellTimings QuickLoginTimeout(KYVShellTimings timings)
     return timings;
 }
 
-// Long enough for the watchdog to time a login out and to ask again.
-constexpr int kWaitMs = 8000;
+// Long enough for the watchdog to time a login out and to ask again, and for the
+// window's work in a sanitizer build on a busy machine.
+constexpr int kWaitMs = kSlowWorkMs;
 
 inline void WriteConfig(const std::string& address, bool autoLogin, const char* user = "admin",
                         const char* password = "secret", const char* language = "chinese")

@@ -467,7 +467,7 @@ void PurgeControlTest::realCopiesOutliveTheirDialogAndStopByRecord()
             QVERIFY(pids[i] > 1);
             const QStringList expected = QStringList{first.Program(copies[i])}
                                          + first.Arguments(copies[i], i == 0 ? 30 : 7);
-            QTRY_COMPARE(CmdlineOf(pids[i]), expected);
+            QTRY_COMPARE_WITH_TIMEOUT(CmdlineOf(pids[i]), expected, OrvaneTest::kSlowWorkMs);
         }
     }
     // The control that started them is gone; the copies run on.
@@ -477,7 +477,7 @@ void PurgeControlTest::realCopiesOutliveTheirDialogAndStopByRecord()
     PurgeControl laterRun;
     laterRun.StopAll();
     for (int i = 0; i < 3; ++i) {
-        QVERIFY(OrvaneTest::WaitUntil([&] { return !Running(pids[i]); }, 5000));
+        QVERIFY(OrvaneTest::WaitUntil([&] { return !Running(pids[i]); }));
         QVERIFY(!QFileInfo::exists(appDir + "/" + kCopyNames[i] + ".pid"));
     }
 }
@@ -519,12 +519,12 @@ void PurgeControlTest::copyIgnoringSigtermIsKilledWithinTheBound()
     control.GgaRetention(30, true, started);
     const qint64 pid = RecordOf(appDir, "PurgewellGGA");
     QVERIFY(pid > 1);
-    QVERIFY(OrvaneTest::WaitUntil([&] { return IgnoresSigterm(pid); }, 5000));
+    QVERIFY(OrvaneTest::WaitUntil([&] { return IgnoresSigterm(pid); }));
 
     const auto before = std::chrono::steady_clock::now();
     control.StopAll();
     const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
-    QVERIFY(OrvaneTest::WaitUntil([&] { return !Running(pid); }, 5000));
+    QVERIFY(OrvaneTest::WaitUntil([&] { return !Running(pid); }));
     QVERIFY2(tookMs < 2 * boundMs + 1000, qPrintable(QString("the stop took %1 ms").arg(tookMs)));
     QVERIFY(!QFileInfo::exists(appDir + "/PurgewellGGA.pid"));
 }

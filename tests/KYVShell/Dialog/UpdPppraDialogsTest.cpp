@@ -24,6 +24,7 @@
 #include "WarningSetDialog.h"
 #include "support/ChildWidget.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/WaitUntil.h"
 
 using OrvaneTest::Child;
 
@@ -515,8 +516,8 @@ void UpdPppraDialogsTest::parameterResultBoxFromAnotherThread()
     std::unique_ptr<QThread> thread(
         QThread::create([&dialog] { dialog.ProcessSaveConfigFlag(QString::fromUtf8("UPD服务配置成功")); }));
     thread->start();
-    QVERIFY(thread->wait(5000));
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1, 5000);
+    QVERIFY(thread->wait(OrvaneTest::kSlowWorkMs));
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1, OrvaneTest::kSlowWorkMs);
     QCOMPARE(boxes.Boxes()[0].title, QString::fromUtf8("提示"));
     QCOMPARE(boxes.Boxes()[0].text, QString::fromUtf8("UPD服务配置成功"));
 }

@@ -21,6 +21,7 @@
 #include "support/ChildWidget.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/ModalDialogAnswerer.h"
+#include "support/WaitUntil.h"
 
 using OrvaneTest::Child;
 
@@ -433,11 +434,11 @@ void UserAccountDialogsTest::modifyResultFromAnotherThread()
     std::thread decode([&dialog, ok] { dialog.ResetUserInfoTable(ok); });
     decode.join();
     QCOMPARE(boxes.Boxes().size(), 0);
-    QTRY_COMPARE(boxes.Boxes().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.Boxes().size(), 1, OrvaneTest::kSlowWorkMs);
     QCOMPARE(boxes.Boxes()[0].title, U("提示"));
     QCOMPARE(boxes.Boxes()[0].text, text);
     QVERIFY(boxes.Boxes()[0].parent == &dialog);
-    QTRY_VERIFY(!dialog.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), OrvaneTest::kSlowWorkMs);
 }
 
 void UserAccountDialogsTest::datesUnderOtherLocales_data()

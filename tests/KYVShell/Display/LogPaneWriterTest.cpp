@@ -11,6 +11,7 @@
 
 #include "LogPaneWriter.h"
 #include "support/LogPaneModel.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void LogPaneWriterTest::paneHoldsEveryEntryAtOnce()
     if (shown) {
         // Shown again, the pane is laid out for what it holds.
         pane.edit->show();
-        QTRY_VERIFY(LaidOut(pane.edit));
+        QTRY_VERIFY_WITH_TIMEOUT(LaidOut(pane.edit), OrvaneTest::kSlowWorkMs);
     }
 }
 
@@ -146,7 +147,7 @@ void LogPaneWriterTest::layoutCatchesUp()
     QVERIFY(QTest::qWaitForWindowExposed(&pane.window));
     for (int i = 1; i <= 60; ++i)
         pane.writer->InsertAtTop(QString("early %1 with a text long enough to take more than one line in the pane\n").arg(i));
-    QTRY_VERIFY(LaidOut(pane.edit));
+    QTRY_VERIFY_WITH_TIMEOUT(LaidOut(pane.edit), OrvaneTest::kSlowWorkMs);
     pane.edit->verticalScrollBar()->setValue(pane.edit->verticalScrollBar()->maximum());
     if (hideWhileWriting)
         pane.edit->hide();
@@ -160,8 +161,8 @@ void LogPaneWriterTest::layoutCatchesUp()
         QTest::qWait(2 * kHoldMs);
         pane.edit->show();
     }
-    QTRY_VERIFY(LaidOut(pane.edit));
-    QTRY_VERIFY(pane.edit->viewport()->updatesEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(LaidOut(pane.edit), OrvaneTest::kSlowWorkMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pane.edit->viewport()->updatesEnabled(), OrvaneTest::kSlowWorkMs);
     // The newest line is in view.
     QCOMPARE(pane.edit->verticalScrollBar()->value(), 0);
     QCOMPARE(pane.edit->document()->firstBlock().text(), QString("late 50"));
@@ -206,7 +207,7 @@ void LogPaneWriterTest::selectionStaysAsTheOperatorMadeIt()
     for (int i = 1; i <= 5; ++i)
         pane.writer->InsertAtTop(QString("e%1\n").arg(i));
     if (shown)
-        QTRY_VERIFY(LaidOut(pane.edit));
+        QTRY_VERIFY_WITH_TIMEOUT(LaidOut(pane.edit), OrvaneTest::kSlowWorkMs);
     if (touch)
         Drag(pane.edit, PointAt(pane.edit, from), PointAt(pane.edit, to));
     QCOMPARE(pane.edit->textCursor().selectedText(), selected);

@@ -16,6 +16,7 @@
 
 #include "OpaqueViewport.h"
 #include "support/SkinText.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ void OpaqueViewportTest::changeRepaintsTheViewport()
     PaintCounter beneath(window.page, window.area->geometry());
     PaintCounter viewport(shown, shown->rect());
     window.Change();
-    QTRY_VERIFY(viewport.pixels > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(viewport.pixels > 0, OrvaneTest::kSlowWorkMs);
     if (mostBeneath >= 0)
         QVERIFY2(beneath.pixels <= mostBeneath, qPrintable(QString::number(beneath.pixels)));
     else

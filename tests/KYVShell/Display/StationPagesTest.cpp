@@ -278,7 +278,7 @@ void StationPagesTest::basePageFillsAndPages()
     // The third page holds one station: the other rows are hidden again.
     Button("BaseNextBtn")->click();
     QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 0, 0), QString("B37"), OrvaneTest::kWaitMs);
-    QTRY_VERIFY(view->isRowHidden(1));
+    QTRY_VERIFY_WITH_TIMEOUT(view->isRowHidden(1), OrvaneTest::kWaitMs);
     QVERIFY(!view->isRowHidden(0));
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "SiteWidget.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -440,8 +441,9 @@ void SiteWidgetTest::stationChangesRepaintOnlyWhatChanged()
         QApplication::processEvents();
         // A repaint the system asks for late must not hide a missing one: wait for a
         // while for the screen to come right, then count what was painted.
-        QTRY_VERIFY2(differing(counter).isEmpty(),
-                     qPrintable(QString("%1: differs at %2").arg(step.what, text(differing(counter)))));
+        QTRY_VERIFY2_WITH_TIMEOUT(differing(counter).isEmpty(),
+                                  qPrintable(QString("%1: differs at %2").arg(step.what, text(differing(counter)))),
+                                  OrvaneTest::kSlowWorkMs);
         QVERIFY2(counter.mapPixels <= step.mostPixels,
                  qPrintable(QString("%1: %2 pixels").arg(step.what).arg(counter.mapPixels)));
         QVERIFY2(step.mostPixels == 0 || counter.mapPixels > 0, step.what);
