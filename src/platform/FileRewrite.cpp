@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include <fcntl.h>
@@ -34,7 +35,12 @@ int Reserve(int fd, off_t length)
     return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
 }
 
-const FileRewriteOps kSystemOps = {MakeTemporary, OpenForRewrite, WriteAt, Reserve};
+int FreeSpace(int fd, struct statvfs* info)
+{
+    return fstatvfs(fd, info);
+}
+
+const FileRewriteOps kSystemOps = {MakeTemporary, OpenForRewrite, WriteAt, Reserve, FreeSpace};
 
 // The step every write of a new file here ends with: all of the text, then on the disk.
 bool WriteAndSync(int fd, const std::string& text)
@@ -110,15 +116,23 @@ bool WriteAllAt(const FileRewriteOps& ops, int fd, const char* data, size_t size
 
 enum class Overwrite { Written, Undone, Broken };
 
-// Writes text over old, which the file behind fd holds, from the first byte
-// that differs, cuts the file to the text's length and syncs it. Where that
-// fails, the bytes it may have changed get their old value back.
-Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string& old, const std::string& text,
-                           int* writeError, int* restoreError)
+// The length of the text that old and text begin with.
+size_t SamePrefix(const std::string& old, const std::string& text)
 {
     size_t same = 0;
     while (same < old.size() && same < text.size() && old[same] == text[same])
         ++same;
+    return same;
+}
+
+// Writes text over old, which the file behind fd holds, from the first byte
+// that differs, cuts the file to the text's length and syncs it. Where that
+// fails, the bytes it may have changed get their old value back; *stoppedAt
+// is the byte at which the write stopped.
+Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string& old, const std::string& text,
+                           int* writeError, int* restoreError, size_t* stoppedAt = nullptr)
+{
+    const size_t same = SamePrefix(old, text);
     size_t done = 0;
     bool cut = false;
     bool ok = WriteAllAt(ops, fd, text.data() + same, text.size() - same, static_cast<off_t>(same), &done);
@@ -130,6 +144,8 @@ Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string&
     if (ok)
         return Overwrite::Written;
     *writeError = errno;
+    if (stoppedAt)
+        *stoppedAt = same + done;
     if (done == 0 && !cut)
         return Overwrite::Undone;
     const size_t end = cut ? old.size() : std::min(old.size(), same + done);
@@ -218,6 +234,13 @@ bool RewriteCopy(const std::string& path, const std::string& text, std::string* 
 
 } // namespace
 
+unsigned long long BlocksSpanned(unsigned long long first, unsigned long long end, unsigned long long blockSize)
+{
+    if (end <= first || blockSize == 0)
+        return 0;
+    return (end - 1) / blockSize - first / blockSize + 1;
+}
+
 std::string ResolvedFilePath(const std::string& path)
 {
     char* resolved = realpath(path.c_str(), nullptr);
@@ -305,8 +328,8 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std
         return result;
     };
     // Opened first: a file we may not write gets no copy beside it.
-    Fd file(ops.openForRewrite(target.c_str()));
-    if (file.get() < 0) {
+    std::unique_ptr<Fd> file = std::make_unique<Fd>(ops.openForRewrite(target.c_str()));
+    if (file->get() < 0) {
         result.fileError = ErrorText(errno);
         return finish(KeptRewriteOutcome::NotOpened);
     }
@@ -314,24 +337,33 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std
     std::string text = newText;
     std::string keptText;
     off_t reserved = 0;
+    bool reserveOffered = true;  // false once the file system has said it cannot reserve
+    bool spaceChecked = false;   // for the file and the text as they are now
+    bool newFile = false;        // the path's new file, not yet read: its text differs by right
     // The other program may write the file at any time. Each step that takes
     // time (a copy synced, blocks reserved) is followed by another read, so
     // that the write comes right after a read that found the text it changes.
     for (;;) {
         std::string current;
-        if (!ReadWhole(file.get(), &current)) {
+        if (!ReadWhole(file->get(), &current)) {
             result.fileError = ErrorText(errno);
             return finish(KeptRewriteOutcome::NotOpened);
         }
+        const bool fresh = newFile;
+        newFile = false;
         if (current != expected) {
-            if (result.retries == kChangedFileRetries)
-                return finish(KeptRewriteOutcome::KeptChanging);
-            ++result.retries;
+            // A new file in the path's place has had its try counted already.
+            if (!fresh) {
+                if (result.retries == kChangedFileRetries)
+                    return finish(KeptRewriteOutcome::KeptChanging);
+                ++result.retries;
+            }
             std::string redone;
             if (!redo || !redo(current, &redone))
                 return finish(KeptRewriteOutcome::NotRedone);
             expected = current;
             text = redone;
+            spaceChecked = false;
             continue;
         }
         if (result.keptPath.empty()) {
@@ -351,29 +383,87 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std
             keptText = text;
             continue;
         }
-        // A longer text on a full disk would stop part way and cut the file.
-        if (text.size() > current.size() && reserved < static_cast<off_t>(text.size())) {
-            if (ops.reserve(file.get(), static_cast<off_t>(text.size())) != 0) {
-                result.writeError = ErrorText(errno);
-                return finish(KeptRewriteOutcome::NotReserved);
+        // On a file system that copies on write, rewriting blocks takes new
+        // ones, for the write and again for its undo: a nearly full one would
+        // stop both half way. A reservation cannot tell: the old blocks exist.
+        if (!spaceChecked) {
+            struct statvfs space {};
+            if (ops.freeSpace(file->get(), &space) == 0 && space.f_blocks > 0) {
+                const unsigned long long block = space.f_frsize > 0 ? space.f_frsize : space.f_bsize;
+                const size_t first = SamePrefix(expected, text);
+                const unsigned long long spanned =
+                    BlocksSpanned(first, std::max(expected.size(), text.size()), block);
+                const unsigned long long needed = 2 * spanned + (spanned > 0 ? kRewriteMarginBlocks : 0);
+                if (space.f_bavail < needed) {
+                    result.freeBytes = static_cast<unsigned long long>(space.f_bavail) * block;
+                    result.neededBytes = needed * block;
+                    return finish(KeptRewriteOutcome::NoFreeSpace);
+                }
             }
-            reserved = static_cast<off_t>(text.size());
-            continue;
+            // A file system that cannot tell, or counts no blocks (ramfs), is
+            // left to the write and its undo.
+            spaceChecked = true;
         }
-        break;
+        // A longer text on a full disk would stop part way and cut the file.
+        if (reserveOffered && text.size() > current.size() && reserved < static_cast<off_t>(text.size())) {
+            int status;
+            do
+                status = ops.reserve(file->get(), static_cast<off_t>(text.size()));
+            while (status != 0 && errno == EINTR);
+            if (status != 0) {
+                // Where the file system has no reservation, the undo of a
+                // failed write is what keeps the old text.
+                if (errno == EOPNOTSUPP || errno == ENOSYS) {
+                    reserveOffered = false;
+                } else {
+                    result.reserveErrno = errno;
+                    result.writeError = ErrorText(errno);
+                    return finish(KeptRewriteOutcome::NotReserved);
+                }
+            } else {
+                reserved = static_cast<off_t>(text.size());
+                continue;
+            }
+        }
+        int writeError = 0;
+        int restoreError = 0;
+        size_t stoppedAt = 0;
+        switch (OverwriteInPlace(ops, file->get(), expected, text, &writeError, &restoreError, &stoppedAt)) {
+        case Overwrite::Written:
+            break;
+        case Overwrite::Undone:
+            result.writeError = ErrorText(writeError);
+            return finish(KeptRewriteOutcome::WriteUndone);
+        case Overwrite::Broken:
+            result.writeError = ErrorText(writeError);
+            result.restoreError = ErrorText(restoreError);
+            result.brokenAt = static_cast<long long>(stoppedAt);
+            result.brokenLine =
+                1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(stoppedAt, text.size()), '\n'));
+            return finish(KeptRewriteOutcome::WriteFailed);
+        }
+        // Our reads and writes go through the descriptor: a file that the
+        // other program renamed into the path meanwhile would not hold the text.
+        // A path that cannot be looked up for another reason than a missing
+        // file tells nothing: the write stands.
+        struct stat ours {};
+        struct stat atPath {};
+        const bool samePlace = fstat(file->get(), &ours) != 0
+            || (stat(target.c_str(), &atPath) == 0 ? ours.st_dev == atPath.st_dev && ours.st_ino == atPath.st_ino
+                                                     : errno != ENOENT && errno != ENOTDIR);
+        if (samePlace)
+            return finish(KeptRewriteOutcome::Written);
+        if (result.retries == kChangedFileRetries)
+            return finish(KeptRewriteOutcome::KeptChanging);
+        ++result.retries;
+        ++result.replacements;
+        file = std::make_unique<Fd>(ops.openForRewrite(target.c_str()));
+        if (file->get() < 0) {
+            result.fileError = ErrorText(errno);
+            return finish(KeptRewriteOutcome::NotOpened);
+        }
+        reserved = 0;
+        spaceChecked = false;
+        newFile = true;
     }
-    int writeError = 0;
-    int restoreError = 0;
-    switch (OverwriteInPlace(ops, file.get(), expected, text, &writeError, &restoreError)) {
-    case Overwrite::Written:
-        return finish(KeptRewriteOutcome::Written);
-    case Overwrite::Undone:
-        result.writeError = ErrorText(writeError);
-        return finish(KeptRewriteOutcome::WriteUndone);
-    case Overwrite::Broken:
-        result.writeError = ErrorText(writeError);
-        result.restoreError = ErrorText(restoreError);
-        return finish(KeptRewriteOutcome::WriteFailed);
-    }
-    return finish(KeptRewriteOutcome::WriteFailed);
 }

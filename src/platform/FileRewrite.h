@@ -19,6 +19,9 @@
 // narrows the window, it cannot close it. The new text is first kept,
 // synced, in a temporary file beside the file or in a spare folder, so that
 // a write that breaks off and cannot be undone leaves the whole text somewhere.
+// The other program may also put a new file in its place by a rename: after
+// the write the file at the path is compared with ours, and a new one gets
+// the change too.
 //
 // Nothing here logs: each call says what happened and the caller words it.
 
@@ -26,6 +29,7 @@
 #include <functional>
 #include <string>
 
+#include <sys/statvfs.h>
 #include <sys/types.h>
 
 // The file behind path with every symbolic link followed; empty when it does
@@ -47,6 +51,8 @@ struct FileRewriteOps
     ssize_t (*writeAt)(int fd, const void* data, size_t size, off_t offset);
     // Blocks for the first length bytes, the file's size unchanged (fallocate, FALLOC_FL_KEEP_SIZE).
     int (*reserve)(int fd, off_t length);
+    // The free space of the file system that holds the file (as fstatvfs).
+    int (*freeSpace)(int fd, struct statvfs* info);
 };
 
 const FileRewriteOps& SystemFileRewriteOps();
@@ -84,14 +90,22 @@ enum class KeptRewriteOutcome {
     NotOpened,    // the file cannot be opened for reading and writing, or read: nothing kept, nothing written
     NotKept,      // no place for the copy: the file is left as it was
     NotRedone,    // the file changed since it was read and the change no longer applies: left as it was
-    KeptChanging, // the file changed again at each of kChangedFileRetries reads: left as it was
-    NotReserved,  // no room for the longer text: nothing written
+    KeptChanging, // the file changed, or was replaced, again at each of kChangedFileRetries tries: left as it was
+    NoFreeSpace,  // too little free space for the write and its undo: nothing written
+    NotReserved,  // the blocks for the longer text could not be reserved: nothing written
     WriteUndone,  // the write failed and the old text is back
     WriteFailed   // the write failed and could not be undone: the copy at keptPath holds the new text
 };
 
-// How often a file that changed under a rewrite is read and changed again.
+// How often a file that changed under a rewrite, or was replaced, is read and changed again.
 constexpr int kChangedFileRetries = 3;
+
+// Blocks kept free beyond what a write in place and its undo take.
+constexpr unsigned long long kRewriteMarginBlocks = 4;
+
+// The blocks of blockSize bytes that the bytes from first up to end (not
+// included) lie in; 0 where there are none.
+unsigned long long BlocksSpanned(unsigned long long first, unsigned long long end, unsigned long long blockSize);
 
 struct KeptRewriteResult
 {
@@ -101,9 +115,15 @@ struct KeptRewriteResult
     std::string besideError;   // NotKept: why not beside the file
     std::string spareError;    // NotKept: why not in the spare folder
     std::string writeError;    // NotReserved, WriteUndone, WriteFailed
+    int reserveErrno = 0;      // NotReserved: the errno of the refused reservation
     std::string restoreError;  // WriteFailed: why the old text could not be written back
     std::string removeError;   // why the copy could not be removed; empty once removed
-    int retries = 0;           // how often the file had changed and the text was made again
+    unsigned long long freeBytes = 0;    // NoFreeSpace: what the file system has free
+    unsigned long long neededBytes = 0;  // NoFreeSpace: what the write and its undo may take
+    long long brokenAt = -1;   // WriteFailed: the byte of the file at which the write stopped
+    int brokenLine = 0;        // WriteFailed: the line of the new text that holds that byte (from 1)
+    int retries = 0;           // how often the file had changed or been replaced and the text was made again
+    int replacements = 0;      // how many of those were a new file put in its place
 };
 
 // Makes the new text from the file's current text; false when the change no
@@ -115,10 +135,16 @@ using RedoChange = std::function<bool(const std::string& current, std::string* c
 // beside target as "<name>.XXXXXX", or else into spareFolder (created when
 // missing; empty: none); kept hears its path before the file is touched.
 // Where the file no longer holds oldText, redo makes the text again from what
-// it holds (null: the rewrite is given up). A longer text has its blocks
-// reserved first. The bytes from the first that differs are then written over
-// the file, which is cut to the new length and synced, and the copy goes; so
-// does it wherever nothing was written.
+// it holds (null: the rewrite is given up). The file system must have free
+// twice the blocks from the first byte that differs to the end (a file system
+// that copies on write needs new blocks for the write and again for its
+// undo) and kRewriteMarginBlocks more; one that counts no blocks at all is
+// taken at its word. A longer text has its blocks reserved first where the
+// file system offers that. The bytes from the first that differs are then
+// written over the file, which is cut to the new length and synced. Where
+// another file has taken the path meanwhile, the change is made again on it,
+// within the same kChangedFileRetries. The copy goes once the file holds the
+// text, and wherever nothing was written.
 KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std::string& oldText,
                                             const std::string& newText, const std::string& spareFolder,
                                             const std::function<void(const std::string& keptPath)>& kept,

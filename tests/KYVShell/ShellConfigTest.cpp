@@ -602,7 +602,7 @@ void ShellConfigTest::readOnlyFolderFallsBackToRewriteInPlace()
     g_SiblingErrno = siblingErrno;
     const ShellConfigFileOps ops = {siblingErrno == 0 ? system.makeTemporary : RefuseTemporary,
                                     fileWritable ? system.openForRewrite : RefuseOpen,
-                                    writeFails ? FailWrite : system.writeAt, system.reserve};
+                                    writeFails ? FailWrite : system.writeAt, system.reserve, system.freeSpace};
     SetShellConfigFileOpsForTest(&ops);
     bool written = false;
     const QByteArray log = CaptureLog([&] { written = WriteShellConfigString(path.constData(), "language", "chinese"); });

@@ -17,9 +17,12 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "FileRewrite.h"
@@ -42,7 +45,14 @@ enum Setup : unsigned {
     kSpareBlocked = 1u << 6,  // the spare folder would lie below a plain file
     kShorter = 1u << 7,       // the new text is shorter than the old
     kLonger = 1u << 8,        // the new text is longer than the old (its port line grows)
-    kNoRoom = 1u << 9         // no blocks can be reserved
+    kNoRoom = 1u << 9,        // no blocks can be reserved (ENOSPC)
+    kReserveEIO = 1u << 10,   // the reservation fails with EIO
+    kReserveEOPNOTSUPP = 1u << 11,  // the file system offers no reservation (EOPNOTSUPP)
+    kReserveENOSYS = 1u << 12,      // nor does the kernel (ENOSYS)
+    kReserveEINTR = 1u << 13,       // the first reservation is interrupted (EINTR)
+    kLowSpace = 1u << 14,     // one block less free than the write, its undo and the margin take
+    kEnoughSpace = 1u << 15,  // just enough free blocks
+    kUncounted = 1u << 16     // a file system that counts no blocks (as ramfs): none free, none in all
 };
 
 // What the writes into the file itself do (the injected writeAt).
@@ -57,9 +67,12 @@ enum class WriteFault {
 // What the other program does to the file while it is rewritten.
 enum class Meddling {
     None,
-    Once,         // writes it once, after the copy is kept (line 2 grows, the port line stays)
-    EveryRead,    // writes it once, then again each time the change is made anew
-    DropsThePort  // writes it once without the port line
+    Once,          // writes it once, after the copy is kept (line 2 grows, the port line stays)
+    Twice,         // writes it once, then again the first time the change is made anew
+    EveryRead,     // writes it once, then again each time the change is made anew
+    DropsThePort,  // writes it once without the port line
+    RenamedOnce,   // puts a new file in its place by a rename, just before our first write
+    RenamedAlways  // does so before each of our writes
 };
 
 constexpr rlim_t kSizeLimitBytes = 8;
@@ -78,6 +91,7 @@ struct RewriteCase
     bool sameInode;      // the file is still the same inode (not checked where there is no file)
     bool copyLeft;       // the copy of the new text stays (beside the file, or in the spare folder where the folder is locked)
     const char* reason;  // part of the reason given, or ""
+    int retries;         // how often the text is made again (KeptCopy only)
 };
 
 constexpr int Out(SiblingReplaceOutcome o) { return static_cast<int>(o); }
@@ -88,84 +102,118 @@ constexpr Meddling kAlone = Meddling::None;
 
 const RewriteCase kCases[] = {
     {"SiblingMissingFileIsRefusedNothingCreated", Rule::Sibling, kMissing, 0, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::NoFile), "none", false, false, ""},
+     Out(SiblingReplaceOutcome::NoFile), "none", false, false, "", 0},
     {"SiblingReplacesKeepingModeAndOwner", Rule::Sibling, kPlain, 0, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::Replaced), "new", false, false, ""},
+     Out(SiblingReplaceOutcome::Replaced), "new", false, false, "", 0},
     {"SiblingFollowsALinkThatStays", Rule::Sibling, kLink, 0, kNoFault, kAlone, Out(SiblingReplaceOutcome::Replaced),
-     "new", false, false, ""},
+     "new", false, false, "", 0},
     {"SiblingWithoutRoomInTheFolderRewritesInPlace", Rule::Sibling, kLockFolder, 0, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, ""},
+     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, "", 0},
     {"SiblingFailedWriteLeavesTheOldFileWhole", Rule::Sibling, kSizeLimit, 0, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::ReplaceFailed), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::ReplaceFailed), "old", true, false, "", 0},
     {"SiblingNoRoomAndFileRefusedLeavesItUntouched", Rule::Sibling, kLockFolder | kLockFile, 0, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::InPlaceRefused), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::InPlaceRefused), "old", true, false, "", 0},
     {"SiblingInPlaceWritePastTheSizeLimitLeavesTheOldText", Rule::Sibling, kLockFolder | kSizeLimit, 0, kNoFault,
-     kAlone, Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, ""},
+     kAlone, Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, "", 0},
 
     // Only a folder that refuses us the sibling for lack of permission sends the write into the file.
     {"SiblingRefusedEACCESRewritesInPlace", Rule::Sibling, kPlain, EACCES, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, ""},
+     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, "", 0},
     {"SiblingRefusedEPERMRewritesInPlace", Rule::Sibling, kPlain, EPERM, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, ""},
+     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, "", 0},
     {"SiblingRefusedENOSPCLeavesTheFile", Rule::Sibling, kPlain, ENOSPC, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, "", 0},
     {"SiblingRefusedEDQUOTLeavesTheFile", Rule::Sibling, kPlain, EDQUOT, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, "", 0},
     {"SiblingRefusedEMFILELeavesTheFile", Rule::Sibling, kPlain, EMFILE, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, "", 0},
     {"SiblingRefusedENFILELeavesTheFile", Rule::Sibling, kPlain, ENFILE, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, "", 0},
     {"SiblingRefusedEIOLeavesTheFile", Rule::Sibling, kPlain, EIO, kNoFault, kAlone,
-     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::SiblingRefused), "old", true, false, "", 0},
 
     // The write in place: over the old text, then cut; undone where it fails.
     {"InPlaceShorterTextNeedsNoNewBlock", Rule::Sibling, kShorter, EACCES, WriteFault::NoNewBlock, kAlone,
-     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, ""},
+     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, "", 0},
     {"InPlaceLongerTextWithoutANewBlockIsUndone", Rule::Sibling, kLonger, EACCES, WriteFault::NoNewBlock, kAlone,
-     Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, "", 0},
     {"InPlaceWriteFailingAtOnceLeavesTheOldText", Rule::Sibling, kPlain, EACCES, WriteFault::FailsOnce, kAlone,
-     Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, "", 0},
     {"InPlaceShortWriteIsUndone", Rule::Sibling, kLonger, EACCES, WriteFault::ShortThenFails, kAlone,
-     Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, "", 0},
     {"InPlaceShortWriteOfAShorterTextIsUndone", Rule::Sibling, kShorter, EACCES, WriteFault::ShortThenFails, kAlone,
-     Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, ""},
+     Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, "", 0},
     {"InPlaceWriteThatCannotBeUndoneSaysSo", Rule::Sibling, kLonger, EACCES, WriteFault::ShortThenDead, kAlone,
-     Out(SiblingReplaceOutcome::InPlaceBroken), "mixed", true, false, ""},
+     Out(SiblingReplaceOutcome::InPlaceBroken), "mixed", true, false, "", 0},
 
     {"KeptMissingFileIsNotOpenedNothingKept", Rule::KeptCopy, kMissing, 0, kNoFault, kAlone,
-     Out(KeptRewriteOutcome::NotOpened), "none", false, false, "No such file"},
+     Out(KeptRewriteOutcome::NotOpened), "none", false, false, "No such file", 0},
     {"KeptRewritesInPlaceAndDropsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault, kAlone,
-     Out(KeptRewriteOutcome::Written), "new", true, false, ""},
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
     {"KeptShorterTextCutsTheFile", Rule::KeptCopy, kShorter, 0, kNoFault, kAlone, Out(KeptRewriteOutcome::Written),
-     "new", true, false, ""},
+     "new", true, false, "", 0},
     {"KeptLongerTextIsWritten", Rule::KeptCopy, kLonger, 0, kNoFault, kAlone, Out(KeptRewriteOutcome::Written),
-     "new", true, false, ""},
+     "new", true, false, "", 0},
     {"KeptWithoutRoomBesideUsesTheSpareFolder", Rule::KeptCopy, kLockFolder, 0, kNoFault, kAlone,
-     Out(KeptRewriteOutcome::Written), "new", true, false, ""},
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
     {"KeptRefusedFileLeavesNothingBesideIt", Rule::KeptCopy, kLockFile, 0, kNoFault, kAlone,
-     Out(KeptRewriteOutcome::NotOpened), "old", true, false, "Operation not permitted"},
+     Out(KeptRewriteOutcome::NotOpened), "old", true, false, "Operation not permitted", 0},
     {"KeptRefusedFileLeavesNothingInTheSpareFolder", Rule::KeptCopy, kLockFolder | kLockFile, 0, kNoFault, kAlone,
-     Out(KeptRewriteOutcome::NotOpened), "old", true, false, "Operation not permitted"},
+     Out(KeptRewriteOutcome::NotOpened), "old", true, false, "Operation not permitted", 0},
     {"KeptNoSpareFolderLeavesTheFileAsItWas", Rule::KeptCopy, kLockFolder | kNoSpare, 0, kNoFault, kAlone,
-     Out(KeptRewriteOutcome::NotKept), "old", true, false, "no such folder"},
+     Out(KeptRewriteOutcome::NotKept), "old", true, false, "no such folder", 0},
     {"KeptSpareFolderThatCannotBeMadeLeavesTheFileAsItWas", Rule::KeptCopy, kLockFolder | kSpareBlocked, 0,
-     kNoFault, kAlone, Out(KeptRewriteOutcome::NotKept), "old", true, false, "cannot create the folder"},
+     kNoFault, kAlone, Out(KeptRewriteOutcome::NotKept), "old", true, false, "cannot create the folder", 0},
     {"KeptCopyThatCannotBeWrittenLeavesTheFileAsItWas", Rule::KeptCopy, kSizeLimit, 0, kNoFault, kAlone,
-     Out(KeptRewriteOutcome::NotKept), "old", true, false, "File too large"},
+     Out(KeptRewriteOutcome::NotKept), "old", true, false, "File too large", 0},
     {"KeptFileChangedBeforeTheWriteGetsTheChangeOnItsNewText", Rule::KeptCopy, kPlain, 0, kNoFault, Meddling::Once,
-     Out(KeptRewriteOutcome::Written), "meddled new", true, false, ""},
+     Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
     {"KeptGrowingFileChangedBeforeTheWriteGetsTheChangeOnItsNewText", Rule::KeptCopy, kLonger, 0, kNoFault,
-     Meddling::Once, Out(KeptRewriteOutcome::Written), "meddled new", true, false, ""},
+     Meddling::Once, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
     {"KeptFileChangedAtEveryReadIsGivenUp", Rule::KeptCopy, kPlain, 0, kNoFault, Meddling::EveryRead,
-     Out(KeptRewriteOutcome::KeptChanging), "meddled", true, false, ""},
+     Out(KeptRewriteOutcome::KeptChanging), "meddled", true, false, "", 3},
     {"KeptFileThatLostItsChangedLineIsLeftAlone", Rule::KeptCopy, kPlain, 0, kNoFault, Meddling::DropsThePort,
-     Out(KeptRewriteOutcome::NotRedone), "meddled", true, false, ""},
+     Out(KeptRewriteOutcome::NotRedone), "meddled", true, false, "", 1},
     {"KeptLongerTextWithoutRoomWritesNothing", Rule::KeptCopy, kLonger | kNoRoom, 0, kNoFault, kAlone,
-     Out(KeptRewriteOutcome::NotReserved), "old", true, false, "No space left"},
+     Out(KeptRewriteOutcome::NotReserved), "old", true, false, "No space left", 0},
     {"KeptShortWriteIsUndoneAndTheCopyGoes", Rule::KeptCopy, kLonger, 0, WriteFault::ShortThenFails, kAlone,
-     Out(KeptRewriteOutcome::WriteUndone), "old", true, false, "No space left"},
+     Out(KeptRewriteOutcome::WriteUndone), "old", true, false, "No space left", 0},
     {"KeptWriteThatCannotBeUndoneLeavesTheTextInTheCopy", Rule::KeptCopy, kLonger, 0, WriteFault::ShortThenDead,
-     kAlone, Out(KeptRewriteOutcome::WriteFailed), "mixed", true, true, "Input/output error"},
+     kAlone, Out(KeptRewriteOutcome::WriteFailed), "mixed", true, true, "Input/output error", 0},
+
+    // Where blocks cannot be reserved by the file system's nature, the undo of a failed write keeps the old text.
+    {"KeptReserveEOPNOTSUPPWritesWithoutIt", Rule::KeptCopy, kLonger | kReserveEOPNOTSUPP, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    {"KeptReserveENOSYSWritesWithoutIt", Rule::KeptCopy, kLonger | kReserveENOSYS, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    {"KeptReserveInterruptedOnceIsTriedAgain", Rule::KeptCopy, kLonger | kReserveEINTR, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    {"KeptReserveEIOWritesNothing", Rule::KeptCopy, kLonger | kReserveEIO, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::NotReserved), "old", true, false, "Input/output error", 0},
+    {"KeptWriteWithoutAReservationThatBreaksOffIsUndone", Rule::KeptCopy, kLonger | kReserveEOPNOTSUPP, 0,
+     WriteFault::ShortThenFails, kAlone, Out(KeptRewriteOutcome::WriteUndone), "old", true, false, "No space left", 0},
+
+    // Free space for the write and its undo: 2 x 1 block of 4096 bytes and the margin of 4.
+    {"KeptTooLittleFreeSpaceWritesNothing", Rule::KeptCopy, kLowSpace, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::NoFreeSpace), "old", true, false, "free 20480 needed 24576", 0},
+    {"KeptTooLittleFreeSpaceForALongerTextWritesNothing", Rule::KeptCopy, kLonger | kLowSpace, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::NoFreeSpace), "old", true, false, "free 20480 needed 24576", 0},
+    {"KeptJustEnoughFreeSpaceIsWritten", Rule::KeptCopy, kEnoughSpace, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    {"KeptFileSystemThatCountsNoBlocksIsWritten", Rule::KeptCopy, kLonger | kUncounted, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+
+    // The counts are written out: a smaller kChangedFileRetries fails them.
+    {"KeptFileChangedAtTheFirstTwoReadsIsWrittenAfterTwoRedos", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::Twice, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 2},
+
+    // A new file renamed into the path is the one that gets the change.
+    {"KeptFileReplacedBeforeTheWriteGetsTheChangeOnTheNewFile", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::RenamedOnce, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
+    {"KeptGrowingFileReplacedBeforeTheWriteGetsTheChangeOnTheNewFile", Rule::KeptCopy, kLonger, 0, kNoFault,
+     Meddling::RenamedOnce, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
+    {"KeptFileReplacedAtEveryTryIsGivenUp", Rule::KeptCopy, kPlain, 0, kNoFault, Meddling::RenamedAlways,
+     Out(KeptRewriteOutcome::KeptChanging), "meddled", false, false, "", 3},
 };
 
 // The service's file as the tests write it: line 2 and the port line vary.
@@ -185,9 +233,43 @@ struct Injected
     int siblingErrno = 0;
     WriteFault write = WriteFault::None;
     int writes = 0;
-    bool noRoom = false;
+    int reserveErrno = 0;    // the reservation fails with this errno (0: it works)
+    int reserveFailures = 0; // that many times (-1: always)
+    int reserves = 0;        // reservations asked for
+    bool fakeSpace = false;  // the free-space probe answers with the two numbers below
+    fsblkcnt_t freeBlocks = 0;
+    fsblkcnt_t totalBlocks = 0;
+    std::string renamed;     // the file the other program replaces by a rename before our writes
+    int renames = 0;         // how often it does so (-1: before each)
 };
 Injected g_Injected;
+
+// What the other program wrote last, and how often it wrote.
+std::string g_Meddled;
+int g_Meddlings = 0;
+
+// The other program's write: in place, or through a new file renamed over the old.
+void Meddle(const std::string& path, const std::string& text, bool byRename)
+{
+    g_Meddled = text;
+    ++g_Meddlings;
+    const std::string written = byRename ? path + ".swap" : path;
+    std::ofstream(written, std::ios::binary | std::ios::trunc) << text;
+    if (byRename) {
+        chmod(written.c_str(), 0640);
+        if (geteuid() == 0 && chown(written.c_str(), 65534, 65534) != 0)
+            ADD_FAILURE() << "chown " << written;
+        if (rename(written.c_str(), path.c_str()) != 0)
+            ADD_FAILURE() << "rename " << written << ": " << strerror(errno);
+    }
+}
+
+// The service's file as the other program writes it the n-th time (from 1).
+std::string ServiceText(const std::string& a, const std::string& port);
+std::string MeddledText(int n)
+{
+    return ServiceText(std::to_string(99 + n), "2100");
+}
 
 int InjectedMakeTemporary(char* pathTemplate)
 {
@@ -205,6 +287,11 @@ int InjectedOpen(const char* path)
 
 ssize_t InjectedWriteAt(int fd, const void* data, size_t size, off_t offset)
 {
+    if (!g_Injected.renamed.empty() && g_Injected.renames != 0) {
+        if (g_Injected.renames > 0)
+            --g_Injected.renames;
+        Meddle(g_Injected.renamed, MeddledText(g_Meddlings + 1), true);
+    }
     const int call = ++g_Injected.writes;
     const auto fail = [](int error) {
         errno = error;
@@ -242,14 +329,31 @@ ssize_t InjectedWriteAt(int fd, const void* data, size_t size, off_t offset)
 
 int InjectedReserve(int fd, off_t length)
 {
-    if (g_Injected.noRoom) {
-        errno = ENOSPC;
+    ++g_Injected.reserves;
+    if (g_Injected.reserveErrno != 0 && g_Injected.reserveFailures != 0) {
+        if (g_Injected.reserveFailures > 0)
+            --g_Injected.reserveFailures;
+        errno = g_Injected.reserveErrno;
         return -1;
     }
     return SystemFileRewriteOps().reserve(fd, length);
 }
 
-const FileRewriteOps kInjectedOps = {InjectedMakeTemporary, InjectedOpen, InjectedWriteAt, InjectedReserve};
+int InjectedFreeSpace(int fd, struct statvfs* info)
+{
+    if (!g_Injected.fakeSpace)
+        return SystemFileRewriteOps().freeSpace(fd, info);
+    *info = {};
+    info->f_bsize = 4096;
+    info->f_frsize = 4096;
+    info->f_blocks = g_Injected.totalBlocks;
+    info->f_bfree = g_Injected.freeBlocks;
+    info->f_bavail = g_Injected.freeBlocks;
+    return 0;
+}
+
+const FileRewriteOps kInjectedOps = {InjectedMakeTemporary, InjectedOpen, InjectedWriteAt, InjectedReserve,
+                                     InjectedFreeSpace};
 
 // The file after a write that took the first half of what differs and no more.
 std::string Mixed(const std::string& old, const std::string& text)
@@ -383,20 +487,33 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     g_Injected = Injected();
     g_Injected.siblingErrno = c.siblingErrno;
     g_Injected.write = c.write;
-    g_Injected.noRoom = (c.setup & kNoRoom) != 0;
+    const std::pair<unsigned, int> reserveFaults[] = {
+        {kNoRoom, ENOSPC}, {kReserveEIO, EIO}, {kReserveEOPNOTSUPP, EOPNOTSUPP}, {kReserveENOSYS, ENOSYS},
+        {kReserveEINTR, EINTR}};
+    for (const auto& fault : reserveFaults) {
+        if (c.setup & fault.first) {
+            g_Injected.reserveErrno = fault.second;
+            g_Injected.reserveFailures = fault.second == EINTR ? 1 : -1;
+        }
+    }
+    // Free blocks against the 6 that the write of one block, its undo and the margin take.
+    g_Injected.fakeSpace = (c.setup & (kLowSpace | kEnoughSpace | kUncounted)) != 0;
+    g_Injected.totalBlocks = (c.setup & kUncounted) ? 0 : 1000;
+    g_Injected.freeBlocks = (c.setup & kLowSpace) ? 5 : (c.setup & kEnoughSpace) ? 6 : 0;
+    if (c.meddling == Meddling::RenamedOnce || c.meddling == Meddling::RenamedAlways) {
+        g_Injected.renamed = file;
+        g_Injected.renames = c.meddling == Meddling::RenamedOnce ? 1 : -1;
+    }
+    g_Meddled.clear();
+    g_Meddlings = 0;
 
     int outcome = -1;
     std::string reason;
     std::string keptPath;
     std::string textWhenKept;
     int keptCalls = 0;
-    std::string meddled;  // what the other program wrote last
-    int meddlings = 0;
-    const auto meddle = [&](const std::string& text) {
-        meddled = text;
-        ++meddlings;
-        WriteFile(file, text);  // in place, as the service writes it
-    };
+    // In place, as the service writes it.
+    const auto meddle = [&](const std::string& text) { Meddle(file, text, false); };
     if (c.rule == Rule::Sibling) {
         SiblingReplaceResult result;
         {
@@ -429,8 +546,8 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
                 return false;
             *changed = current;
             changed->replace(at, line.size(), "\t" + newPort + ",");
-            if (c.meddling == Meddling::EveryRead)
-                meddle(ServiceText(std::to_string(100 + meddlings), "2100"));
+            if (c.meddling == Meddling::EveryRead || (c.meddling == Meddling::Twice && g_Meddlings < 2))
+                meddle(MeddledText(g_Meddlings + 1));
             return true;
         };
         {
@@ -445,14 +562,27 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
                     textWhenKept = ReadFile(file);
                     if (c.meddling == Meddling::DropsThePort)
                         meddle("{\n\t\"a\":\t100,\n\t\t\"host\":\t\"a\"\n}\n");
-                    else if (c.meddling != Meddling::None)
-                        meddle(ServiceText("100", "2100"));
+                    else if (c.meddling == Meddling::Once || c.meddling == Meddling::Twice
+                             || c.meddling == Meddling::EveryRead)
+                        meddle(MeddledText(1));
                 },
                 redo, kInjectedOps);
         }
         outcome = Out(result.outcome);
         reason = result.fileError + "|" + result.besideError + "|" + result.spareError + "|" + result.writeError + "|"
-            + result.restoreError + "|" + result.removeError;
+            + result.restoreError + "|" + result.removeError + "|free " + std::to_string(result.freeBytes)
+            + " needed " + std::to_string(result.neededBytes);
+        if (result.outcome == KeptRewriteOutcome::NotReserved) {
+            EXPECT_EQ(result.reserveErrno, g_Injected.reserveErrno);
+        }
+        if (c.setup & kReserveEINTR) {
+            EXPECT_EQ(g_Injected.reserves, 2);  // the interrupted one and the one that works
+        }
+        if (result.outcome == KeptRewriteOutcome::WriteFailed) {
+            // The first write took half of the 34 bytes from byte 21 (the port's first digit) on.
+            EXPECT_EQ(result.brokenAt, 38);
+            EXPECT_EQ(result.brokenLine, 4);
+        }
         EXPECT_EQ(result.keptPath, keptPath);
         EXPECT_TRUE(result.removeError.empty()) << result.removeError;
         if (result.outcome == KeptRewriteOutcome::NotOpened || result.outcome == KeptRewriteOutcome::NotKept) {
@@ -462,10 +592,9 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
             EXPECT_EQ(keptCalls, 1);
             EXPECT_EQ(textWhenKept, kOld);
         }
-        const int expectedRetries = c.meddling == Meddling::EveryRead ? kChangedFileRetries
-                                    : c.meddling == Meddling::None    ? 0
-                                                                      : 1;
-        EXPECT_EQ(result.retries, expectedRetries);
+        EXPECT_EQ(result.retries, c.retries);
+        const bool renamedRow = c.meddling == Meddling::RenamedOnce || c.meddling == Meddling::RenamedAlways;
+        EXPECT_EQ(result.replacements, renamedRow ? c.retries : 0);
     }
     for (const std::string& path : m_Locked)
         SetImmutable(path, false);
@@ -477,16 +606,22 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     if (after == "none") {
         EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
     } else {
-        std::string meddledNew = ServiceText("100", newPort);
+        std::string meddledNew = g_Meddled;
+        const size_t port = meddledNew.find("\t2100,");
+        if (port != std::string::npos)
+            meddledNew.replace(port, 6, "\t" + newPort + ",");
         const std::string expected = after == "old"           ? kOld
                                      : after == "new"         ? newText
                                      : after == "meddled new" ? meddledNew
-                                     : after == "meddled"     ? meddled
+                                     : after == "meddled"     ? g_Meddled
                                                               : Mixed(kOld, newText);
         EXPECT_EQ(ReadFile(file), expected);
         struct stat now {};
         ASSERT_EQ(stat(file.c_str(), &now), 0);
-        EXPECT_EQ(now.st_ino == before.st_ino, c.sameInode);
+        // A file renamed into the path may get the number of an inode freed on the way.
+        if (c.meddling != Meddling::RenamedOnce && c.meddling != Meddling::RenamedAlways) {
+            EXPECT_EQ(now.st_ino == before.st_ino, c.sameInode);
+        }
         EXPECT_EQ(now.st_mode & 07777, 0640u);
         if (root) {
             EXPECT_EQ(now.st_uid, 65534u);
@@ -523,6 +658,113 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileRewriteTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<RewriteCase>& info) { return info.param.name; });
+
+TEST(BlocksSpannedTest, CountsEveryBlockTheBytesTouch)
+{
+    struct Span
+    {
+        unsigned long long first, end, block, blocks;
+    };
+    const Span spans[] = {
+        {0, 0, 4096, 0},        // nothing
+        {10, 10, 4096, 0},      // nothing at an offset
+        {0, 1, 4096, 1},        // one byte
+        {0, 4096, 4096, 1},     // a whole block
+        {0, 4097, 4096, 2},     // one byte into the next
+        {4095, 4097, 4096, 2},  // two bytes across a boundary
+        {4096, 8192, 4096, 1},  // the second block exactly
+        {100, 9000, 4096, 3},   // from inside the first to inside the third
+        {5, 6, 0, 0},           // no block size: nothing to count by
+    };
+    for (const Span& span : spans) {
+        EXPECT_EQ(BlocksSpanned(span.first, span.end, span.block), span.blocks)
+            << span.first << ".." << span.end << " in blocks of " << span.block;
+    }
+}
+
+// The fork keeps the namespaces to a child that ends with the test; only
+// that single-threaded child may enter a new user namespace.
+std::string RewriteOnRamfsInAChild(const std::string& mountPoint)
+{
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0)
+        return std::string("skip: no pipe: ") + strerror(errno);
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    const pid_t child = fork();
+    if (child < 0)
+        return std::string("skip: no fork: ") + strerror(errno);
+    if (child == 0) {
+        close(channel[0]);
+        const auto say = [&](const std::string& text) {
+            if (write(channel[1], text.data(), text.size()) < 0) {
+            }
+            _exit(0);
+        };
+        const auto refused = [&](const char* step) { say(std::string("skip: ") + step + ": " + strerror(errno)); };
+        const auto writeProc = [](const char* path, const std::string& text) {
+            const int fd = open(path, O_WRONLY | O_CLOEXEC);
+            const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            if (fd >= 0)
+                close(fd);
+            return ok;
+        };
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            refused("a user and mount namespace");
+        if (!writeProc("/proc/self/setgroups", "deny") || !writeProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+            || !writeProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            refused("the namespace's id maps");
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            refused("private mounts");
+        if (mount("orvane-test", mountPoint.c_str(), "ramfs", 0, "mode=0700") != 0)
+            refused("a ramfs");
+        const std::string file = mountPoint + "/MorvathConfig.json";
+        WriteFile(file, ServiceText("1", "2101"));
+        // What this file system says to a reservation, for the record.
+        const int probe = open(file.c_str(), O_RDWR | O_CLOEXEC);
+        const int reserved = probe >= 0 ? fallocate(probe, FALLOC_FL_KEEP_SIZE, 0, 4096) : -1;
+        const int reserveErrno = reserved == 0 ? 0 : errno;
+        if (probe >= 0)
+            close(probe);
+        const KeptRewriteResult result =
+            RewriteInPlaceKeepingCopy(file, ServiceText("1", "2101"), ServiceText("1", "21010"), std::string(),
+                                      nullptr);
+        std::string entries;
+        for (const std::string& name : Entries(mountPoint))
+            entries += name + " ";
+        say("outcome " + std::to_string(static_cast<int>(result.outcome)) + "\nreserve " + std::to_string(reserveErrno)
+            + "\nentries " + entries + "\nerror " + result.writeError + "\n" + ReadFile(file));
+    }
+    close(channel[1]);
+    std::string heard;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(channel[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0)
+            heard.append(buffer, static_cast<size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return heard;
+}
+
+// A real file system without reservations (ramfs, as ext2 or bindfs): a port
+// line that grows is written all the same.
+TEST(RewriteOnARealFileSystemTest, RamfsTakesALongerPortLine)
+{
+    std::string mountPoint = GetExeDirectory() + "/file-rewrite-ramfs-XXXXXX";
+    ASSERT_NE(mkdtemp(&mountPoint[0]), nullptr) << strerror(errno);
+    const std::string heard = RewriteOnRamfsInAChild(mountPoint);
+    rmdir(mountPoint.c_str());
+    if (heard.rfind("skip: ", 0) == 0)
+        GTEST_SKIP() << "this system refuses " << heard.substr(6) << ": no ramfs of the test's own";
+    const std::string expected = "outcome " + std::to_string(static_cast<int>(KeptRewriteOutcome::Written))
+        + "\nreserve " + std::to_string(EOPNOTSUPP) + "\nentries MorvathConfig.json \nerror \n"
+        + ServiceText("1", "21010");
+    EXPECT_EQ(heard, expected);
+}
 
 TEST(ResolvedFilePathTest, FollowsLinksAndIsEmptyForAMissingFile)
 {
