@@ -100,4 +100,59 @@
         <translation>Information</translation>
     </message>
 </context>
+<context>
+    <name>PortLineRewrite</name>
+    <message>
+        <source>端口 %2 不是1到65535之间的整数，服务配置文件 %1 的端口行未改写。</source>
+        <translation>Port %2 is not a whole number from 1 to 65535; the port line of the service's configuration file %1 was not written.</translation>
+    </message>
+    <message>
+        <source>找不到服务配置文件 %1，端口行未改写。</source>
+        <translation>The service's configuration file %1 was not found; its port line was not written.</translation>
+    </message>
+    <message>
+        <source>无法读取服务配置文件 %1（%2），端口行未改写。</source>
+        <translation>Cannot read the service's configuration file %1 (%2); its port line was not written.</translation>
+    </message>
+    <message>
+        <source>服务配置文件 %1 的第8行不是端口行，文件保持原样。</source>
+        <translation>Line 8 of the service's configuration file %1 is not the port line; the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>无法打开服务配置文件 %1 进行写入（%2），文件保持原样。</source>
+        <translation>Cannot open the service's configuration file %1 for writing (%2); the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>无法保存服务配置文件 %1 的新内容副本（文件旁：%2；%3：%4），文件保持原样。</source>
+        <translation>Cannot keep a copy of the new text of the service's configuration file %1 (beside it: %2; in %3: %4); the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>改写期间服务配置文件 %1 被改动，第8行已不是端口行，文件保持原样。</source>
+        <translation>The service's configuration file %1 changed while its port line was rewritten and line 8 is no longer the port line; the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>改写期间服务配置文件 %1 在 %2 次重试中一再被改动或替换，文件保持原样。</source>
+        <translation>The service's configuration file %1 was changed or replaced again at each of %2 tries while its port line was rewritten; the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>磁盘空间不足，无法安全改写服务配置文件 %1（可用 %2 字节，需要 %3 字节），文件保持原样。</source>
+        <translation>Too little free space to rewrite the service's configuration file %1 safely (%2 bytes free, %3 needed); the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>没有空间容纳服务配置文件 %1 的更长内容（%2），文件保持原样。</source>
+        <translation>No room for the longer text of the service's configuration file %1 (%2); the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>无法为服务配置文件 %1 的更长内容预留空间（%2），文件保持原样。</source>
+        <translation>Cannot reserve space for the longer text of the service's configuration file %1 (%2); the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>写入服务配置文件 %1 失败（%2），已恢复原内容。</source>
+        <translation>Writing the service's configuration file %1 failed (%2); its old text was written back.</translation>
+    </message>
+    <message>
+        <source>写入服务配置文件 %1 时在第 %2 行（第 %3 字节）中断（%4），且无法恢复原内容（%5）。完整的新内容保存在 %6。</source>
+        <translation>Writing the service's configuration file %1 broke off in line %2, at byte %3 (%4), and its old text could not be written back (%5). The whole new text is kept in %6.</translation>
+    </message>
+</context>
 </TS>

@@ -243,14 +243,23 @@ void CasterConfigDialog::SendConfigServiceSignalSlot()
     // the server's answer brings the saved ones.
     close();
 
+    // A client on another machine finds no service folder at every Save: that stays in the log.
     const QString folder = GetMorvathServiceDirectory();
+    PortLineRewrite rewrite;
+    bool rewritten = false;
     if (folder.isEmpty()) {
         Log_Error("Read morvathconf path error.");
     } else {
         m_ServiceConfigPath = folder + "MorvathConfig.json";
-        RewriteMorvathConfigPort(m_ServiceConfigPath, QString::number(input.port));
+        rewrite = RewriteMorvathConfigPort(m_ServiceConfigPath, QString::number(input.port));
+        rewritten = true;
     }
     Log_Info("%s", m_ServiceConfigPath.toUtf8().constData());
+    // The server's answer may never come (the Save restarts the service), so
+    // the operator hears of an unwritten port line now; the server's box may
+    // open over this one.
+    if (rewritten && !rewrite.Written())
+        QMessageBox::warning(this, tr("错误"), DescribePortLineRewrite(rewrite).warning, QMessageBox::Ok);
 }
 
 void CasterConfigDialog::CancleBtnClickedSlot()
@@ -288,13 +297,17 @@ QString CasterConfigDialog::GetMorvathServiceDirectory()
     return found.folder;
 }
 
-void CasterConfigDialog::RewriteMorvathConfigPort(QString path, QString port)
+PortLineRewrite CasterConfigDialog::RewriteMorvathConfigPort(QString path, QString port)
 {
     int number = 0;
     if (!PortNumber(port, &number)) {
-        Log_Error("Port %s is not a number from 1 to 65535; %s left as it was", port.toUtf8().constData(),
-                  path.toUtf8().constData());
-        return;
+        PortLineRewrite refused;
+        refused.step = PortLineStep::BadPort;
+        refused.path = path;
+        refused.port = port;
+        const PortLineReport report = DescribePortLineRewrite(refused);
+        Log_Error("%s", report.log.toUtf8().constData());
+        return refused;
     }
-    RewritePortLineOfFile(path, number, m_Purge.StateFolder());
+    return RewritePortLineOfFile(path, number, m_Purge.StateFolder());
 }

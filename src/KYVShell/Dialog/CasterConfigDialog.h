@@ -25,8 +25,9 @@ public:
     void SwitchLanguage(QString language);
     // The caster service's folder with a trailing "/", or empty (the reason is logged).
     QString GetMorvathServiceDirectory();
-    // Writes the port (a number from 1 to 65535) into line 8 of the file.
-    void RewriteMorvathConfigPort(QString path, QString port);
+    // Writes the port (a number from 1 to 65535) into line 8 of the file; logs
+    // how that ended and gives it back.
+    PortLineRewrite RewriteMorvathConfigPort(QString path, QString port);
 
 signals:
     void SaveConfigServiceSignal(ServiceOpMsg::ConfigServiceRequest request);

@@ -8,6 +8,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -96,29 +97,181 @@ bool ReplacePortLine(const QByteArray& text, int port, QByteArray* out)
     return true;
 }
 
-void RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder, const FileRewriteOps& ops)
+namespace {
+
+QString FromSystem(const std::string& error)
 {
-    const QString targetPath = QFileInfo(path).canonicalFilePath();
-    if (targetPath.isEmpty()) {
-        LogError(QString("Cannot open %1: no such file").arg(path));
+    return QString::fromLocal8Bit(error.c_str());
+}
+
+void LogReport(const PortLineReport& report)
+{
+    if (report.log.isEmpty())
         return;
+    if (report.logError)
+        LogError(report.log);
+    else
+        LogInfo(report.log);
+}
+
+} // namespace
+
+// The operator's texts are Chinese in the source, English from the translator.
+PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
+{
+    PortLineReport report;
+    report.logError = true;
+    const QString& path = rewrite.path;
+    switch (rewrite.step) {
+    case PortLineStep::BadPort:
+        report.log = QString("Port %1 is not a number from 1 to 65535; %2 left as it was").arg(rewrite.port, path);
+        report.warning = QCoreApplication::translate("PortLineRewrite",
+                                                     "端口 %2 不是1到65535之间的整数，服务配置文件 %1 的端口行未改写。")
+                             .arg(path, rewrite.port);
+        return report;
+    case PortLineStep::NoFile:
+        report.log = QString("Cannot open %1: no such file").arg(path);
+        report.warning =
+            QCoreApplication::translate("PortLineRewrite", "找不到服务配置文件 %1，端口行未改写。").arg(path);
+        return report;
+    case PortLineStep::NotReadable:
+        report.log = QString("Cannot read %1: %2").arg(path, rewrite.error);
+        report.warning = QCoreApplication::translate("PortLineRewrite", "无法读取服务配置文件 %1（%2），端口行未改写。")
+                             .arg(path, rewrite.error);
+        return report;
+    case PortLineStep::NotPortLine:
+        report.log = QString("Line 8 of %1 is not the port line; the file is left as it was").arg(path);
+        report.warning =
+            QCoreApplication::translate("PortLineRewrite", "服务配置文件 %1 的第8行不是端口行，文件保持原样。")
+                .arg(path);
+        return report;
+    case PortLineStep::Rewritten:
+        break;
     }
+    const KeptRewriteResult& result = rewrite.result;
+    const QString file = rewrite.target.isEmpty() ? path : rewrite.target;
+    const QString kept = QFile::decodeName(result.keptPath.c_str());
+    switch (result.outcome) {
+    case KeptRewriteOutcome::Written:
+        report.logError = false;
+        if (result.replacements > 0)
+            report.log = QString("%1 was replaced by another file while its port line was rewritten; the new file "
+                                 "holds the port line")
+                             .arg(file);
+        else if (result.retries > 0)
+            report.log =
+                QString("%1 had changed since it was read; its port line is made again on its new text").arg(file);
+        break;
+    case KeptRewriteOutcome::NotOpened:
+        report.log = QString("Cannot open %1 for writing: %2; the file is left as it was")
+                         .arg(file, FromSystem(result.fileError));
+        report.warning =
+            QCoreApplication::translate("PortLineRewrite", "无法打开服务配置文件 %1 进行写入（%2），文件保持原样。")
+                .arg(file, FromSystem(result.fileError));
+        break;
+    case KeptRewriteOutcome::NotKept:
+        report.log = QString("Cannot keep the new text of %1 beside it (%2) nor in %3 (%4); the file is left as it was")
+                         .arg(file, FromSystem(result.besideError), rewrite.spareFolder, FromSystem(result.spareError));
+        report.warning =
+            QCoreApplication::translate("PortLineRewrite",
+                                        "无法保存服务配置文件 %1 的新内容副本（文件旁：%2；%3：%4），文件保持原样。")
+                .arg(file, FromSystem(result.besideError), rewrite.spareFolder, FromSystem(result.spareError));
+        break;
+    case KeptRewriteOutcome::NotRedone:
+        report.log = QString("%1 changed while its port line was rewritten and line 8 is no longer the port line; the "
+                             "file is left as it was")
+                         .arg(file);
+        report.warning = QCoreApplication::translate(
+                             "PortLineRewrite", "改写期间服务配置文件 %1 被改动，第8行已不是端口行，文件保持原样。")
+                             .arg(file);
+        break;
+    case KeptRewriteOutcome::KeptChanging:
+        report.log = QString("%1 changed, or was replaced, again at each of %2 tries while its port line was "
+                             "rewritten; the file is left as it was")
+                         .arg(file, QString::number(result.retries));
+        report.warning =
+            QCoreApplication::translate("PortLineRewrite",
+                                        "改写期间服务配置文件 %1 在 %2 次重试中一再被改动或替换，文件保持原样。")
+                .arg(file, QString::number(result.retries));
+        break;
+    case KeptRewriteOutcome::NoFreeSpace:
+        report.log = QString("Too little free space to rewrite %1 in place: %2 bytes free, %3 needed for the write and "
+                             "its undo; the file is left as it was")
+                         .arg(file, QString::number(result.freeBytes), QString::number(result.neededBytes));
+        report.warning = QCoreApplication::translate(
+                             "PortLineRewrite",
+                             "磁盘空间不足，无法安全改写服务配置文件 %1（可用 %2 字节，需要 %3 字节），文件保持原样。")
+                             .arg(file, QString::number(result.freeBytes), QString::number(result.neededBytes));
+        break;
+    case KeptRewriteOutcome::NotReserved:
+        // "No room" only where the disk or the quota is full.
+        if (result.reserveErrno == ENOSPC || result.reserveErrno == EDQUOT) {
+            report.log = QString("No room for the longer text of %1: %2; the file is left as it was")
+                             .arg(file, FromSystem(result.writeError));
+            report.warning = QCoreApplication::translate("PortLineRewrite",
+                                                         "没有空间容纳服务配置文件 %1 的更长内容（%2），文件保持原样。")
+                                 .arg(file, FromSystem(result.writeError));
+        } else {
+            report.log = QString("Cannot reserve blocks for the longer text of %1: %2; the file is left as it was")
+                             .arg(file, FromSystem(result.writeError));
+            report.warning = QCoreApplication::translate(
+                                 "PortLineRewrite", "无法为服务配置文件 %1 的更长内容预留空间（%2），文件保持原样。")
+                                 .arg(file, FromSystem(result.writeError));
+        }
+        break;
+    case KeptRewriteOutcome::WriteUndone:
+        report.log = QString("Writing %1 in place failed: %2; its old text is written back")
+                         .arg(file, FromSystem(result.writeError));
+        report.warning =
+            QCoreApplication::translate("PortLineRewrite", "写入服务配置文件 %1 失败（%2），已恢复原内容。")
+                .arg(file, FromSystem(result.writeError));
+        break;
+    case KeptRewriteOutcome::WriteFailed:
+        report.log = QString("Writing %1 in place failed: %2, and its old text could not be written back (%3); the "
+                             "write broke off in line %4 (byte %5); its new text is kept in %6")
+                         .arg(file, FromSystem(result.writeError), FromSystem(result.restoreError),
+                              QString::number(result.brokenLine), QString::number(result.brokenAt), kept);
+        report.warning =
+            QCoreApplication::translate("PortLineRewrite",
+                                        "写入服务配置文件 %1 时在第 %2 行（第 %3 "
+                                        "字节）中断（%4），且无法恢复原内容（%5）。完整的新内容保存在 %6。")
+                .arg(file, QString::number(result.brokenLine), QString::number(result.brokenAt),
+                     FromSystem(result.writeError), FromSystem(result.restoreError), kept);
+        break;
+    }
+    return report;
+}
+
+PortLineRewrite RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder,
+                                      const FileRewriteOps& ops)
+{
+    PortLineRewrite rewrite;
+    rewrite.path = path;
+    rewrite.port = QString::number(port);
+    rewrite.spareFolder = spareFolder;
+    const auto ended = [&rewrite](PortLineStep step) {
+        rewrite.step = step;
+        LogReport(DescribePortLineRewrite(rewrite));
+        return rewrite;
+    };
+    const QString targetPath = QFileInfo(path).canonicalFilePath();
+    if (targetPath.isEmpty())
+        return ended(PortLineStep::NoFile);
     QFile in(targetPath);
     if (!in.open(QIODevice::ReadOnly)) {
-        LogError(QString("Cannot open %1: %2").arg(path, in.errorString()));
-        return;
+        rewrite.error = in.errorString();
+        return ended(PortLineStep::NotReadable);
     }
     const QByteArray text = in.readAll();
     if (in.error() != QFileDevice::NoError) {
-        LogError(QString("Cannot read %1: %2").arg(path, in.errorString()));
-        return;
+        rewrite.error = in.errorString();
+        return ended(PortLineStep::NotReadable);
     }
     in.close();
     QByteArray rewritten;
-    if (!ReplacePortLine(text, port, &rewritten)) {
-        LogError(QString("Line 8 of %1 is not the port line; the file is left as it was").arg(path));
-        return;
-    }
+    if (!ReplacePortLine(text, port, &rewritten))
+        return ended(PortLineStep::NotPortLine);
+    rewrite.target = targetPath;
     const auto kept = [&targetPath](const std::string& keptPath) {
         LogInfo(QString("The new text of %1 is kept in %2 until the file holds it")
                     .arg(targetPath, QFile::decodeName(keptPath.c_str())));
@@ -131,52 +284,14 @@ void RewritePortLineOfFile(const QString& path, int port, const QString& spareFo
         *changed = redone.toStdString();
         return true;
     };
-    const KeptRewriteResult result = RewriteInPlaceKeepingCopy(
+    rewrite.result = RewriteInPlaceKeepingCopy(
         QFile::encodeName(targetPath).toStdString(), text.toStdString(), rewritten.toStdString(),
         QFile::encodeName(spareFolder).toStdString(), kept, redo, ops);
-    const QString keptPath = QFile::decodeName(result.keptPath.c_str());
-    const auto reason = [](const std::string& error) { return QString::fromLocal8Bit(error.c_str()); };
-    switch (result.outcome) {
-    case KeptRewriteOutcome::Written:
-        if (result.retries > 0)
-            LogInfo(QString("%1 had changed since it was read; its port line is made again on its new text")
-                        .arg(targetPath));
-        break;
-    case KeptRewriteOutcome::NotOpened:
-        LogError(QString("Cannot open %1 for writing: %2; the file is left as it was")
-                     .arg(targetPath, reason(result.fileError)));
-        break;
-    case KeptRewriteOutcome::NotKept:
-        LogError(QString("Cannot keep the new text of %1 beside it (%2) nor in %3 (%4); the file is left as it was")
-                     .arg(targetPath, reason(result.besideError), spareFolder, reason(result.spareError)));
-        break;
-    case KeptRewriteOutcome::NotRedone:
-        LogError(QString("%1 changed while its port line was rewritten and line 8 is no longer the port line; the "
-                         "file is left as it was")
-                     .arg(targetPath));
-        break;
-    case KeptRewriteOutcome::KeptChanging:
-        LogError(QString("%1 changed again at each of %2 reads while its port line was rewritten; the file is left "
-                         "as it was")
-                     .arg(targetPath)
-                     .arg(kChangedFileRetries));
-        break;
-    case KeptRewriteOutcome::NotReserved:
-        LogError(QString("No room for the longer text of %1: %2; the file is left as it was")
-                     .arg(targetPath, reason(result.writeError)));
-        break;
-    case KeptRewriteOutcome::WriteUndone:
-        LogError(QString("Writing %1 in place failed: %2; its old text is written back")
-                     .arg(targetPath, reason(result.writeError)));
-        break;
-    case KeptRewriteOutcome::WriteFailed:
-        LogError(QString("Writing %1 in place failed: %2, and its old text could not be written back (%3); its new "
-                         "text is kept in %4")
-                     .arg(targetPath, reason(result.writeError), reason(result.restoreError), keptPath));
-        break;
-    }
-    if (!result.removeError.empty())
-        LogError(QString("Cannot remove %1: %2").arg(keptPath, reason(result.removeError)));
+    ended(PortLineStep::Rewritten);
+    if (!rewrite.result.removeError.empty())
+        LogError(QString("Cannot remove %1: %2")
+                     .arg(QFile::decodeName(rewrite.result.keptPath.c_str()), FromSystem(rewrite.result.removeError)));
+    return rewrite;
 }
 
 QString ClientStateFolder(const QString& appDir)

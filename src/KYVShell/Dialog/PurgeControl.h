@@ -25,6 +25,44 @@
 // fewer than 8 lines or line 8 is not the port line.
 bool ReplacePortLine(const QByteArray& text, int port, QByteArray* out);
 
+// How a rewrite of the port line ended.
+enum class PortLineStep {
+    BadPort,      // the port is no number from 1 to 65535: nothing done
+    NoFile,       // the path leads to no file
+    NotReadable,  // the file cannot be opened or read
+    NotPortLine,  // line 8 is not the port line: the file left as it was
+    Rewritten     // the rewrite in place ran; result says how it ended
+};
+
+struct PortLineRewrite
+{
+    PortLineStep step = PortLineStep::Rewritten;
+    QString path;         // the file as named
+    QString target;       // the file it leads to (Rewritten)
+    QString port;         // the port as given (BadPort)
+    QString error;        // why it cannot be read (NotReadable)
+    QString spareFolder;  // the other place for the copy of the new text
+    KeptRewriteResult result;
+
+    bool Written() const
+    {
+        return step == PortLineStep::Rewritten && result.outcome == KeptRewriteOutcome::Written;
+    }
+};
+
+// The words for a rewrite's end: one log line (English) and, for every end
+// but a written port line, the operator's warning (through the translator):
+// the file, what happened, where a broken-off write stopped and where the new
+// text is kept.
+struct PortLineReport
+{
+    QString log;      // empty: nothing to log
+    bool logError = false;
+    QString warning;  // empty: nothing to show
+};
+
+PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite);
+
 // Rewrites the port line of the file (a symbolic link is followed) in the file
 // itself, so that it keeps its inode, owner, group, mode, ACLs, extended
 // attributes and hard links. The file is opened for reading and writing
@@ -32,11 +70,11 @@ bool ReplacePortLine(const QByteArray& text, int port, QByteArray* out);
 // target, or in spareFolder where the target's folder takes no new file; the
 // log names that copy, and it is removed once the file holds the text and is
 // synced, or wherever nothing was written. The file is read again just before
-// the write: where the service has written it since, the port line is made
-// again on what it holds now. Every failure is logged naming the file; a
-// failed write that cannot be undone names the copy that keeps the new text.
-void RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder,
-                           const FileRewriteOps& ops = SystemFileRewriteOps());
+// the write: where the service has written it since, or put a new file in its
+// place, the port line is made again on what it holds now. The end is logged
+// as DescribePortLineRewrite words it, and returned for the operator's warning.
+PortLineRewrite RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder,
+                                      const FileRewriteOps& ops = SystemFileRewriteOps());
 
 // The client's own state folder for the installation in appDir:
 // $XDG_STATE_HOME (default ~/.local/state), "Orvane", then a name made from

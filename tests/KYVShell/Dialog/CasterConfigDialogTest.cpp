@@ -104,6 +104,8 @@ private slots:
     void ggaDaysStayEnabledWhenStorageGoesOff();
     void saveShowsOldValuesUntilTheAnswer();
     void noServiceFolderLogsAndKeepsThePath();
+    void unwrittenPortLineWarnsTheOperator_data();
+    void unwrittenPortLineWarnsTheOperator();
     void loginCountValidator_data();
     void loginCountValidator();
 
@@ -514,6 +516,70 @@ void CasterConfigDialogTest::noServiceFolderLogsAndKeepsThePath()
     const int path = log.indexOf("[info] " + file.fileName() + "\n");
     QVERIFY2(reason >= 0 && reason < error && error < path, qPrintable(log));
     QVERIFY(!QFileInfo::exists(file.fileName()));
+}
+
+// The Save's own rewrite of the port line: anything but written reaches the
+// operator in a warning naming the file, with no answer from the server; a
+// client that finds no service folder only logs it.
+void CasterConfigDialogTest::unwrittenPortLineWarnsTheOperator_data()
+{
+    QTest::addColumn<QString>("setup");  // "port line", "host line" (line 8 not the port line), "no folder"
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("warning");  // %1: the file; empty: no box
+    QTest::newRow("line 8 not the port line: one warning naming the file")
+        << "host line" << false << U("错误") << U("服务配置文件 %1 的第8行不是端口行，文件保持原样。");
+    QTest::newRow("line 8 not the port line, in English")
+        << "host line" << true << "Error"
+        << "Line 8 of the service's configuration file %1 is not the port line; the file was left as it was.";
+    QTest::newRow("written: no warning") << "port line" << false << "" << "";
+    QTest::newRow("no service folder: the log only") << "no folder" << false << "" << "";
+}
+
+void CasterConfigDialogTest::unwrittenPortLineWarnsTheOperator()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, english);
+    QFETCH(QString, title);
+    QFETCH(QString, warning);
+    QTemporaryDir service;
+    const QString config = service.path() + "/MorvathConfig.json";
+    QByteArray before = ServiceFile(2100);
+    if (setup == "host line")
+        before.replace("\t\t\"port\":\t2100,", "\t\t\"host\":\t\"caster\",");
+    QFile file(config);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before);
+    file.close();
+    if (setup != "no folder")
+        m_Sandbox->folders->answer = {true, service.path() + "/", QString()};
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+        QCoreApplication::installTranslator(&translator);
+    }
+    CasterConfigDialog dialog;
+    dialog.show();
+    FillValid(dialog);
+    MessageBoxRecorder boxes;
+
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    if (english)
+        QCoreApplication::removeTranslator(&translator);
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), setup == "port line" ? ServiceFile(2101) : before);
+    if (warning.isEmpty()) {
+        QCOMPARE(boxes.Boxes().size(), 0);
+    } else {
+        QCOMPARE(boxes.Boxes().size(), 1);
+        QCOMPARE(boxes.Boxes()[0].icon, QMessageBox::Warning);
+        QCOMPARE(boxes.Boxes()[0].title, title);
+        QCOMPARE(boxes.Boxes()[0].text, warning.arg(config));
+        QCOMPARE(boxes.Boxes()[0].parent, &dialog);
+    }
+    if (setup == "no folder")
+        QVERIFY2(LogText(*m_Log).contains("[err] Read morvathconf path error.\n"), qPrintable(LogText(*m_Log)));
 }
 
 void CasterConfigDialogTest::loginCountValidator_data()

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QTranslator>
 
 #include <chrono>
 #include <csignal>
@@ -284,6 +285,8 @@ private slots:
     void rewriteKeepsTheFilesIdentity();
     void rewriteKeepsTheNewTextFirst_data();
     void rewriteKeepsTheNewTextFirst();
+    void portLineEndIsWorded_data();
+    void portLineEndIsWorded();
 
 private:
     // Ends whatever real copies a test left recorded in its folder.
@@ -1018,6 +1021,210 @@ void PurgeControlTest::rewriteKeepsTheNewTextFirst()
         QCOMPARE(QFileInfo(kept.captured(1)).absolutePath(), keptIn == "beside" ? folder : state);
         QVERIFY(QFileInfo(kept.captured(1)).fileName().startsWith("MorvathConfig.json."));
     }
+}
+
+namespace {
+
+// A rewrite that ended at step, for the file "/srv/caster/MorvathConfig.json".
+PortLineRewrite Ended(PortLineStep step, QString error = QString())
+{
+    PortLineRewrite rewrite;
+    rewrite.step = step;
+    rewrite.path = "/srv/caster/MorvathConfig.json";
+    rewrite.port = "2101";
+    rewrite.error = std::move(error);
+    return rewrite;
+}
+
+// A rewrite in place of the file behind the link /srv/caster/MorvathConfig.json.
+PortLineRewrite InPlace(KeptRewriteOutcome outcome)
+{
+    PortLineRewrite rewrite = Ended(PortLineStep::Rewritten);
+    rewrite.target = "/data/caster/MorvathConfig.json";
+    rewrite.spareFolder = "/home/op/.local/state/Orvane/client-1";
+    rewrite.result.outcome = outcome;
+    return rewrite;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(PortLineRewrite)
+
+// Every end of a rewrite gets its log line; all but a written port line a
+// warning that names the file, in Chinese and, through the translator, in English.
+void PurgeControlTest::portLineEndIsWorded_data()
+{
+    QTest::addColumn<PortLineRewrite>("rewrite");
+    QTest::addColumn<QString>("log");  // "[err] ..." or "[info] ...", empty: none
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("english");
+    const auto U = [](const char* text) { return QString::fromUtf8(text); };
+    const QString file = "/data/caster/MorvathConfig.json";
+
+    QTest::newRow("written: nothing to say") << InPlace(KeptRewriteOutcome::Written) << "" << "" << "";
+    PortLineRewrite redone = InPlace(KeptRewriteOutcome::Written);
+    redone.result.retries = 2;
+    QTest::newRow("written after a change: an info line, no warning")
+        << redone << "[info] " + file + " had changed since it was read; its port line is made again on its new text"
+        << "" << "";
+    PortLineRewrite replaced = InPlace(KeptRewriteOutcome::Written);
+    replaced.result.retries = 1;
+    replaced.result.replacements = 1;
+    QTest::newRow("written on a file that replaced it: an info line, no warning")
+        << replaced
+        << "[info] " + file + " was replaced by another file while its port line was rewritten; the new file holds the "
+               "port line"
+        << "" << "";
+
+    PortLineRewrite badPort = Ended(PortLineStep::BadPort);
+    badPort.port = "80a";
+    QTest::newRow("port that is no number")
+        << badPort << "[err] Port 80a is not a number from 1 to 65535; /srv/caster/MorvathConfig.json left as it was"
+        << U("端口 80a 不是1到65535之间的整数，服务配置文件 /srv/caster/MorvathConfig.json 的端口行未改写。")
+        << "Port 80a is not a whole number from 1 to 65535; the port line of the service's configuration file "
+           "/srv/caster/MorvathConfig.json was not written.";
+    QTest::newRow("file gone") << Ended(PortLineStep::NoFile)
+                               << "[err] Cannot open /srv/caster/MorvathConfig.json: no such file"
+                               << U("找不到服务配置文件 /srv/caster/MorvathConfig.json，端口行未改写。")
+                               << "The service's configuration file /srv/caster/MorvathConfig.json was not found; its "
+                                  "port line was not written.";
+    QTest::newRow("file unreadable")
+        << Ended(PortLineStep::NotReadable, "Permission denied")
+        << "[err] Cannot read /srv/caster/MorvathConfig.json: Permission denied"
+        << U("无法读取服务配置文件 /srv/caster/MorvathConfig.json（Permission denied），端口行未改写。")
+        << "Cannot read the service's configuration file /srv/caster/MorvathConfig.json (Permission denied); its port "
+           "line was not written.";
+    QTest::newRow("line 8 not the port line")
+        << Ended(PortLineStep::NotPortLine)
+        << "[err] Line 8 of /srv/caster/MorvathConfig.json is not the port line; the file is left as it was"
+        << U("服务配置文件 /srv/caster/MorvathConfig.json 的第8行不是端口行，文件保持原样。")
+        << "Line 8 of the service's configuration file /srv/caster/MorvathConfig.json is not the port line; the file "
+           "was left as it was.";
+
+    PortLineRewrite notOpened = InPlace(KeptRewriteOutcome::NotOpened);
+    notOpened.result.fileError = "Operation not permitted";
+    QTest::newRow("not opened for writing")
+        << notOpened << "[err] Cannot open " + file + " for writing: Operation not permitted; the file is left as it was"
+        << U("无法打开服务配置文件 %1 进行写入（Operation not permitted），文件保持原样。").arg(file)
+        << "Cannot open the service's configuration file " + file
+            + " for writing (Operation not permitted); the file was left as it was.";
+    PortLineRewrite notKept = InPlace(KeptRewriteOutcome::NotKept);
+    notKept.result.besideError = "Permission denied";
+    notKept.result.spareError = "No space left on device";
+    QTest::newRow("no place for the copy")
+        << notKept
+        << "[err] Cannot keep the new text of " + file
+            + " beside it (Permission denied) nor in /home/op/.local/state/Orvane/client-1 (No space left on device); "
+              "the file is left as it was"
+        << U("无法保存服务配置文件 %1 的新内容副本（文件旁：Permission denied；/home/op/.local/state/Orvane/client-1：No "
+             "space left on device），文件保持原样。")
+               .arg(file)
+        << "Cannot keep a copy of the new text of the service's configuration file " + file
+            + " (beside it: Permission denied; in /home/op/.local/state/Orvane/client-1: No space left on device); the "
+              "file was left as it was.";
+    QTest::newRow("port line gone from the changed file")
+        << InPlace(KeptRewriteOutcome::NotRedone)
+        << "[err] " + file
+            + " changed while its port line was rewritten and line 8 is no longer the port line; the file is left as "
+              "it was"
+        << U("改写期间服务配置文件 %1 被改动，第8行已不是端口行，文件保持原样。").arg(file)
+        << "The service's configuration file " + file
+            + " changed while its port line was rewritten and line 8 is no longer the port line; the file was left as "
+              "it was.";
+    PortLineRewrite changing = InPlace(KeptRewriteOutcome::KeptChanging);
+    changing.result.retries = 3;
+    QTest::newRow("changed or replaced at every try")
+        << changing
+        << "[err] " + file
+            + " changed, or was replaced, again at each of 3 tries while its port line was rewritten; the file is left "
+              "as it was"
+        << U("改写期间服务配置文件 %1 在 3 次重试中一再被改动或替换，文件保持原样。").arg(file)
+        << "The service's configuration file " + file
+            + " was changed or replaced again at each of 3 tries while its port line was rewritten; the file was left "
+              "as it was.";
+    PortLineRewrite noSpace = InPlace(KeptRewriteOutcome::NoFreeSpace);
+    noSpace.result.freeBytes = 8192;
+    noSpace.result.neededBytes = 24576;
+    QTest::newRow("too little free space")
+        << noSpace
+        << "[err] Too little free space to rewrite " + file
+            + " in place: 8192 bytes free, 24576 needed for the write and its undo; the file is left as it was"
+        << U("磁盘空间不足，无法安全改写服务配置文件 %1（可用 8192 字节，需要 24576 字节），文件保持原样。").arg(file)
+        << "Too little free space to rewrite the service's configuration file " + file
+            + " safely (8192 bytes free, 24576 needed); the file was left as it was.";
+    // "No room" only for a full disk or quota.
+    const struct
+    {
+        const char* name;
+        int error;
+        bool noRoom;
+    } reservations[] = {{"reservation refused: ENOSPC", ENOSPC, true},
+                        {"reservation refused: EDQUOT", EDQUOT, true},
+                        {"reservation refused: EIO", EIO, false},
+                        {"reservation refused: EBADF", EBADF, false}};
+    for (const auto& refused : reservations) {
+        PortLineRewrite notReserved = InPlace(KeptRewriteOutcome::NotReserved);
+        notReserved.result.reserveErrno = refused.error;
+        notReserved.result.writeError = strerror(refused.error);
+        const QString reason = QString::fromLocal8Bit(strerror(refused.error));
+        QTest::newRow(refused.name)
+            << notReserved
+            << (refused.noRoom ? "[err] No room for the longer text of " + file + ": " + reason
+                                     + "; the file is left as it was"
+                               : "[err] Cannot reserve blocks for the longer text of " + file + ": " + reason
+                                     + "; the file is left as it was")
+            << (refused.noRoom ? U("没有空间容纳服务配置文件 %1 的更长内容（%2），文件保持原样。").arg(file, reason)
+                               : U("无法为服务配置文件 %1 的更长内容预留空间（%2），文件保持原样。").arg(file, reason))
+            << (refused.noRoom ? "No room for the longer text of the service's configuration file " + file + " ("
+                                     + reason + "); the file was left as it was."
+                               : "Cannot reserve space for the longer text of the service's configuration file " + file
+                                     + " (" + reason + "); the file was left as it was.");
+    }
+    PortLineRewrite undone = InPlace(KeptRewriteOutcome::WriteUndone);
+    undone.result.writeError = "No space left on device";
+    QTest::newRow("write undone")
+        << undone << "[err] Writing " + file + " in place failed: No space left on device; its old text is written back"
+        << U("写入服务配置文件 %1 失败（No space left on device），已恢复原内容。").arg(file)
+        << "Writing the service's configuration file " + file
+            + " failed (No space left on device); its old text was written back.";
+    // A path with "%2" in it is taken as it is.
+    PortLineRewrite broken = InPlace(KeptRewriteOutcome::WriteFailed);
+    broken.target = "/data/caster %2/MorvathConfig.json";
+    broken.result.writeError = "No space left on device";
+    broken.result.restoreError = "Input/output error";
+    broken.result.brokenAt = 213;
+    broken.result.brokenLine = 8;
+    broken.result.keptPath = "/data/caster %2/MorvathConfig.json.Ab12Cd";
+    QTest::newRow("write broken off, not undone: where it stopped, where the text is")
+        << broken
+        << "[err] Writing /data/caster %2/MorvathConfig.json in place failed: No space left on device, and its old text "
+           "could not be written back (Input/output error); the write broke off in line 8 (byte 213); its new text is "
+           "kept in /data/caster %2/MorvathConfig.json.Ab12Cd"
+        << U("写入服务配置文件 /data/caster %2/MorvathConfig.json 时在第 8 行（第 213 字节）中断（No space left on "
+             "device），且无法恢复原内容（Input/output error）。完整的新内容保存在 /data/caster "
+             "%2/MorvathConfig.json.Ab12Cd。")
+        << "Writing the service's configuration file /data/caster %2/MorvathConfig.json broke off in line 8, at byte "
+           "213 (No space left on device), and its old text could not be written back (Input/output error). The whole "
+           "new text is kept in /data/caster %2/MorvathConfig.json.Ab12Cd.";
+}
+
+void PurgeControlTest::portLineEndIsWorded()
+{
+    QFETCH(PortLineRewrite, rewrite);
+    QFETCH(QString, log);
+    QFETCH(QString, warning);
+    QFETCH(QString, english);
+    const PortLineReport report = DescribePortLineRewrite(rewrite);
+    QCOMPARE(report.log.isEmpty() ? QString() : QString(report.logError ? "[err] " : "[info] ") + report.log, log);
+    QCOMPARE(report.warning, warning);
+    QCOMPARE(rewrite.Written(), warning.isEmpty());
+
+    QTranslator translator;
+    QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+    QCoreApplication::installTranslator(&translator);
+    const QString translated = DescribePortLineRewrite(rewrite).warning;
+    QCoreApplication::removeTranslator(&translator);
+    QCOMPARE(translated, english);
 }
 
 QTEST_GUILESS_MAIN(PurgeControlTest)
