@@ -1,6 +1,7 @@
 #include "CasterConfigDialog.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -245,21 +246,19 @@ void CasterConfigDialog::SendConfigServiceSignalSlot()
 
     // A client on another machine finds no service folder at every Save: that stays in the log.
     const QString folder = GetMorvathServiceDirectory();
-    PortLineRewrite rewrite;
-    bool rewritten = false;
+    std::optional<PortLineRewrite> rewrite;
     if (folder.isEmpty()) {
         Log_Error("Read morvathconf path error.");
     } else {
         m_ServiceConfigPath = folder + "MorvathConfig.json";
         rewrite = RewriteMorvathConfigPort(m_ServiceConfigPath, QString::number(input.port));
-        rewritten = true;
     }
     Log_Info("%s", m_ServiceConfigPath.toUtf8().constData());
     // The server's answer may never come (the Save restarts the service), so
     // the operator hears of an unwritten port line now; the server's box may
     // open over this one.
-    if (rewritten && !rewrite.Written())
-        QMessageBox::warning(this, tr("错误"), DescribePortLineRewrite(rewrite).warning, QMessageBox::Ok);
+    if (rewrite && !rewrite->Written())
+        QMessageBox::warning(this, tr("错误"), DescribePortLineRewrite(*rewrite).warning, QMessageBox::Ok);
 }
 
 void CasterConfigDialog::CancleBtnClickedSlot()
