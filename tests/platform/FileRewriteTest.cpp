@@ -688,18 +688,18 @@ std::string RewriteOnRamfsInAChild(const std::string& mountPoint)
 {
     int channel[2];
     if (pipe2(channel, O_CLOEXEC) != 0)
-        return std::string("skip: no pipe: ") + strerror(errno);
+        return std::string("no pipe: ") + strerror(errno);
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
     const pid_t child = fork();
     if (child < 0)
-        return std::string("skip: no fork: ") + strerror(errno);
+        return std::string("no fork: ") + strerror(errno);
     if (child == 0) {
         close(channel[0]);
+        // The parent reads whatever arrives; a lost report fails its comparison.
         const auto say = [&](const std::string& text) {
-            if (write(channel[1], text.data(), text.size()) < 0) {
-            }
-            _exit(0);
+            const ssize_t sent = write(channel[1], text.data(), text.size());
+            _exit(sent == static_cast<ssize_t>(text.size()) ? 0 : 1);
         };
         const auto refused = [&](const char* step) { say(std::string("skip: ") + step + ": " + strerror(errno)); };
         const auto writeProc = [](const char* path, const std::string& text) {
@@ -709,9 +709,12 @@ std::string RewriteOnRamfsInAChild(const std::string& mountPoint)
                 close(fd);
             return ok;
         };
+        // EINVAL: the child has more than one thread (a thread sanitizer's own).
         if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            refused("a user and mount namespace");
-        if (!writeProc("/proc/self/setgroups", "deny") || !writeProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
+            refused(errno == EINVAL ? "a user namespace to a process of several threads"
+                                    : "a user and mount namespace");
+        if (!writeProc("/proc/self/setgroups", "deny")
+            || !writeProc("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1")
             || !writeProc("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
             refused("the namespace's id maps");
         if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
