@@ -138,8 +138,8 @@ using RedoChange = std::function<bool(const std::string& current, std::string* c
 // it holds (null: the rewrite is given up). The file system must have free
 // twice the blocks from the first byte that differs to the end (a file system
 // that copies on write needs new blocks for the write and again for its
-// undo) and kRewriteMarginBlocks more; one that counts no blocks at all is
-// taken at its word. A longer text has its blocks reserved first where the
+// undo) and kRewriteMarginBlocks more; one that counts no blocks (ramfs) or
+// cannot say is not checked. A longer text has its blocks reserved first where the
 // file system offers that. The bytes from the first that differs are then
 // written over the file, which is cut to the new length and synced. Where
 // another file has taken the path meanwhile, the change is made again on it,
