@@ -1066,7 +1066,7 @@ void DisplayWidget::SendQueryUserSignalSlot()
 void DisplayWidget::SendStopBaseStationSlot()
 {
     StationInfoMsg::BaseStationInfoRequest request;
-    if (!m_StationPages->CurrentBaseRequest(&request))
+    if (!m_StationPages->PickedBaseRequest(&request))
         return;
     emit StopBaseStationSignal(request);
     emit GetPageOfBaseStationInfoSignal();
@@ -1075,7 +1075,7 @@ void DisplayWidget::SendStopBaseStationSlot()
 void DisplayWidget::SendRemoveBaseStationSlot()
 {
     StationInfoMsg::BaseStationInfoRequest request;
-    if (!m_StationPages->CurrentBaseRequest(&request))
+    if (!m_StationPages->PickedBaseRequest(&request))
         return;
     emit RemoveBaseStationSignal(request);
     emit GetPageOfBaseStationInfoSignal();
@@ -1102,7 +1102,7 @@ void DisplayWidget::SendAddToBlacklistSlot()
 void DisplayWidget::SendStopRoverStationSlot()
 {
     StationInfoMsg::RoverStationInfoRequest request;
-    if (m_StationPages->CurrentRoverRequest(&request))
+    if (m_StationPages->PickedRoverRequest(&request))
         emit StopRoverStationSignal(request);
 }
 

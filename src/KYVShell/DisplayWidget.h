@@ -87,9 +87,9 @@ public:
     // the row count).
     bool FindRowByColumnValue(QStandardItemModel* model, int column, int value, int* row);
     // Empty the value column of a detail panel and let go of its station: the fills no
-    // longer write it until a row is clicked again. The table's selection goes too, so
-    // that no row looks shown beside the empty panel and no context action acts on a
-    // row picked before.
+    // longer write it until a row is clicked again. The table's selection and current
+    // index go too, so that no row looks shown beside the empty panel and no stop or
+    // removal acts on a row picked before.
     void ClearBaseStationDetail();
     void ClearRoverStationDetail();
 
@@ -159,6 +159,8 @@ public slots:
     void RoverActionSetingSlot(bool flag);
     void QueryActionSetingSlot(bool flag);
     void SendQueryUserSignalSlot();
+    // Stop and remove act on the picked base or rover row only (tool bar, station menu and
+    // context menus alike); without one they send nothing.
     void SendStopBaseStationSlot();
     void SendRemoveBaseStationSlot();
     void SendAddToWhitelistSlot();

@@ -167,6 +167,23 @@ bool TakeQueued(OnlineNameQueue& queue, const std::string& name)
     return queue.Size() > 0 && queue.TakeFirst(QString::fromStdString(name));
 }
 
+// The station id in the row the operator picked, empty when no row is picked.
+QString PickedStationId(const PagedTable& table, int idColumn)
+{
+    const int row = PickedRow(*table.View());
+    const QStandardItem* cell = row >= 0 ? table.Model()->item(row, idColumn) : nullptr;
+    return cell ? cell->text() : QString();
+}
+
+// A fill rewrites the rows in place, so the picked row may now hold another station, or
+// none. The pick then goes, current index included: stop and remove act on a picked row
+// only, and that row must still show the station the operator picked.
+void KeepPickOnItsStation(const PagedTable& table, int idColumn, const QString& pickedBefore)
+{
+    if (pickedBefore.isEmpty() || PickedStationId(table, idColumn) != pickedBefore)
+        ClearSelection(table.View());
+}
+
 } // namespace
 
 BaseRoverPages::BaseRoverPages() = default;
@@ -360,7 +377,9 @@ QVector<BaseRoverPages::OnlineStation> BaseRoverPages::FillBase(const StationInf
                                                                 int sessionId)
 {
     // The answer is read during this call only.
+    const QString picked = PickedStationId(*m_BaseTable, BASE_COL_ID);
     const int first = m_BaseTable->Fill(sessionId, BaseStationRows(answer), answer.total_count());
+    KeepPickOnItsStation(*m_BaseTable, BASE_COL_ID, picked);
     QVector<int> ids;
     QVector<OnlineStation> online;
     for (int i = 0; i < answer.base_station_info_size(); ++i) {
@@ -378,7 +397,9 @@ QVector<BaseRoverPages::OnlineStation> BaseRoverPages::FillBase(const StationInf
 QVector<BaseRoverPages::OnlineStation> BaseRoverPages::FillRover(
     const StationInfoMsg::RoverStationInfoResponse& answer, int sessionId)
 {
+    const QString picked = PickedStationId(*m_RoverTable, ROVER_COL_ID);
     const int first = m_RoverTable->Fill(sessionId, RoverStationRows(answer), answer.total_count());
+    KeepPickOnItsStation(*m_RoverTable, ROVER_COL_ID, picked);
     QVector<int> ids;
     QVector<OnlineStation> online;
     for (int i = 0; i < answer.rover_station_info_size(); ++i) {
@@ -403,21 +424,21 @@ bool BaseRoverPages::SelectedBaseName(QWidget* parent, std::string& name) const
     return true;
 }
 
-bool BaseRoverPages::CurrentBaseRequest(StationInfoMsg::BaseStationInfoRequest* request) const
+bool BaseRoverPages::PickedBaseRequest(StationInfoMsg::BaseStationInfoRequest* request) const
 {
-    const QModelIndex current = m_BaseTable->View()->currentIndex();
-    if (!current.isValid())
+    const int row = PickedRow(*m_BaseTable->View());
+    if (row < 0)
         return false;
-    *request = BaseStationRowRequest(*m_BaseTable->Model(), current.row());
+    *request = BaseStationRowRequest(*m_BaseTable->Model(), row);
     return true;
 }
 
-bool BaseRoverPages::CurrentRoverRequest(StationInfoMsg::RoverStationInfoRequest* request) const
+bool BaseRoverPages::PickedRoverRequest(StationInfoMsg::RoverStationInfoRequest* request) const
 {
-    const QModelIndex current = m_RoverTable->View()->currentIndex();
-    if (!current.isValid())
+    const int row = PickedRow(*m_RoverTable->View());
+    if (row < 0)
         return false;
-    *request = RoverStationRowRequest(*m_RoverTable->Model(), current.row());
+    *request = RoverStationRowRequest(*m_RoverTable->Model(), row);
     return true;
 }
 

@@ -79,17 +79,19 @@ public:
     void QueueOnlineName(int stationType, const QString& name);
     int QueuedNameCount(int stationType) const;
 
-    // Write one page of the answer and keep the detail panel on its station. Returned: the
-    // queued stations the answer carries, which leave the queue; a rover without a position
-    // yet stays queued.
+    // Write one page of the answer and keep the detail panel on its station; a picked row
+    // that no longer holds the station it held is no longer picked. Returned: the queued
+    // stations the answer carries, which leave the queue; a rover without a position yet
+    // stays queued.
     QVector<OnlineStation> FillBase(const StationInfoMsg::BaseStationInfoResponse& answer, int sessionId);
     QVector<OnlineStation> FillRover(const StationInfoMsg::RoverStationInfoResponse& answer, int sessionId);
 
     // The mount point of the one selected base row; false (after the page's box) otherwise.
     bool SelectedBaseName(QWidget* parent, std::string& name) const;
-    // The requests for the current base or rover row; false when there is none.
-    bool CurrentBaseRequest(StationInfoMsg::BaseStationInfoRequest* request) const;
-    bool CurrentRoverRequest(StationInfoMsg::RoverStationInfoRequest* request) const;
+    // The requests for the picked (selected, shown) base or rover row; false when none is
+    // picked. The current index alone is no pick: the operator sees no row highlighted.
+    bool PickedBaseRequest(StationInfoMsg::BaseStationInfoRequest* request) const;
+    bool PickedRoverRequest(StationInfoMsg::RoverStationInfoRequest* request) const;
 
     // A press on the base table: on a cell the five entries show, and for a super user the
     // list and stop entries follow the row's online state; elsewhere the selection goes and

@@ -29,8 +29,19 @@ int SelectedRow(QWidget* parent, const QTableView& view, const SelectionCheck& c
     return -1;
 }
 
+int PickedRow(const QTableView& view)
+{
+    if (view.selectionModel() == nullptr || view.model() == nullptr)
+        return -1;
+    // A selected row counts one index per column.
+    const SelectionCheck quiet = {view.model()->columnCount(), QMessageBox::NoIcon, nullptr, nullptr, nullptr,
+                                  QMessageBox::NoButton};
+    const int row = SelectedRow(nullptr, view, quiet);
+    return row >= 0 && !view.isRowHidden(row) ? row : -1;
+}
+
 void ClearSelection(QTableView* view)
 {
     if (QItemSelectionModel* selection = view->selectionModel())
-        selection->clearSelection();
+        selection->clear();
 }

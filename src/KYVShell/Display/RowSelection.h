@@ -29,5 +29,10 @@ SelectionFault SelectionFaultOf(int selectedIndexes, int limit);
 // The row of the first selected index, or -1 once the fault's box (if any) is answered.
 int SelectedRow(QWidget* parent, const QTableView& view, const SelectionCheck& check);
 
-// Clears the selection of a view that has a selection model (a press beside the rows).
+// The one selected row that shows, or -1: none, more than one, or a hidden row. No box.
+int PickedRow(const QTableView& view);
+
+// Clears the selection of a view that has a selection model, and its current index with
+// it: no row looks picked, and nothing that reads the current index finds a row picked
+// before.
 void ClearSelection(QTableView* view);

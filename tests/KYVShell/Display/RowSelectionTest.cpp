@@ -18,6 +18,8 @@ private slots:
     void faultOfCount();
     void selectedRow_data();
     void selectedRow();
+    void pickedRow_data();
+    void pickedRow();
 };
 
 Q_DECLARE_METATYPE(SelectionFault)
@@ -69,6 +71,46 @@ void RowSelectionTest::selectedRow()
         view.selectRow(row);
     const SelectionCheck quiet = {limit, QMessageBox::NoIcon, nullptr, nullptr, nullptr, QMessageBox::NoButton};
     QCOMPARE(SelectedRow(nullptr, view, quiet), expected);
+}
+
+void RowSelectionTest::pickedRow_data()
+{
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<int>("current");  // -1: none set
+    QTest::addColumn<int>("hidden");   // -1: every row shows
+    QTest::addColumn<int>("expected");
+    QTest::newRow("nothing selected") << QList<int>() << -1 << -1 << -1;
+    QTest::newRow("a current index alone is no pick") << QList<int>() << 2 << -1 << -1;
+    QTest::newRow("one row") << QList<int>{2} << 2 << -1 << 2;
+    QTest::newRow("one row, the current index elsewhere") << QList<int>{2} << 1 << -1 << 2;
+    QTest::newRow("two rows") << QList<int>{1, 2} << 2 << -1 << -1;
+    QTest::newRow("a hidden row") << QList<int>{2} << 2 << 2 << -1;
+}
+
+// The row stop and remove act on: one selected row that shows, whatever the current index.
+// ClearSelection then leaves neither a pick nor a current index.
+void RowSelectionTest::pickedRow()
+{
+    QFETCH(QList<int>, rows);
+    QFETCH(int, current);
+    QFETCH(int, hidden);
+    QFETCH(int, expected);
+    QStandardItemModel model(4, 3);
+    QTableView view;
+    view.setModel(&model);
+    view.setSelectionMode(QAbstractItemView::MultiSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (current >= 0)
+        view.selectionModel()->setCurrentIndex(model.index(current, 0), QItemSelectionModel::NoUpdate);
+    for (int row : rows)
+        view.selectionModel()->select(model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (hidden >= 0)
+        view.setRowHidden(hidden, true);
+    QCOMPARE(PickedRow(view), expected);
+    ClearSelection(&view);
+    QCOMPARE(PickedRow(view), -1);
+    QVERIFY(!view.selectionModel()->hasSelection());
+    QVERIFY(!view.currentIndex().isValid());
 }
 
 QTEST_MAIN(RowSelectionTest)
