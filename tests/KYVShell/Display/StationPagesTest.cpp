@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QToolButton>
 #include <QTranslator>
 
 #include <memory>
@@ -99,6 +100,39 @@ QAction* MenuEntry(QTableView* view, const char* text)
     return nullptr;
 }
 
+// The pages a pick and its stop are tried on: the table, its search field and query
+// button, the tool bar's stop button, the context menu's stop entry and the stop's kind.
+struct StationPage
+{
+    const char* table;
+    const char* searchEdit;
+    const char* queryButton;
+    const char* toolBarStop;
+    const char* contextStop;
+    int stopKind;
+};
+const StationPage kBasePage = {"BaseTableView", "BaseMountPointEdit", "BaseQueryBtn", "StopBaseStationBtn",
+                               "停止基站", 7};
+const StationPage kRoverPage = {"RoverTableView", "RoverMountPointEdit", "RoverQueryBtn", "StopMoveStationBtn",
+                                "停止移动站", 9};
+
+// The peer keeps the rows whose mount point holds the request's mount-point text, as a
+// server filters.
+void FilterByMountPoint(TestPeer& peer)
+{
+    using google::protobuf::Message;
+    peer.SetPageFilter(4, [](const Message& request, const Message& row) {
+        return static_cast<const StationInfoMsg::BaseStationInfo&>(row).access_point().find(
+                   static_cast<const StationInfoMsg::PageOfBaseStationInfoRequest&>(request).base_name())
+            != std::string::npos;
+    });
+    peer.SetPageFilter(6, [](const Message& request, const Message& row) {
+        return static_cast<const StationInfoMsg::RoverStationInfo&>(row).access_point().find(
+                   static_cast<const StationInfoMsg::PageOfRoverStationInfoRequest&>(request).base_name())
+            != std::string::npos;
+    });
+}
+
 } // namespace
 
 class StationPagesTest : public QObject
@@ -126,6 +160,10 @@ private slots:
     void userDeleteTakesTypeFromSelector();
     void detailPanelsEmptiedAndLetGo_data();
     void detailPanelsEmptiedAndLetGo();
+    void stopAndRemoveSendNothingAfterAnEvent_data();
+    void stopAndRemoveSendNothingAfterAnEvent();
+    void stopActsOnTheStationStillPicked_data();
+    void stopActsOnTheStationStillPicked();
     void userDeleteAsksBeforeSending_data();
     void userDeleteAsksBeforeSending();
 
@@ -148,7 +186,20 @@ private:
     bool HasUserQuery(int start) const;
     void SelectRow(const char* view, int row);
     void QueryUsers(int typeIndex, const QString& account);
-    void Click(const char* view, int row);
+    void Click(const char* view, int row, Qt::MouseButton button = Qt::LeftButton,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Heartbeats for the watchdog, started before the window for the relogin event.
+    void PrepareEvent(const QString& event);
+    // One of the events that empty the detail panels: "logout" (left logged out),
+    // "login", "relogin" or "offline <mount point>" (the server's notice 2000).
+    void FireEvent(const QString& event, const std::vector<StationInfoMsg::BaseStationInfo>& bases);
+    void LogInAgain();
+    // A user query, waited for at the peer: the connection keeps the order of the
+    // requests, so the peer then holds whatever was sent before it.
+    void Fence();
+    // The stations named by the stop and remove requests the peer holds.
+    QStringList Sent(int kind) const;
+    void ShowPage(const StationPage& page);
     // The value column of a detail panel.
     QStringList Values(const char* view) const
     {
@@ -219,7 +270,7 @@ void StationPagesTest::QueryUsers(int typeIndex, const QString& account)
 }
 
 // A click on the row's first shown cell, on the page shown for it.
-void StationPagesTest::Click(const char* view, int row)
+void StationPagesTest::Click(const char* view, int row, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
     QTableView* table = View(view);
     QVERIFY(table->isVisible());
@@ -228,8 +279,88 @@ void StationPagesTest::Click(const char* view, int row)
         ++column;
     const QRect cell = table->visualRect(table->model()->index(row, column));
     QVERIFY(cell.isValid());
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseClick(table->viewport(), button, modifiers, cell.center());
     QCOMPARE(table->currentIndex().row(), row);
+}
+
+void StationPagesTest::PrepareEvent(const QString& event)
+{
+    if (event != "relogin")
+        return;
+    // Heartbeats keep the login until the test stops them.
+    KYVShellTimings timings = OrvaneTest::ShortTimings();
+    timings.heartbeatSilenceMs = 1500;
+    KYVShell::SetTimings(timings);
+    m_Peer->StartStatusNotices(50);
+}
+
+void StationPagesTest::FireEvent(const QString& event, const std::vector<StationInfoMsg::BaseStationInfo>& bases)
+{
+    const int logins = OrvaneTest::LogCount(m_Window, "超级用户登录成功!");
+    auto loggedInAgain = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogCount(m_Window, "超级用户登录成功!") > logins, OrvaneTest::kWaitMs);
+    };
+    if (event == "logout") {
+        const int logouts = OrvaneTest::LogCount(m_Window, "admin退出登录成功!");
+        emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
+        QCOMPARE(OrvaneTest::LogCount(m_Window, "admin退出登录成功!"), logouts + 1);
+    } else if (event == "login") {
+        emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
+        loggedInAgain();
+    } else if (event == "relogin") {
+        m_Peer->StopStatusNotices();
+        loggedInAgain();
+        m_Peer->StartStatusNotices(50);
+    } else {
+        const QString name = event.section(' ', 1);
+        StationInfoMsg::BaseStationInfoResponse notice;
+        for (const StationInfoMsg::BaseStationInfo& base : bases) {
+            if (QString::fromStdString(base.access_point()) == name)
+                *notice.add_base_station_info() = base;
+        }
+        QCOMPARE(notice.base_station_info_size(), 1);
+        QVERIFY(m_Peer->PushNotice(2000, notice));
+        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogText(m_Window).contains(name + U(" 自动下线")), OrvaneTest::kWaitMs);
+    }
+}
+
+void StationPagesTest::LogInAgain()
+{
+    const int logins = OrvaneTest::LogCount(m_Window, "超级用户登录成功!");
+    emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
+    QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogCount(m_Window, "超级用户登录成功!") > logins, OrvaneTest::kWaitMs);
+}
+
+void StationPagesTest::Fence()
+{
+    const int before = OrvaneTest::CountKind(*m_Peer, 15);
+    m_Display->SendQueryUserSignalSlot();
+    QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::CountKind(*m_Peer, 15) > before, OrvaneTest::kWaitMs);
+}
+
+QStringList StationPagesTest::Sent(int kind) const
+{
+    QStringList names;
+    for (const PeerFrame& frame : OrvaneTest::FramesOfKind(*m_Peer, kind)) {
+        if (kind == 9) {
+            const auto request = Parse<StationInfoMsg::RoverStationInfoRequest>(frame);
+            for (const StationInfoMsg::RoverStationInfo& rover : request.rover_station_info())
+                names << QString::fromStdString(rover.rover_station_name());
+        } else {
+            const auto request = Parse<StationInfoMsg::BaseStationInfoRequest>(frame);
+            for (const StationInfoMsg::BaseStationInfo& base : request.base_station_info())
+                names << QString::fromStdString(base.access_point());
+        }
+    }
+    return names;
+}
+
+void StationPagesTest::ShowPage(const StationPage& page)
+{
+    if (&page == &kRoverPage)
+        m_Display->MoveStationBtnClickedSlot();
+    else
+        m_Display->BaseStationBtnClickedSlot();
 }
 
 void StationPagesTest::basePageFillsAndPages()
@@ -357,7 +488,7 @@ void StationPagesTest::baseCommandsReachThePeer()
     StartWindow();
     QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), U("站点2"), OrvaneTest::kWaitMs);
 
-    // Without a current row nothing is sent.
+    // Without a selected row nothing is sent.
     m_Peer->ClearFrames();
     QVERIFY(QMetaObject::invokeMethod(m_Display, slot.toLatin1().constData()));
     SelectRow("BaseTableView", 1);
@@ -661,13 +792,7 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo()
         m_Peer->SetPageFixture(6, rovers);
     };
     serve(2101);
-    if (event == "relogin") {
-        // Heartbeats keep the login until the test stops them.
-        KYVShellTimings timings = OrvaneTest::ShortTimings();
-        timings.heartbeatSilenceMs = 1500;
-        KYVShell::SetTimings(timings);
-        m_Peer->StartStatusNotices(50);
-    }
+    PrepareEvent(event);
     StartWindow();
     QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 0), QString("r2"), OrvaneTest::kWaitMs);
@@ -683,36 +808,16 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo()
     QCOMPARE(Cell("RoverDetailTable", 0, 1), QString("JD02"));
 
     MessageBoxRecorder boxes;
-    const int logins = OrvaneTest::LogCount(m_Window, "超级用户登录成功!");
-    auto loggedInAgain = [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogCount(m_Window, "超级用户登录成功!") > logins, OrvaneTest::kWaitMs);
-    };
-    if (event == "logout") {
-        emit m_Window->findChild<LoginOutDialog*>()->LoginOutSignal();
-        QCOMPARE(OrvaneTest::LogCount(m_Window, "admin退出登录成功!"), 1);
-    } else if (event == "login") {
-        emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
-        loggedInAgain();
-    } else if (event == "relogin") {
-        m_Peer->StopStatusNotices();
-        loggedInAgain();
-        m_Peer->StartStatusNotices(50);
-    } else {
-        const QString name = event.section(' ', 1);
-        StationInfoMsg::BaseStationInfoResponse notice;
-        *notice.add_base_station_info() = bases[name == "JD01" ? 0 : 1];
-        QVERIFY(m_Peer->PushNotice(2000, notice));
-        QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::LogText(m_Window).contains(name + U(" 自动下线")), OrvaneTest::kWaitMs);
-    }
+    FireEvent(event, bases);
+    if (QTest::currentTestFailed())
+        return;
     // No row is left highlighted beside its empty panel.
     QCOMPARE(Values("BaseDetailTable"), QStringList(QVector<QString>(9).toList()));
     QCOMPARE(Values("RoverDetailTable"), QStringList(QVector<QString>(15).toList()));
     QCOMPARE(View("BaseTableView")->selectionModel()->selectedIndexes().size(), 0);
     QCOMPARE(View("RoverTableView")->selectionModel()->selectedIndexes().size(), 0);
-    if (event == "logout") {
-        emit m_Window->findChild<MenuToolBarWidget*>()->RemoteLoginSignal();
-        loggedInAgain();
-    }
+    if (event == "logout")
+        LogInAgain();
 
     // The stations are on the page again, with new values: the panels stay empty.
     serve(2103);
@@ -729,6 +834,184 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo()
     m_Display->BaseStationBtnClickedSlot();
     Click("BaseTableView", 1);
     QCOMPARE(Cell("BaseDetailTable", 8, 1), QString("2103"));
+}
+
+void StationPagesTest::stopAndRemoveSendNothingAfterAnEvent_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("a base station went offline by itself (notice 2000)") << "offline JD02";
+    QTest::newRow("a login") << "login";
+    QTest::newRow("the watchdog's relogin") << "relogin";
+    QTest::newRow("a logout, then a login") << "logout";
+}
+
+// A station picked on each page, then an event that empties the panels: no row shows
+// picked, and none of the stop and remove actions sends anything, whatever the current
+// index held. A new pick then sends again.
+void StationPagesTest::stopAndRemoveSendNothingAfterAnEvent()
+{
+    QFETCH(QString, event);
+    const std::vector<StationInfoMsg::BaseStationInfo> bases = {Base(1, "JD01"), Base(2, "JD02")};
+    m_Peer->SetPageFixture(4, bases);
+    m_Peer->SetPageFixture(6, std::vector<StationInfoMsg::RoverStationInfo>{Rover(5, "r1", "JD01"),
+                                                                           Rover(6, "r2", "JD02")});
+    PrepareEvent(event);
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 0), QString("r2"), OrvaneTest::kWaitMs);
+    Click("BaseTableView", 1);
+    m_Display->MoveStationBtnClickedSlot();
+    Click("RoverTableView", 1);
+
+    MessageBoxRecorder boxes;
+    FireEvent(event, bases);
+    if (QTest::currentTestFailed())
+        return;
+    for (const char* table : {"BaseTableView", "RoverTableView"}) {
+        QVERIFY2(!View(table)->selectionModel()->hasSelection(), table);
+        QVERIFY2(!View(table)->currentIndex().isValid(), table);
+    }
+    if (event == "logout")
+        LogInAgain();
+    // The stations are back in the rows that were picked.
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 0), QString("r2"), OrvaneTest::kWaitMs);
+
+    auto* menu = m_Window->findChild<MenuToolBarWidget*>();
+    auto menuEntry = [menu](const char* text) -> QAction* {
+        for (QAction* action : menu->findChildren<QAction*>()) {
+            if (action->text() == U(text))
+                return action;
+        }
+        return nullptr;
+    };
+    struct Action
+    {
+        const char* name;
+        QAction* action;  // or the tool bar's button
+        QToolButton* button;
+    };
+    const Action actions[] = {
+        {"tool bar: stop base", nullptr, menu->findChild<QToolButton*>("StopBaseStationBtn")},
+        {"tool bar: stop rover", nullptr, menu->findChild<QToolButton*>("StopMoveStationBtn")},
+        {"station menu: stop base", menuEntry("停止基站"), nullptr},
+        {"station menu: stop rover", menuEntry("停止移动站"), nullptr},
+        {"base context menu: stop", MenuEntry(View("BaseTableView"), "停止基站"), nullptr},
+        {"base context menu: remove", MenuEntry(View("BaseTableView"), "删除基站"), nullptr},
+        {"rover context menu: stop", MenuEntry(View("RoverTableView"), "停止移动站"), nullptr},
+    };
+    QStringList sent;
+    for (const Action& entry : actions) {
+        // An action that is off would send nothing anyway: each must be live.
+        QVERIFY2(entry.action ? entry.action->isEnabled() : entry.button && entry.button->isEnabled(), entry.name);
+        m_Peer->ClearFrames();
+        if (entry.action)
+            entry.action->trigger();
+        else
+            entry.button->click();
+        Fence();
+        for (int kind : {7, 8, 9}) {
+            if (!Sent(kind).isEmpty())
+                sent << QString("%1 sent kind %2 for %3").arg(entry.name).arg(kind).arg(Sent(kind).join(", "));
+        }
+    }
+    QVERIFY2(sent.isEmpty(), qPrintable(sent.join("; ")));
+
+    // A new pick: the tool bar's stops reach the stations picked.
+    m_Peer->ClearFrames();
+    Click("RoverTableView", 1);
+    m_Display->BaseStationBtnClickedSlot();
+    Click("BaseTableView", 1);
+    actions[0].button->click();
+    actions[1].button->click();
+    Fence();
+    QCOMPARE(Sent(7), QStringList{"JD02"});
+    QCOMPARE(Sent(9), QStringList{"r2"});
+}
+
+void StationPagesTest::stopActsOnTheStationStillPicked_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("sent");  // the station the stop reaches, empty: none
+    for (const char* page : {"base", "rover"}) {
+        const QByteArray name(page);
+        QTest::newRow(name + ": a filter puts another station in the picked row") << page << "filter" << "";
+        QTest::newRow(name + ": a Ctrl click takes the highlight off") << page << "ctrl click" << "";
+        QTest::newRow(name + ": refreshes keep the picked station in its row") << page << "refresh"
+                                                                               << (name == "base" ? "SHPD02" : "r2");
+        QTest::newRow(name + ": a right press picks a row the panel does not show, then a refresh")
+            << page << "right press" << (name == "base" ? "SHPD02" : "r2");
+    }
+}
+
+// A pick, a step that may move it, then the stop of the tool bar (the context menu's
+// after a right press, as the operator reaches it).
+void StationPagesTest::stopActsOnTheStationStillPicked()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, step);
+    QFETCH(QString, sent);
+    const StationPage& on = page == "base" ? kBasePage : kRoverPage;
+    std::vector<StationInfoMsg::BaseStationInfo> bases = {Base(1, "SHJD01"), Base(2, "SHPD02")};
+    std::vector<StationInfoMsg::RoverStationInfo> rovers = {Rover(5, "r1", "SHJD01"), Rover(6, "r2", "SHPD02")};
+    const QStringList names = page == "base" ? QStringList{"SHJD01", "SHPD02"} : QStringList{"r1", "r2"};
+    auto serve = [&](int port) {
+        for (auto& base : bases)
+            base.set_port(port);
+        for (auto& rover : rovers)
+            rover.set_port(port);
+        m_Peer->SetPageFixture(4, bases);
+        m_Peer->SetPageFixture(6, rovers);
+    };
+    serve(2101);
+    FilterByMountPoint(*m_Peer);
+    StartWindow();
+    const int portColumn = page == "base" ? 13 : 18;
+    auto refreshed = [&](int port) {
+        serve(port);
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(on.table, 1, portColumn), QString::number(port), OrvaneTest::kWaitMs);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(on.table, 1, 0), names[1], OrvaneTest::kWaitMs);
+    ShowPage(on);
+    auto* stop = m_Window->findChild<MenuToolBarWidget*>()->findChild<QToolButton*>(on.toolBarStop);
+    QAction* contextStop = MenuEntry(View(on.table), on.contextStop);
+
+    if (step == "filter") {
+        Click(on.table, 0);
+        m_Window->findChild<QLineEdit*>(on.searchEdit)->setText("PD");
+        Button(on.queryButton)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(Cell(on.table, 0, 0), names[1], OrvaneTest::kWaitMs);
+    } else if (step == "ctrl click") {
+        Click(on.table, 0);
+        Click(on.table, 0, Qt::LeftButton, Qt::ControlModifier);
+        QVERIFY(!View(on.table)->selectionModel()->hasSelection());
+    } else if (step == "refresh") {
+        Click(on.table, 1);
+        refreshed(2102);
+        refreshed(2103);
+    } else {
+        Click(on.table, 0);
+        Click(on.table, 1, Qt::RightButton);
+        refreshed(2102);
+    }
+    m_Peer->ClearFrames();
+    if (step == "right press") {
+        QVERIFY(contextStop->isEnabled());
+        contextStop->trigger();
+    } else {
+        stop->click();
+    }
+    Fence();
+    QCOMPARE(Sent(on.stopKind), sent.isEmpty() ? QStringList() : QStringList{sent});
+    if (!sent.isEmpty())
+        return;
+
+    // A new pick of the row, then stop: sent.
+    Click(on.table, 0);
+    stop->click();
+    Fence();
+    QCOMPARE(Sent(on.stopKind), QStringList{step == "filter" ? names[1] : names[0]});
 }
 
 void StationPagesTest::userDeleteAsksBeforeSending_data()
