@@ -126,8 +126,12 @@ trap cleanup EXIT
 
 if [ -x "$BIN/orvane_testpeer" ]; then
   PEER_LOG="$RUN_DIR/testpeer.log"
+  # Emptied here, before the peer starts: the peer's own redirection empties it
+  # only once that job runs, and the wait below could meanwhile find the last
+  # run's "listening on" line.
+  : > "$PEER_LOG"
   # A heartbeat every second keeps the client from logging in again.
-  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 --status-every 1000 --sample > "$PEER_LOG" 2>&1 &
+  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 --status-every 1000 --sample >> "$PEER_LOG" 2>&1 &
   PEER_PID=$!
   # The client starts only once the peer says it listens: without it the
   # client would log in to nothing.
