@@ -20,11 +20,17 @@ PACKAGES=(
   binutils time procps
 )
 
+# One query for all: a name dpkg does not know at all makes dpkg-query complain
+# and fail, but it still lists the others, one "name status" line each (a name
+# of several architectures on several lines; installed when one of them is).
+listing=$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+declare -A installed=()
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+done <<<"$listing"
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  if [ -z "${installed[$p]:-}" ]; then missing+=("$p"); fi
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
