@@ -112,14 +112,27 @@ size_t Utf8Length(const unsigned char* in, bool* partial)
     return length;
 }
 
-// Copies text with what a terminal could act on written visibly (line feed
-// "\n", carriage return "\r", the other C0 controls, DEL, the C1 controls
-// U+0080 to U+009F and every byte that is not part of well-formed UTF-8 as
-// "\xNN", byte by byte), so a text from outside can neither forge lines of the
-// file nor reach a terminal that follows it. What does not fit into size - 1
-// bytes is cut before a whole escape or a whole character. When the text
-// itself was cut (by the formatting), a character it ends in the middle of is
-// that cut's doing and left out; otherwise its bytes are escaped.
+// Whether the well-formed 3-byte character at in is one that readers act on
+// rather than show: the line and paragraph separators U+2028 and U+2029 (some
+// break lines there), the bidirectional embeddings and overrides U+202A to
+// U+202E and the isolates U+2066 to U+2069 (they reverse what follows).
+bool IsSeparatorOrBidiControl(const unsigned char* in)
+{
+    if (in[0] != 0xE2)
+        return false;
+    return (in[1] == 0x80 && in[2] >= 0xA8 && in[2] <= 0xAE) || (in[1] == 0x81 && in[2] >= 0xA6 && in[2] <= 0xA9);
+}
+
+// Copies text with what a terminal or reader could act on written visibly (line
+// feed "\n", carriage return "\r", the other C0 controls, DEL, the C1 controls
+// U+0080 to U+009F, the separators and bidirectional controls above and every
+// byte that is not part of well-formed UTF-8 as "\xNN", byte by byte), so a
+// text from outside can neither forge lines of the file, nor reach a terminal
+// that follows it, nor turn a line around for the one who reads it. What does
+// not fit into size - 1 bytes is cut before a whole escape or a whole
+// character. When the text itself was cut (by the formatting), a character it
+// ends in the middle of is that cut's doing and left out; otherwise its bytes
+// are escaped.
 void EscapeControls(const char* text, bool textWasCut, char* out, size_t size)
 {
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text);
@@ -137,8 +150,10 @@ void EscapeControls(const char* text, bool textWasCut, char* out, size_t size)
             memcpy(escape, "\\n", 2);
         } else if (*in == '\r') {
             memcpy(escape, "\\r", 2);
-        } else if (whole == 0 || (whole == 2 && *in == 0xC2 && in[1] < 0xA0)) {
-            // A C1 control's second byte, alone, is escaped in its own turn.
+        } else if (whole == 0 || (whole == 2 && *in == 0xC2 && in[1] < 0xA0)
+                   || (whole == 3 && IsSeparatorOrBidiControl(in))) {
+            // Only the lead byte here: the bytes after it, alone, are escaped in
+            // their own turns.
             length = static_cast<size_t>(snprintf(escape, sizeof escape, "\\x%02X", *in));
         } else {
             piece = reinterpret_cast<const char*>(in);

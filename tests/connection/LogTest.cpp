@@ -213,6 +213,17 @@ TEST_F(LogFileTest, ControlCharactersAreEscapedAndTheCutKeepsWholePieces)
          "\\xC0\\xAF\\xE0\\x80\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80\\xFE"},
         {"just past the C1 range, and the last characters", "\xc2\xa0\xc2\xa9\xed\x9f\xbf\xf4\x8f\xbf\xbf",
          "\xc2\xa0\xc2\xa9\xed\x9f\xbf\xf4\x8f\xbf\xbf"},
+        {"4-byte overlong forms", "\xf0\x80\x80\xaf\xf0\x8f\xbf\xbf", "\\xF0\\x80\\x80\\xAF\\xF0\\x8F\\xBF\\xBF"},
+        {"the first 4-byte character", "\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},
+        {"the line and paragraph separators", "A\xe2\x80\xa8" "B\xe2\x80\xa9" "C",
+         "A\\xE2\\x80\\xA8B\\xE2\\x80\\xA9C"},
+        {"the bidirectional embeddings and overrides",
+         "\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x80\xae" "ab",
+         "\\xE2\\x80\\xAA\\xE2\\x80\\xAB\\xE2\\x80\\xAC\\xE2\\x80\\xAD\\xE2\\x80\\xAEab"},
+        {"the bidirectional isolates", "\xe2\x81\xa6\xe2\x81\xa7\xe2\x81\xa8\xe2\x81\xa9" "ab",
+         "\\xE2\\x81\\xA6\\xE2\\x81\\xA7\\xE2\\x81\\xA8\\xE2\\x81\\xA9ab"},
+        {"the characters beside them", "\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa",
+         "\xe2\x80\xa7\xe2\x80\xaf\xe2\x81\xa5\xe2\x81\xaa"},
         {"an escaped byte that does not fit", a1021 + "\x9b", a1021},
         {"an escape that just fits", a1021 + "\n" + "tail", a1021 + "\\n"},
         {"an escape that does not fit", a1021 + "\x1b" + "tail", a1021},
@@ -241,7 +252,10 @@ TEST_F(LogFileTest, TheStandardErrorFormIsEscapedAlike)
     ASSERT_EQ(Log_Init(prefix.c_str()), -1);
     testing::internal::CaptureStderr();
     Log_Warn("%s", "A\xc2\x9b" "2J\x9b\xe5\x9f");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "09:30:00.007:[warn] A\\xC2\\x9B2J\\x9B\\xE5\\x9F\n");
+    Log_Warn("%s", "B\xe2\x80\xa8" "C\xe2\x80\xae" "D\xe2\x81\xa9");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "09:30:00.007:[warn] A\\xC2\\x9B2J\\x9B\\xE5\\x9F\n"
+              "09:30:00.007:[warn] B\\xE2\\x80\\xA8C\\xE2\\x80\\xAED\\xE2\\x81\\xA9\n");
 }
 
 TEST_F(LogFileTest, MidnightStartsTheNextDaysFile)
