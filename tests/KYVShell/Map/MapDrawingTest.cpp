@@ -539,17 +539,29 @@ void MapDrawingTest::unshowablePositionsAreNotDrawn_data()
     QTest::addColumn<bool>("drawn");
 
     const double inf = std::numeric_limits<double>::infinity();
+    // Whether the value is drawn as a latitude (B) and as a longitude (L): the globe's
+    // edges are, a millionth of a degree beyond them not.
     const struct
     {
         const char* name;
         double value;
-    } values[] = {{"NaN", std::numeric_limits<double>::quiet_NaN()},
-                  {"+inf", inf},
-                  {"-inf", -inf},
-                  {"+1e308", 1e308},
-                  {"-1e308", -1e308},
-                  {"-1e9", -1e9},
-                  {"a real 0", 0.0}};
+        bool drawnAsB;
+        bool drawnAsL;
+    } values[] = {{"NaN", std::numeric_limits<double>::quiet_NaN(), false, false},
+                  {"+inf", inf, false, false},
+                  {"-inf", -inf, false, false},
+                  {"+1e308", 1e308, false, false},
+                  {"-1e308", -1e308, false, false},
+                  {"-1e9", -1e9, false, false},
+                  {"a real 0", 0.0, true, true},
+                  {"+90", 90.0, true, true},
+                  {"-90", -90.0, true, true},
+                  {"+90.000001", 90.000001, false, true},
+                  {"-90.000001", -90.000001, false, true},
+                  {"+180", 180.0, false, true},
+                  {"-180", -180.0, false, true},
+                  {"+180.000001", 180.000001, false, false},
+                  {"-180.000001", -180.000001, false, false}};
     const struct
     {
         const char* name;
@@ -560,7 +572,7 @@ void MapDrawingTest::unshowablePositionsAreNotDrawn_data()
             for (bool inB : {true, false}) {
                 for (const auto& v : values) {
                     QTest::addRow("%s, %s map, %s %s", kind, map.name, inB ? "B" : "L", v.name)
-                        << QString(kind) << map.type << inB << v.value << (v.value == 0.0);
+                        << QString(kind) << map.type << inB << v.value << (inB ? v.drawnAsB : v.drawnAsL);
                 }
             }
         }
@@ -605,8 +617,9 @@ void MapDrawingTest::unshowablePositionsAreNotDrawn()
         m_Display->DeviceLoginLogoutSlot("BAD", kind == "base" ? 0 : 1, 0);
     } else if (kind == "UPD") {
         // The page turns the earth-centred X, Y, Z of its answers into B and L, which
-        // then lie within the globe or are NaN: the value goes into the cell as the page
-        // writes its numbers.
+        // then lie within the globe or are NaN: the value goes into the cell, written
+        // whole (the page's six digits would round the values a millionth beyond the
+        // globe onto its edge), and the map's walk reads it from there.
         m_Display->UpdServerClickedSlot();
         UpdClientInfoMsg::ClientInfoResponse answer;
         UpdClientInfoMsg::ClientInfo* client = answer.add_client_info();
@@ -616,7 +629,7 @@ void MapDrawingTest::unshowablePositionsAreNotDrawn()
         client->mutable_client_blh()->set_l(4667464.957);
         client->mutable_client_blh()->set_h(3268291.049);
         m_Display->SetUpdClientInfo(&answer, 1);
-        ModelOf(*m_Display, "Upd")->item(0, inB ? UPD_COL_B : UPD_COL_L)->setText(QString::number(value, 'g', 6));
+        ModelOf(*m_Display, "Upd")->item(0, inB ? UPD_COL_B : UPD_COL_L)->setText(QString::number(value, 'g', 17));
         m_Display->SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_UPD);
     } else {
         PPPRAInfoMsg::PPPRAStationInfoResponse answer;
@@ -627,6 +640,11 @@ void MapDrawingTest::unshowablePositionsAreNotDrawn()
         station->mutable_client_blh()->set_l(l);
         station->mutable_client_blh()->set_h(8);
         m_Display->SetPPPRAStationInfo(&answer, 1);
+        // The map's walk reads the cell, which shows six digits: written whole, as on
+        // the UPD page above.
+        ModelOf(*m_Display, "PPPRAStation")
+            ->item(0, inB ? PPPRA_COL_LATITUDE : PPPRA_COL_LONGITUDE)
+            ->setText(QString::number(value, 'g', 17));
         m_Display->SetMapSiteShowTypeSlot(KYV_MAP_SHOW_SITE_PPPRA);
     }
     m_Sink.TakeCalls();
