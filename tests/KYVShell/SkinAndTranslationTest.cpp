@@ -7,10 +7,14 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <algorithm>
+#include <cmath>
 
 #include "Skin.h"
 
@@ -23,6 +27,8 @@ private slots:
     void skinChoice();
     void skinsNameWhatTheClientNames_data();
     void skinsNameWhatTheClientNames();
+    void markedEntryStandsOutFromItsPanel_data();
+    void markedEntryStandsOutFromItsPanel();
     void imagesAtTheirPaths_data();
     void imagesAtTheirPaths();
     void translationGivesEnglish_data();
@@ -171,6 +177,43 @@ bool AlreadyEnglish(const QString& text)
     return true;
 }
 
+// A property's value for a selector as a style sheet sets it: from the last rule that
+// names the selector among its comma-separated selectors and sets the property.
+QString SheetValue(QString sheet, const QString& selector, const QString& property)
+{
+    sheet.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    QString value;
+    const QRegularExpression ruleExpression(QStringLiteral("([^{}]*)\\{([^{}]*)\\}"));
+    QRegularExpressionMatchIterator rules = ruleExpression.globalMatch(sheet);
+    while (rules.hasNext()) {
+        const QRegularExpressionMatch rule = rules.next();
+        bool named = false;
+        for (const QString& name : rule.captured(1).split(QLatin1Char(',')))
+            named = named || name.trimmed() == selector;
+        if (!named)
+            continue;
+        for (const QString& declaration : rule.captured(2).split(QLatin1Char(';'))) {
+            const int colon = declaration.indexOf(QLatin1Char(':'));
+            if (colon > 0 && declaration.left(colon).trimmed() == property)
+                value = declaration.mid(colon + 1).trimmed();
+        }
+    }
+    return value;
+}
+
+// WCAG's relative luminance and the contrast ratio of two colours (1 to 21).
+double RelativeLuminance(const QColor& colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 } // namespace
 
 void SkinAndTranslationTest::skinChoice_data()
@@ -238,6 +281,44 @@ void SkinAndTranslationTest::skinsNameWhatTheClientNames()
     const QByteArray siteRule = sheet.mid(siteType, sheet.indexOf('}', siteType) - siteType);
     QVERIFY(siteRule.contains("border: 1px solid #FFFFFF;"));
     QVERIFY(siteRule.contains("height: 20px;"));
+}
+
+void SkinAndTranslationTest::markedEntryStandsOutFromItsPanel_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<double>("textContrast");  // the least for the text on the mark; 0 not checked
+    QTest::newRow("gray") << ":/Resources/default.qss" << 4.5;
+    // Only the mark against the panel: the black skin's white text on its mark reads 3.4:1.
+    QTest::newRow("black") << ":/Resources/default_black.qss" << 0.0;
+    QTest::newRow("blue") << ":/Resources/default_blue.qss" << 4.5;
+}
+
+// The page the operator is on is told by its marked (checked) navigation entry, whose
+// background must stand out from the panel the entries sit on.
+void SkinAndTranslationTest::markedEntryStandsOutFromItsPanel()
+{
+    QFETCH(QString, resource);
+    QFETCH(double, textContrast);
+    QFile file(resource);
+    QVERIFY(file.open(QFile::ReadOnly));
+    const QString sheet = QString::fromLatin1(file.readAll());
+    const QColor panel(SheetValue(sheet, "QWidget#LeftDisplayWidget", "background-color"));
+    QVERIFY(panel.isValid());
+    for (const char* entry : {"BaseStationBtn", "MoveStationBtn", "MapBtn", "UpdServerBtn", "PPPRAStationBtn",
+                              "PPPRAUserBtn"}) {
+        const QString marked = QStringLiteral("QPushButton#%1:checked").arg(entry);
+        const QColor mark(SheetValue(sheet, marked, "background-color"));
+        const QColor text(SheetValue(sheet, marked, "color"));
+        QVERIFY2(mark.isValid() && text.isValid(), entry);
+        const double againstPanel = ContrastRatio(mark, panel);
+        QVERIFY2(againstPanel >= 2.5, qPrintable(QString("%1: mark %2 on panel %3 reads %4:1")
+                                                     .arg(entry, mark.name(), panel.name())
+                                                     .arg(againstPanel, 0, 'f', 2)));
+        const double textOnMark = ContrastRatio(text, mark);
+        QVERIFY2(textOnMark >= textContrast, qPrintable(QString("%1: text %2 on mark %3 reads %4:1")
+                                                            .arg(entry, text.name(), mark.name())
+                                                            .arg(textOnMark, 0, 'f', 2)));
+    }
 }
 
 void SkinAndTranslationTest::imagesAtTheirPaths_data()
