@@ -15,6 +15,7 @@
 #include "KYVShell.h"
 #include "MenuToolBarWidget.h"
 #include "RemoteLoginDialog.h"
+#include "Skin.h"
 #include "support/ChildWidget.h"
 #include "support/PeerWindowCases.h"
 #include "support/TestPeer.h"
@@ -55,6 +56,8 @@ private slots:
     void mapCentre();
     void mapCentreCancelEmitsNothing();
     void aboutVersionsAndLogo();
+    void aboutServerVersionFitsItsBox_data();
+    void aboutServerVersionFitsItsBox();
     void mapCentreReachesDisplayAtStartAndOnChange();
     void aboutEntryAsksServerVersionThenShowsClientVersion();
 };
@@ -224,6 +227,62 @@ void DialogsTest::aboutVersionsAndLogo()
     QCOMPARE(Child<QLabel>(dialog, "m_ClientNumLabel")->text(), QString());
     QCOMPARE(Child<QLabel>(dialog, "m_ServerNumLabel")->text(), QString());
     QVERIFY(!logo->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void DialogsTest::aboutServerVersionFitsItsBox_data()
+{
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("skin");  // -1 none
+    QTest::addColumn<QString>("sheetAfter");  // a style sheet set once the version is shown
+    QTest::addColumn<bool>("whole");
+    const QString longVersion = "orvane_testpeer sample caster 2.7.13 (build 2026-12-15, loopback)";
+    const QString largerFont = "QLabel { font-size: 24px; }";
+    QTest::newRow("a short version, shown whole") << "S 2.0" << -1 << QString() << true;
+    QTest::newRow("a short version, gray skin") << "S 2.0" << 0 << QString() << true;
+    QTest::newRow("a long version, elided") << longVersion << -1 << QString() << false;
+    QTest::newRow("a long version, gray skin") << longVersion << 0 << QString() << false;
+    QTest::newRow("a long version, blue skin") << longVersion << 2 << QString() << false;
+    QTest::newRow("a long version, a larger font set after it") << longVersion << -1 << largerFont << false;
+}
+
+// The version label keeps its box: a version too long for it is cut at its end with an
+// ellipsis, in the font the label has at the time, and the tool tip holds it whole.
+void DialogsTest::aboutServerVersionFitsItsBox()
+{
+    QFETCH(QString, version);
+    QFETCH(int, skin);
+    QFETCH(QString, sheetAfter);
+    QFETCH(bool, whole);
+    qApp->setStyleSheet(QString());
+    if (skin >= 0)
+        QVERIFY(LoadSkinStyleSheet(skin));
+    AboutSoftDialog dialog;
+    auto* label = Child<QLabel>(dialog, "m_ServerNumLabel");
+    const QRect box = label->geometry();
+    dialog.SetServerVersion(version);
+    if (!sheetAfter.isEmpty())
+        qApp->setStyleSheet(sheetAfter);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    const QString shown = label->text();
+    const int needs = label->fontMetrics().horizontalAdvance(shown);
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    qApp->setStyleSheet(QString());
+    QCOMPARE(label->geometry(), box);
+    QCOMPARE(label->toolTip(), version);
+    QVERIFY2(needs <= room, qPrintable(QString("\"%1\" needs %2 px, has %3").arg(shown).arg(needs).arg(room)));
+    if (whole) {
+        QCOMPARE(shown, version);
+    } else {
+        QVERIFY2(shown.endsWith(QChar(0x2026)) && shown.size() > 1, qPrintable(shown));
+        QVERIFY2(version.startsWith(shown.chopped(1)), qPrintable(shown));
+    }
+
+    // Re-texting empties the version, its tool tip too.
+    dialog.SwitchLanguage("english");
+    QCOMPARE(label->text(), QString());
+    QCOMPARE(label->toolTip(), QString());
 }
 
 void DialogsTest::mapCentreReachesDisplayAtStartAndOnChange()

@@ -1,5 +1,8 @@
 #include "AboutSoftDialog.h"
 
+#include <QEvent>
+#include <QFontMetrics>
+
 #include "ui_AboutSoftDialog.h"
 
 AboutSoftDialog::AboutSoftDialog(QWidget* parent)
@@ -15,6 +18,8 @@ AboutSoftDialog::AboutSoftDialog(QWidget* parent)
                         .scaled(logoSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_EnglishLogo = QPixmap(":/Resources/about_logo_en.png")
                         .scaled(logoSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A skin or a language can change the label's font or padding: elided again then.
+    ui->m_ServerNumLabel->installEventFilter(this);
 }
 
 AboutSoftDialog::~AboutSoftDialog() = default;
@@ -26,7 +31,34 @@ void AboutSoftDialog::SetClientVersion(QString version)
 
 void AboutSoftDialog::SetServerVersion(QString version)
 {
-    ui->m_ServerNumLabel->setText(version);
+    m_ServerVersion = version;
+    ShowServerVersion();
+}
+
+void AboutSoftDialog::ShowServerVersion()
+{
+    QLabel* label = ui->m_ServerNumLabel;
+    label->ensurePolished();
+    const int width = label->contentsRect().width() - 2 * label->margin();
+    label->setText(label->fontMetrics().elidedText(m_ServerVersion, Qt::ElideRight, width));
+    label->setToolTip(m_ServerVersion);
+}
+
+bool AboutSoftDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->m_ServerNumLabel && !m_ServerVersion.isEmpty()) {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::Resize:
+            ShowServerVersion();
+            break;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void AboutSoftDialog::ShowLanguageLogo(bool english)
@@ -39,6 +71,7 @@ void AboutSoftDialog::SwitchLanguage(QString)
     // Re-texting empties both version numbers; the window refills them on demand.
     ui->retranslateUi(this);
     ui->m_ClientNumLabel->clear();
-    ui->m_ServerNumLabel->clear();
+    m_ServerVersion.clear();
+    ShowServerVersion();
     setWindowTitle(tr("关于软件"));
 }

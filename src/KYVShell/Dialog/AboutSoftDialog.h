@@ -22,7 +22,15 @@ public:
     void ShowLanguageLogo(bool english);
     void SwitchLanguage(QString language);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The server's version in its label's fixed box: elided at the end to the
+    // width the label's font leaves, the whole version in its tool tip.
+    void ShowServerVersion();
+
+    QString m_ServerVersion;
     QPixmap m_ChineseLogo;
     QPixmap m_EnglishLogo;
     std::unique_ptr<Ui::AboutSoftDialog> ui;
