@@ -1,13 +1,18 @@
 #include "SiteWidget.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -67,6 +72,28 @@ void SiteTypeButton::enterEvent(QEvent* event)
 {
     setCursor(Qt::ArrowCursor);
     QPushButton::enterEvent(event);
+}
+
+QSize SiteTypeCombobox::sizeHint() const
+{
+    // As QComboBox reckons a box sized to its entries (the widest text, a line
+    // of at least 14 px, the style's frame and arrow), but from the texts and
+    // font it has now.
+    const QFontMetrics metrics = fontMetrics();
+    int width = count() == 0 ? 7 * metrics.horizontalAdvance(QLatin1Char('x')) : 0;
+    for (int i = 0; i < count(); ++i)
+        width = std::max(width, metrics.boundingRect(itemText(i)).width());
+    const QSize contents(width, std::max(qCeil(QFontMetricsF(metrics).height()), 14) + 2);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()
+        ->sizeFromContents(QStyle::CT_ComboBox, &option, contents, this)
+        .expandedTo(QApplication::globalStrut());
+}
+
+QSize SiteTypeCombobox::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 void SiteTypeCombobox::enterEvent(QEvent* event)
@@ -140,6 +167,8 @@ void SiteWidget::RetranslateUi()
 {
     m_StationTypeCombo->setItemText(0, tr(" 基 站"));
     m_StationTypeCombo->setItemText(1, tr(" 移 动 站"));
+    // Its width follows the texts: the tool layout asks for it again.
+    m_StationTypeCombo->updateGeometry();
     m_ResetBtn->setToolTip(tr("还原"));
     m_ZoomInBtn->setToolTip(tr("缩小"));
     m_ZoomOutBtn->setToolTip(tr("放大"));

@@ -37,6 +37,13 @@ class SiteTypeCombobox : public QComboBox
 public:
     using QComboBox::QComboBox;
 
+    // As wide as its widest entry, for the entries it has now (a language switch
+    // changes them): QComboBox keeps the widths of the texts it had when first
+    // shown, or, sized to its contents, adjusts itself on a timer. Also the least
+    // width: the tool box it sits in is narrow.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void enterEvent(QEvent* event) override;
 };

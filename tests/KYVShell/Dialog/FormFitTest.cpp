@@ -2,8 +2,9 @@
 // text grows. Every label, button, box and choice text must fit the box the form
 // gives it, in Chinese and in English, with the font the client sets at start-up,
 // both bare and under each skin's style sheet, as the operator sees the forms;
-// and again after a switch of language at run time, there and on the display's
-// pages, whose boxes Qt sizes from the texts they had when first shown.
+// and again after a switch of language at run time, there, on the display's pages
+// and among the site map's tools, whose boxes Qt sizes from the texts they had
+// when first shown.
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -33,6 +34,7 @@
 #include "RemoteLoginDialog.h"
 #include "RestartServerDialog.h"
 #include "RestartUpdServerDialog.h"
+#include "SiteWidget.h"
 #include "Skin.h"
 #include "StationBWListDialog.h"
 #include "UPDAlgorithmConfigDialog.h"
@@ -70,7 +72,15 @@ FormCase ChineseOnlyForm(const char* name)
 const std::vector<FormCase>& Forms()
 {
     static const std::vector<FormCase> forms = {
-        Form<AboutSoftDialog>("AboutSoftDialog"),
+        // As the window fills it after the About entry: a server version too long
+        // for its box is shown cut to it.
+        {"AboutSoftDialog", [] { return new AboutSoftDialog(); },
+         [](QWidget* d, const QString& language) {
+             auto* about = static_cast<AboutSoftDialog*>(d);
+             about->SwitchLanguage(language);
+             about->SetClientVersion("V1.2.5");
+             about->SetServerVersion("orvane_testpeer sample caster 2.7.13 (build 2026-12-15, loopback)");
+         }},
         Form<CasterConfigDialog>("CasterConfigDialog"),
         {"LocalLoginDialog", [] { return new LocalLoginDialog(); },
          [](QWidget* d, const QString&) { static_cast<LocalLoginDialog*>(d)->SwitchLanguage(); }},
@@ -168,12 +178,28 @@ FormCase DisplayForm(const char* name, const char* slot)
             [](QWidget* w, const QString& language) { static_cast<DisplayWidget*>(w)->SwitchLanguage(language); }};
 }
 
+// The painted site map at the size its tests use: its painting lays its tools out
+// in a box of their own at the top right (the show's first painting does); the
+// display's switch re-texts it.
+FormCase SiteMapForm()
+{
+    return {"Site map",
+            [] {
+                auto* map = new SiteWidget();
+                map->InitUi();
+                map->resize(900, 600);
+                return map;
+            },
+            [](QWidget* w, const QString&) { static_cast<SiteWidget*>(w)->RetranslateUi(); }};
+}
+
 const std::vector<FormCase>& DisplayForms()
 {
     static const std::vector<FormCase> forms = {
         DisplayForm("Display, base station page", "BaseStationBtnClickedSlot"),
         DisplayForm("Display, rover page", "MoveStationBtnClickedSlot"),
         DisplayForm("Display, caster user page", "QueryActionTriggredSlot"),
+        SiteMapForm(),
     };
     return forms;
 }
