@@ -178,26 +178,32 @@ bool AlreadyEnglish(const QString& text)
 }
 
 // A property's value for a selector as a style sheet sets it: from the last rule that
-// names the selector among its comma-separated selectors and sets the property.
-QString SheetValue(QString sheet, const QString& selector, const QString& property)
+// names the selector among its comma-separated selectors and sets the property; that
+// rule's place among the sheet's rules in *rule (-1 for none).
+QString SheetValue(QString sheet, const QString& selector, const QString& property, int* rule = nullptr)
 {
     sheet.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     QString value;
+    int place = -1;
     const QRegularExpression ruleExpression(QStringLiteral("([^{}]*)\\{([^{}]*)\\}"));
     QRegularExpressionMatchIterator rules = ruleExpression.globalMatch(sheet);
-    while (rules.hasNext()) {
-        const QRegularExpressionMatch rule = rules.next();
+    for (int index = 0; rules.hasNext(); ++index) {
+        const QRegularExpressionMatch match = rules.next();
         bool named = false;
-        for (const QString& name : rule.captured(1).split(QLatin1Char(',')))
+        for (const QString& name : match.captured(1).split(QLatin1Char(',')))
             named = named || name.trimmed() == selector;
         if (!named)
             continue;
-        for (const QString& declaration : rule.captured(2).split(QLatin1Char(';'))) {
+        for (const QString& declaration : match.captured(2).split(QLatin1Char(';'))) {
             const int colon = declaration.indexOf(QLatin1Char(':'));
-            if (colon > 0 && declaration.left(colon).trimmed() == property)
+            if (colon > 0 && declaration.left(colon).trimmed() == property) {
                 value = declaration.mid(colon + 1).trimmed();
+                place = index;
+            }
         }
     }
+    if (rule)
+        *rule = place;
     return value;
 }
 
@@ -307,7 +313,13 @@ void SkinAndTranslationTest::markedEntryStandsOutFromItsPanel()
     for (const char* entry : {"BaseStationBtn", "MoveStationBtn", "MapBtn", "UpdServerBtn", "PPPRAStationBtn",
                               "PPPRAUserBtn"}) {
         const QString marked = QStringLiteral("QPushButton#%1:checked").arg(entry);
-        const QColor mark(SheetValue(sheet, marked, "background-color"));
+        int markRule = -1, hoverRule = -1;
+        const QColor mark(SheetValue(sheet, marked, "background-color", &markRule));
+        const QColor hover(SheetValue(sheet, QStringLiteral("QPushButton#%1:hover").arg(entry), "background-color",
+                                      &hoverRule));
+        // Under the pointer a marked entry matches both rules: the later one is drawn.
+        QVERIFY2(hover == mark || hoverRule < markRule,
+                 qPrintable(QString("%1: hovered, the mark is lost").arg(entry)));
         const QColor text(SheetValue(sheet, marked, "color"));
         QVERIFY2(mark.isValid() && text.isValid(), entry);
         const double againstPanel = ContrastRatio(mark, panel);
