@@ -114,9 +114,18 @@ void LogReport(const PortLineReport& report)
         LogInfo(report.log);
 }
 
+// Words the log line (English) and the operator's warning (Chinese in the
+// source, English from the translator) from one list of values, so that both
+// name the same things; each value fills its own %N once.
+template <typename... Values>
+void Word(PortLineReport* report, const char* log, const char* warning, const Values&... values)
+{
+    report->log = QString::fromUtf8(log).arg(values...);
+    report->warning = QCoreApplication::translate("PortLineRewrite", warning).arg(values...);
+}
+
 } // namespace
 
-// The operator's texts are Chinese in the source, English from the translator.
 PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
 {
     PortLineReport report;
@@ -124,26 +133,22 @@ PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
     const QString& path = rewrite.path;
     switch (rewrite.step) {
     case PortLineStep::BadPort:
-        report.log = QString("Port %1 is not a number from 1 to 65535; %2 left as it was").arg(rewrite.port, path);
-        report.warning = QCoreApplication::translate("PortLineRewrite",
-                                                     "端口 %2 不是1到65535之间的整数，服务配置文件 %1 的端口行未改写。")
-                             .arg(path, rewrite.port);
+        Word(&report, "Port %2 is not a number from 1 to 65535; %1 left as it was",
+             QT_TRANSLATE_NOOP("PortLineRewrite", "端口 %2 不是1到65535之间的整数，服务配置文件 %1 的端口行未改写。"),
+             path, rewrite.port);
         return report;
     case PortLineStep::NoFile:
-        report.log = QString("Cannot open %1: no such file").arg(path);
-        report.warning =
-            QCoreApplication::translate("PortLineRewrite", "找不到服务配置文件 %1，端口行未改写。").arg(path);
+        Word(&report, "Cannot open %1: no such file",
+             QT_TRANSLATE_NOOP("PortLineRewrite", "找不到服务配置文件 %1，端口行未改写。"), path);
         return report;
     case PortLineStep::NotReadable:
-        report.log = QString("Cannot read %1: %2").arg(path, rewrite.error);
-        report.warning = QCoreApplication::translate("PortLineRewrite", "无法读取服务配置文件 %1（%2），端口行未改写。")
-                             .arg(path, rewrite.error);
+        Word(&report, "Cannot read %1: %2",
+             QT_TRANSLATE_NOOP("PortLineRewrite", "无法读取服务配置文件 %1（%2），端口行未改写。"), path,
+             rewrite.error);
         return report;
     case PortLineStep::NotPortLine:
-        report.log = QString("Line 8 of %1 is not the port line; the file is left as it was").arg(path);
-        report.warning =
-            QCoreApplication::translate("PortLineRewrite", "服务配置文件 %1 的第8行不是端口行，文件保持原样。")
-                .arg(path);
+        Word(&report, "Line 8 of %1 is not the port line; the file is left as it was",
+             QT_TRANSLATE_NOOP("PortLineRewrite", "服务配置文件 %1 的第8行不是端口行，文件保持原样。"), path);
         return report;
     case PortLineStep::Rewritten:
         break;
@@ -163,80 +168,65 @@ PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
                 QString("%1 had changed since it was read; its port line is made again on its new text").arg(file);
         break;
     case KeptRewriteOutcome::NotOpened:
-        report.log = QString("Cannot open %1 for writing: %2; the file is left as it was")
-                         .arg(file, FromSystem(result.fileError));
-        report.warning =
-            QCoreApplication::translate("PortLineRewrite", "无法打开服务配置文件 %1 进行写入（%2），文件保持原样。")
-                .arg(file, FromSystem(result.fileError));
+        Word(&report, "Cannot open %1 for writing: %2; the file is left as it was",
+             QT_TRANSLATE_NOOP("PortLineRewrite", "无法打开服务配置文件 %1 进行写入（%2），文件保持原样。"), file,
+             FromSystem(result.fileError));
         break;
     case KeptRewriteOutcome::NotKept:
-        report.log = QString("Cannot keep the new text of %1 beside it (%2) nor in %3 (%4); the file is left as it was")
-                         .arg(file, FromSystem(result.besideError), rewrite.spareFolder, FromSystem(result.spareError));
-        report.warning =
-            QCoreApplication::translate("PortLineRewrite",
-                                        "无法保存服务配置文件 %1 的新内容副本（文件旁：%2；%3：%4），文件保持原样。")
-                .arg(file, FromSystem(result.besideError), rewrite.spareFolder, FromSystem(result.spareError));
+        Word(&report, "Cannot keep the new text of %1 beside it (%2) nor in %3 (%4); the file is left as it was",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "无法保存服务配置文件 %1 的新内容副本（文件旁：%2；%3：%4），文件保持原样。"),
+             file, FromSystem(result.besideError), rewrite.spareFolder, FromSystem(result.spareError));
         break;
     case KeptRewriteOutcome::NotRedone:
-        report.log = QString("%1 changed while its port line was rewritten and line 8 is no longer the port line; the "
-                             "file is left as it was")
-                         .arg(file);
-        report.warning = QCoreApplication::translate(
-                             "PortLineRewrite", "改写期间服务配置文件 %1 被改动，第8行已不是端口行，文件保持原样。")
-                             .arg(file);
+        Word(&report,
+             "%1 changed while its port line was rewritten and line 8 is no longer the port line; the file is left "
+             "as it was",
+             QT_TRANSLATE_NOOP("PortLineRewrite", "改写期间服务配置文件 %1 被改动，第8行已不是端口行，文件保持原样。"),
+             file);
         break;
     case KeptRewriteOutcome::KeptChanging:
-        report.log = QString("%1 changed, or was replaced, again at each of %2 tries while its port line was "
-                             "rewritten; the file is left as it was")
-                         .arg(file, QString::number(result.retries));
-        report.warning =
-            QCoreApplication::translate("PortLineRewrite",
-                                        "改写期间服务配置文件 %1 在 %2 次重试中一再被改动或替换，文件保持原样。")
-                .arg(file, QString::number(result.retries));
+        Word(&report,
+             "%1 changed, or was replaced, again at each of %2 tries while its port line was rewritten; the file is "
+             "left as it was",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "改写期间服务配置文件 %1 在 %2 次重试中一再被改动或替换，文件保持原样。"),
+             file, QString::number(result.retries));
         break;
     case KeptRewriteOutcome::NoFreeSpace:
-        report.log = QString("Too little free space to rewrite %1 in place: %2 bytes free, %3 needed for the write and "
-                             "its undo; the file is left as it was")
-                         .arg(file, QString::number(result.freeBytes), QString::number(result.neededBytes));
-        report.warning = QCoreApplication::translate(
-                             "PortLineRewrite",
-                             "磁盘空间不足，无法安全改写服务配置文件 %1（可用 %2 字节，需要 %3 字节），文件保持原样。")
-                             .arg(file, QString::number(result.freeBytes), QString::number(result.neededBytes));
+        Word(&report,
+             "Too little free space to rewrite %1 in place: %2 bytes free, %3 needed for the write and its undo; the "
+             "file is left as it was",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "磁盘空间不足，无法安全改写服务配置文件 %1（可用 %2 字节，需要 %3 字节），文件保持原样。"),
+             file, QString::number(result.freeBytes), QString::number(result.neededBytes));
         break;
     case KeptRewriteOutcome::NotReserved:
         // "No room" only where the disk or the quota is full.
-        if (result.reserveErrno == ENOSPC || result.reserveErrno == EDQUOT) {
-            report.log = QString("No room for the longer text of %1: %2; the file is left as it was")
-                             .arg(file, FromSystem(result.writeError));
-            report.warning = QCoreApplication::translate("PortLineRewrite",
-                                                         "没有空间容纳服务配置文件 %1 的更长内容（%2），文件保持原样。")
-                                 .arg(file, FromSystem(result.writeError));
-        } else {
-            report.log = QString("Cannot reserve blocks for the longer text of %1: %2; the file is left as it was")
-                             .arg(file, FromSystem(result.writeError));
-            report.warning = QCoreApplication::translate(
-                                 "PortLineRewrite", "无法为服务配置文件 %1 的更长内容预留空间（%2），文件保持原样。")
-                                 .arg(file, FromSystem(result.writeError));
-        }
+        if (result.reserveErrno == ENOSPC || result.reserveErrno == EDQUOT)
+            Word(&report, "No room for the longer text of %1: %2; the file is left as it was",
+                 QT_TRANSLATE_NOOP("PortLineRewrite", "没有空间容纳服务配置文件 %1 的更长内容（%2），文件保持原样。"),
+                 file, FromSystem(result.writeError));
+        else
+            Word(&report, "Cannot reserve blocks for the longer text of %1: %2; the file is left as it was",
+                 QT_TRANSLATE_NOOP("PortLineRewrite",
+                                   "无法为服务配置文件 %1 的更长内容预留空间（%2），文件保持原样。"),
+                 file, FromSystem(result.writeError));
         break;
     case KeptRewriteOutcome::WriteUndone:
-        report.log = QString("Writing %1 in place failed: %2; its old text is written back")
-                         .arg(file, FromSystem(result.writeError));
-        report.warning =
-            QCoreApplication::translate("PortLineRewrite", "写入服务配置文件 %1 失败（%2），已恢复原内容。")
-                .arg(file, FromSystem(result.writeError));
+        Word(&report, "Writing %1 in place failed: %2; its old text is written back",
+             QT_TRANSLATE_NOOP("PortLineRewrite", "写入服务配置文件 %1 失败（%2），已恢复原内容。"), file,
+             FromSystem(result.writeError));
         break;
     case KeptRewriteOutcome::WriteFailed:
-        report.log = QString("Writing %1 in place failed: %2, and its old text could not be written back (%3); the "
-                             "write broke off in line %4 (byte %5); its new text is kept in %6")
-                         .arg(file, FromSystem(result.writeError), FromSystem(result.restoreError),
-                              QString::number(result.brokenLine), QString::number(result.brokenAt), kept);
-        report.warning =
-            QCoreApplication::translate("PortLineRewrite",
-                                        "写入服务配置文件 %1 时在第 %2 行（第 %3 "
-                                        "字节）中断（%4），且无法恢复原内容（%5）。完整的新内容保存在 %6。")
-                .arg(file, QString::number(result.brokenLine), QString::number(result.brokenAt),
-                     FromSystem(result.writeError), FromSystem(result.restoreError), kept);
+        Word(&report,
+             "Writing %1 in place failed: %4, and its old text could not be written back (%5); the write broke off "
+             "in line %2 (byte %3); its new text is kept in %6",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "写入服务配置文件 %1 时在第 %2 行（第 %3 "
+                               "字节）中断（%4），且无法恢复原内容（%5）。完整的新内容保存在 %6。"),
+             file, QString::number(result.brokenLine), QString::number(result.brokenAt),
+             FromSystem(result.writeError), FromSystem(result.restoreError), kept);
         break;
     }
     return report;
