@@ -75,26 +75,26 @@ int FakeSignalPid(pid_t pid, int signal)
     return Signal("kill", signal);
 }
 
-ssize_t FakeReadExe(pid_t, char* buffer, size_t size)
+// A read of /proc: the error, or as much of the text as the buffer takes.
+ssize_t ReadInto(const QByteArray& text, int error, char* buffer, size_t size)
 {
-    if (g_Process.exeError != 0) {
-        errno = g_Process.exeError;
+    if (error != 0) {
+        errno = error;
         return -1;
     }
-    const size_t n = qMin(size, size_t(g_Process.exe.size()));
-    memcpy(buffer, g_Process.exe.constData(), n);
+    const size_t n = qMin(size, size_t(text.size()));
+    memcpy(buffer, text.constData(), n);
     return ssize_t(n);
+}
+
+ssize_t FakeReadExe(pid_t, char* buffer, size_t size)
+{
+    return ReadInto(g_Process.exe, g_Process.exeError, buffer, size);
 }
 
 ssize_t FakeReadCommandLine(pid_t, char* buffer, size_t size)
 {
-    if (g_Process.commandLineError != 0) {
-        errno = g_Process.commandLineError;
-        return -1;
-    }
-    const size_t n = qMin(size, size_t(g_Process.commandLine.size()));
-    memcpy(buffer, g_Process.commandLine.constData(), n);
-    return ssize_t(n);
+    return ReadInto(g_Process.commandLine, g_Process.commandLineError, buffer, size);
 }
 
 const ProcessProbeOps kFakeOps = {FakeOpenPidfd, FakeSignalPidfd, FakeSignalPid, FakeReadExe, FakeReadCommandLine};

@@ -9,6 +9,23 @@
 
 #include "RowSelection.h"
 
+namespace {
+
+// Four rows, of which several may be selected at once.
+struct MultiRowTable
+{
+    MultiRowTable()
+    {
+        view.setModel(&model);
+        view.setSelectionMode(QAbstractItemView::MultiSelection);
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    }
+    QStandardItemModel model{4, 3};
+    QTableView view;
+};
+
+} // namespace
+
 class RowSelectionTest : public QObject
 {
     Q_OBJECT
@@ -62,11 +79,8 @@ void RowSelectionTest::selectedRow()
     QFETCH(QList<int>, rows);
     QFETCH(int, limit);
     QFETCH(int, expected);
-    QStandardItemModel model(4, 3);
-    QTableView view;
-    view.setModel(&model);
-    view.setSelectionMode(QAbstractItemView::MultiSelection);
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    MultiRowTable table;
+    QTableView& view = table.view;
     for (int row : rows)
         view.selectRow(row);
     const SelectionCheck quiet = {limit, QMessageBox::NoIcon, nullptr, nullptr, nullptr, QMessageBox::NoButton};
@@ -95,11 +109,9 @@ void RowSelectionTest::pickedRow()
     QFETCH(int, current);
     QFETCH(int, hidden);
     QFETCH(int, expected);
-    QStandardItemModel model(4, 3);
-    QTableView view;
-    view.setModel(&model);
-    view.setSelectionMode(QAbstractItemView::MultiSelection);
-    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    MultiRowTable table;
+    QTableView& view = table.view;
+    QStandardItemModel& model = table.model;
     if (current >= 0)
         view.selectionModel()->setCurrentIndex(model.index(current, 0), QItemSelectionModel::NoUpdate);
     for (int row : rows)
