@@ -190,6 +190,8 @@ private:
                Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     // Heartbeats for the watchdog, started before the window for the relogin event.
     void PrepareEvent(const QString& event);
+    // Starts the window and picks the second row of each page (JD02, r2), leaving the rover page shown.
+    void StartAndPickSecondRows();
     // One of the events that empty the detail panels: "logout" (left logged out),
     // "login", "relogin" or "offline <mount point>" (the server's notice 2000).
     void FireEvent(const QString& event, const std::vector<StationInfoMsg::BaseStationInfo>& bases);
@@ -281,6 +283,16 @@ void StationPagesTest::Click(const char* view, int row, Qt::MouseButton button, 
     QVERIFY(cell.isValid());
     QTest::mouseClick(table->viewport(), button, modifiers, cell.center());
     QCOMPARE(table->currentIndex().row(), row);
+}
+
+void StationPagesTest::StartAndPickSecondRows()
+{
+    StartWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 0), QString("r2"), OrvaneTest::kWaitMs);
+    Click("BaseTableView", 1);
+    m_Display->MoveStationBtnClickedSlot();
+    Click("RoverTableView", 1);
 }
 
 void StationPagesTest::PrepareEvent(const QString& event)
@@ -793,12 +805,9 @@ void StationPagesTest::detailPanelsEmptiedAndLetGo()
     };
     serve(2101);
     PrepareEvent(event);
-    StartWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 0), QString("r2"), OrvaneTest::kWaitMs);
-    Click("BaseTableView", 1);
-    m_Display->MoveStationBtnClickedSlot();
-    Click("RoverTableView", 1);
+    StartAndPickSecondRows();
+    if (QTest::currentTestFailed())
+        return;
 
     // Every refresh comes under a new session id: the panels follow their stations.
     serve(2102);
@@ -856,12 +865,9 @@ void StationPagesTest::stopAndRemoveSendNothingAfterAnEvent()
     m_Peer->SetPageFixture(6, std::vector<StationInfoMsg::RoverStationInfo>{Rover(5, "r1", "JD01"),
                                                                            Rover(6, "r2", "JD02")});
     PrepareEvent(event);
-    StartWindow();
-    QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 1, 0), QString("JD02"), OrvaneTest::kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 1, 0), QString("r2"), OrvaneTest::kWaitMs);
-    Click("BaseTableView", 1);
-    m_Display->MoveStationBtnClickedSlot();
-    Click("RoverTableView", 1);
+    StartAndPickSecondRows();
+    if (QTest::currentTestFailed())
+        return;
 
     MessageBoxRecorder boxes;
     FireEvent(event, bases);
