@@ -315,8 +315,22 @@ using StopResult = PurgeProcessController::StopResult;
 enum class Identity {
     Ours,        // it runs the program
     OutOfReach,  // its exe may not be read; its command line is the copy's
+    Hidden,      // neither its exe nor its command line may be read (/proc mounted with hidepid)
     NotOurs      // gone, a zombie, or another program
 };
+
+// How /proc answers for a process that it hides (hidepid=2: ENOENT,
+// hidepid=1: EPERM) or whose entries it closes to us (EACCES); ENOENT also
+// for one that has gone, which signal 0 tells apart.
+bool Withheld(int error)
+{
+    return error == ENOENT || error == EACCES || error == EPERM;
+}
+
+QString EntryError(pid_t pid, const char* entry, int error)
+{
+    return QString("%1: %2").arg(QString::fromStdString(ProcPath(pid, entry)), QString::fromLocal8Bit(strerror(error)));
+}
 
 // One recorded process, read through the probe operations.
 class Probe
@@ -338,14 +352,22 @@ public:
 
     Identity Identify()
     {
-        int error = 0;
-        if (ExeIsProgram(&error))
+        int exeError = 0;
+        if (ExeIsProgram(&exeError))
             return Identity::Ours;
+        if (!Withheld(exeError))
+            return Identity::NotOurs;
+        int lineError = 0;
+        const bool lineIsOurs = CommandLineIsOurs(&lineError);
         // Another account's process: its exe is closed to us, its command line is not.
-        if ((error == EACCES || error == EPERM) && CommandLineIsOurs()) {
-            m_Refusal = QString("%1: %2").arg(QString::fromStdString(ProcPath(m_Pid, "exe")),
-                                              QString::fromLocal8Bit(strerror(error)));
+        if (lineIsOurs && exeError != ENOENT) {
+            m_Refusal = EntryError(m_Pid, "exe", exeError);
             return Identity::OutOfReach;
+        }
+        // Nothing of it may be read; only signal 0 tells whether it lives.
+        if (Withheld(lineError)) {
+            m_Refusal = EntryError(m_Pid, "exe", exeError) + "; " + EntryError(m_Pid, "cmdline", lineError);
+            return Identity::Hidden;
         }
         return Identity::NotOurs;
     }
@@ -360,20 +382,45 @@ public:
         }
         if (identity == Identity::Ours && signalled == 0)
             return true;
-        // It lives, but a copy we may not signal is ours only by its command line.
-        if (identity == Identity::Ours) {
+        const QString program = QFile::decodeName(m_Program);
+        *result = StopResult::Failed;
+        switch (identity) {
+        case Identity::Ours:
+            // It lives, but a copy we may not signal is ours only by its command line.
             if (!CommandLineIsOurs()) {
                 *result = StopResult::NotOurs;
                 return false;
             }
-            m_Refusal = "signal: " + QString::fromLocal8Bit(strerror(error));
+            LogError(QString("Process %1 runs %2 on %3 out of this account's reach (signal: %4); it is left running")
+                         .arg(m_Pid)
+                         .arg(program, m_Tree, QString::fromLocal8Bit(strerror(error))));
+            return false;
+        case Identity::OutOfReach:
+            // Its command line can be anyone's making: it keeps the record, but
+            // gets no signal on that word alone.
+            LogError(QString("Process %1, whose command line names %2 on %3, is out of this account's reach (%4); it "
+                             "is left running")
+                         .arg(m_Pid)
+                         .arg(program, m_Tree, m_Refusal));
+            return false;
+        case Identity::Hidden:
+            // What it runs is unknown: one we may signal gets no signal and no
+            // record. One we may not could be the copy of another account;
+            // dropping its record would start a second copy beside it.
+            if (signalled == 0) {
+                *result = StopResult::NotOurs;
+                return false;
+            }
+            LogError(QString("Process %1 is hidden from this account (%4) and may not be signalled (%5); it may be "
+                             "the copy of %2 on %3 out of this account's reach and is left running. Its record is "
+                             "kept, and holds for any other account's process at this id until that process ends")
+                         .arg(m_Pid)
+                         .arg(program, m_Tree, m_Refusal, QString::fromLocal8Bit(strerror(error))));
+            return false;
+        case Identity::NotOurs:
+            break;
         }
-        // Its command line can be anyone's making: it keeps the record, but
-        // gets no signal on that word alone.
-        LogError(QString("Process %1 runs %2 on %3 out of this account's reach (%4); it is left running")
-                     .arg(m_Pid)
-                     .arg(QFile::decodeName(m_Program), m_Tree, m_Refusal));
-        *result = StopResult::Failed;
+        *result = StopResult::NotOurs;
         return false;
     }
 
@@ -399,11 +446,13 @@ private:
 
     // Its first word resolves to the program, and its --filepath, read the way
     // the copy reads its words, is the tree. Gone, a zombie (no words) or
-    // another command line: false.
-    bool CommandLineIsOurs() const
+    // another command line: false; *readError is errno where it cannot be read.
+    bool CommandLineIsOurs(int* readError = nullptr) const
     {
         std::vector<char> buffer(kCommandLineLimit + 1);
         const ssize_t n = m_Ops.readCommandLine(m_Pid, buffer.data(), buffer.size());
+        if (n < 0 && readError)
+            *readError = errno;
         if (n <= 0 || static_cast<size_t>(n) > kCommandLineLimit)
             return false;
         QList<QByteArray> words = QByteArray(buffer.data(), static_cast<int>(n)).split('\0');
@@ -427,7 +476,7 @@ private:
     pid_t m_Pid;
     QByteArray m_Program;
     QString m_Tree;
-    QString m_Refusal;  // why the process is out of reach
+    QString m_Refusal;  // what of it may not be read, and why
 };
 
 // True once the process behind the pidfd has ended, within timeoutMs.

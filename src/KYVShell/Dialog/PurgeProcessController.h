@@ -56,7 +56,9 @@ const ProcessProbeOps& SystemProcessProbeOps();
 // it may not read, or that it may not signal (another account's copy), is
 // judged by its command line, which anyone may read: where that names the
 // program and the tree, the copy runs on out of reach and the stop fails,
-// no signal sent; otherwise it is not ours.
+// no signal sent; otherwise it is not ours. Where /proc hides the process
+// (hidepid) and it may not be signalled, it may be another account's copy:
+// the stop fails the same way, so the record holds until that process ends.
 class SystemProcessController : public PurgeProcessController
 {
 public:

@@ -389,6 +389,16 @@ void PurgeControlTest::retentionRuns()
     }
 
     QCOMPARE(m_Sandbox->controller->calls, calls);
+    // Each copy is stopped on its own tree.
+    const QMap<QString, QString> trees = {{"D/PurgewellGGA", "D/../OrvaneService/UserLog"},
+                                          {"D/PurgewellNtripLog", "D/../OrvaneService"},
+                                          {"D/PurgewellKYVLog", "D"}};
+    QStringList stopTrees;
+    for (const QString& call : calls) {
+        if (call.startsWith("stop "))
+            stopTrees << call + " on " + trees.value(call.section(' ', 1, 1));
+    }
+    QCOMPARE(m_Sandbox->controller->stopTrees, stopTrees);
     QCOMPARE(m_Sandbox->Notices(), notices);
     QCOMPARE(ggaStarted, ggaFlag);
     QCOMPARE(serviceStarted, ggaFlag);

@@ -20,7 +20,8 @@
 namespace OrvaneTest {
 
 // Records starts and stops as text: "start <program> <arguments...>" and
-// "stop <program> <pid>", with the application folder written as "D".
+// "stop <program> <pid>", with the application folder written as "D"; beside
+// each stop's note, the tree it was given.
 class FakePurgeController : public PurgeProcessController
 {
 public:
@@ -31,22 +32,26 @@ public:
         Note("start " + program + " " + arguments.join(' '));
         return failStarts ? -1 : nextPid++;
     }
-    StopResult Stop(qint64 pid, const QString& program, const QString&) override
+    StopResult Stop(qint64 pid, const QString& program, const QString& tree) override
     {
-        Note(QString("stop %1 %2").arg(program).arg(pid));
+        const QString stop = QString("stop %1 %2").arg(program).arg(pid);
+        stopTrees << Written(stop) + " on " + Written(tree);
+        Note(stop);
         return stopResult;
     }
 
     QStringList calls;
+    QStringList stopTrees;  // "stop <program> <pid> on <tree>", one for each stop
     qint64 nextPid = 1000;
     bool failStarts = false;
     StopResult stopResult = StopResult::Stopped;
     std::function<void(const QString&)> observer;  // sees each call as it happens
 
 private:
-    void Note(QString call)
+    QString Written(QString text) const { return text.replace(m_AppDir, "D"); }
+    void Note(const QString& text)
     {
-        call.replace(m_AppDir, "D");
+        const QString call = Written(text);
         calls << call;
         if (observer)
             observer(call);

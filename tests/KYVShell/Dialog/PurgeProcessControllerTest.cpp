@@ -126,6 +126,7 @@ private slots:
 
     void recordedIdOutOfReach_data();
     void recordedIdOutOfReach();
+    void copyOutOfReachKeepsItsRecord_data();
     void copyOutOfReachKeepsItsRecord();
 
 private:
@@ -157,6 +158,7 @@ void PurgeProcessControllerTest::recordedIdOutOfReach_data()
     QTest::addColumn<int>("signalError");
     QTest::addColumn<int>("result");
     QTest::addColumn<bool>("terminated");  // SIGTERM sent
+    QTest::addColumn<QString>("kept");     // how the error line words a process left running; empty: none
 
     const QString ours = "R/client/PurgewellGGA --filepath R/client/../OrvaneService/UserLog --retention 30";
     const QString program = "R/client/PurgewellGGA";
@@ -170,51 +172,60 @@ void PurgeProcessControllerTest::recordedIdOutOfReach_data()
         int signalError;
         StopResult result;
         bool terminated;
+        const char* kept;
     };
     const Case cases[] = {
-        {"exe ours, signal 0 allowed: stopped", 0, program, 0, ours, 0, StopResult::Stopped, true},
-        {"exe unreadable (EACCES), our command line: kept", EACCES, "", 0, ours, EPERM, StopResult::Failed, false},
-        {"exe unreadable (EPERM), our command line: kept", EPERM, "", 0, ours, EPERM, StopResult::Failed, false},
+        {"exe ours, signal 0 allowed: stopped", 0, program, 0, ours, 0, StopResult::Stopped, true, ""},
+        {"exe unreadable (EACCES), our command line: kept", EACCES, "", 0, ours, EPERM, StopResult::Failed, false, "names"},
+        {"exe unreadable (EPERM), our command line: kept", EPERM, "", 0, ours, EPERM, StopResult::Failed, false, "names"},
         {"exe unreadable, signal 0 allowed, our command line: kept, never signalled", EACCES, "", 0, ours, 0,
-         StopResult::Failed, false},
+         StopResult::Failed, false, "names"},
         {"exe unreadable, our program and tree through a link: kept", EACCES, "", 0,
          "R/alias/PurgewellGGA --filepath R/alias/../OrvaneService/UserLog --retention 30", EPERM,
-         StopResult::Failed, false},
+         StopResult::Failed, false, "names"},
         {"exe unreadable, --filepath twice, the later one ours: kept", EACCES, "", 0,
          "R/client/PurgewellGGA --filepath R/elsewhere --retention 30 --filepath R/OrvaneService/UserLog", EPERM,
-         StopResult::Failed, false},
+         StopResult::Failed, false, "names"},
         {"exe unreadable, another program's command line: not ours", EACCES, "", 0,
          "/usr/bin/sleep --filepath R/client/../OrvaneService/UserLog --retention 30", EPERM, StopResult::NotOurs,
-         false},
+         false, ""},
         {"exe unreadable, our program on another tree: not ours", EACCES, "", 0,
-         "R/client/PurgewellGGA --filepath R/client --retention 30", EPERM, StopResult::NotOurs, false},
+         "R/client/PurgewellGGA --filepath R/client --retention 30", EPERM, StopResult::NotOurs, false, ""},
         {"exe unreadable, our program by a relative name: not ours", EACCES, "", 0,
          "PurgewellGGA --filepath R/client/../OrvaneService/UserLog --retention 30", EPERM, StopResult::NotOurs,
-         false},
+         false, ""},
         {"exe unreadable, our words too few to purge: not ours", EACCES, "", 0,
-         "R/client/PurgewellGGA --filepath R/client/../OrvaneService/UserLog", EPERM, StopResult::NotOurs, false},
+         "R/client/PurgewellGGA --filepath R/client/../OrvaneService/UserLog", EPERM, StopResult::NotOurs, false, ""},
         {"exe unreadable, a zombie (empty command line): not ours", EACCES, "", 0, "", EPERM, StopResult::NotOurs,
-         false},
-        {"exe unreadable, gone before its command line was read: not ours", EACCES, "", ENOENT, "", EPERM,
-         StopResult::NotOurs, false},
-        {"exe gone (ENOENT), our command line: not ours", ENOENT, "", 0, ours, EPERM, StopResult::NotOurs, false},
+         false, ""},
+        {"exe unreadable, gone before its command line was read: not ours", EACCES, "", ENOENT, "", ESRCH,
+         StopResult::NotOurs, false, ""},
+        {"exe gone (ENOENT), our command line: not ours", ENOENT, "", 0, ours, EPERM, StopResult::NotOurs, false, ""},
         {"exe another program, our command line: not ours", 0, "/usr/bin/sleep", 0, ours, EPERM,
-         StopResult::NotOurs, false},
-        {"signal 0 refused, our command line: kept", 0, program, 0, ours, EPERM, StopResult::Failed, false},
+         StopResult::NotOurs, false, ""},
+        {"signal 0 refused, our command line: kept", 0, program, 0, ours, EPERM, StopResult::Failed, false, "runs"},
         {"signal 0 refused, another command line: not ours", 0, program, 0,
          "/usr/bin/sleep --filepath R/client/../OrvaneService/UserLog --retention 30", EPERM, StopResult::NotOurs,
-         false},
+         false, ""},
         {"signal 0 refused, our program on another tree: not ours", 0, program, 0,
-         "R/client/PurgewellGGA --filepath R/client --retention 30", EPERM, StopResult::NotOurs, false},
-        {"signal 0 refused, a zombie by then: not ours", 0, program, 0, "", EPERM, StopResult::NotOurs, false},
+         "R/client/PurgewellGGA --filepath R/client --retention 30", EPERM, StopResult::NotOurs, false, ""},
+        {"signal 0 refused, a zombie by then: not ours", 0, program, 0, "", EPERM, StopResult::NotOurs, false, ""},
         {"signal 0: gone (ESRCH), our command line: not ours", 0, program, 0, ours, ESRCH, StopResult::NotOurs,
-         false},
+         false, ""},
+        // /proc mounted with hidepid: another account's process shows nothing.
+        {"hidden (hidepid=2: exe and command line ENOENT), signal 0 refused: kept, never signalled", ENOENT, "",
+         ENOENT, "", EPERM, StopResult::Failed, false, "hidden"},
+        {"hidden (hidepid=1: exe and command line EPERM), signal 0 refused: kept, never signalled", EPERM, "", EPERM,
+         "", EPERM, StopResult::Failed, false, "hidden"},
+        {"hidden, signal 0: gone (ESRCH): not ours", ENOENT, "", ENOENT, "", ESRCH, StopResult::NotOurs, false, ""},
+        {"hidden, signal 0 allowed: not ours, never signalled", ENOENT, "", ENOENT, "", 0, StopResult::NotOurs, false,
+         ""},
     };
     for (const bool refused : {false, true}) {
         for (const Case& c : cases) {
             QTest::newRow(qPrintable(QString(c.name) + (refused ? " [plain id]" : " [pidfd]")))
                 << refused << c.exeError << c.exe << c.commandLineError << c.commandLine << c.signalError
-                << int(c.result) << c.terminated;
+                << int(c.result) << c.terminated << QString(c.kept);
         }
     }
 }
@@ -229,6 +240,7 @@ void PurgeProcessControllerTest::recordedIdOutOfReach()
     QFETCH(int, signalError);
     QFETCH(int, result);
     QFETCH(bool, terminated);
+    QFETCH(QString, kept);
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
     const QString root = QFileInfo(temporary.path()).canonicalFilePath();
@@ -253,46 +265,109 @@ void PurgeProcessControllerTest::recordedIdOutOfReach()
     if (terminated)
         signalsSent << QString(pidfdRefused ? "kill " : "pidfd ") + strsignal(SIGTERM);
     QCOMPARE(g_Signals, signalsSent);
+    // "runs" only where its exe was read as the program.
+    const QString proc = QString("/proc/%1/").arg(kPid);
+    const QMap<QString, QString> lines = {
+        {"runs", QString("[err] Process %1 runs %2 on %3 out of this account's reach (signal: %4); it is left running\n")
+                     .arg(kPid).arg(program, tree, strerror(signalError))},
+        {"names", QString("[err] Process %1, whose command line names %2 on %3, is out of this account's reach "
+                          "(%4exe: %5); it is left running\n")
+                      .arg(kPid).arg(program, tree, proc, strerror(exeError))},
+        {"hidden", QString("[err] Process %1 is hidden from this account (%4exe: %5; %4cmdline: %6) and may not be "
+                           "signalled (%7); it may be the copy of %2 on %3 out of this account's reach and is left "
+                           "running. Its record is kept, and holds for any other account's process at this id until "
+                           "that process ends\n")
+                       .arg(kPid)
+                       .arg(program, tree, proc, strerror(exeError), strerror(commandLineError), strerror(signalError))},
+    };
     const QString log = LogText(*m_Log);
-    const bool outOfReach = result == int(StopResult::Failed);
-    QVERIFY2(log.contains(QString("[err] Process %1 runs %2 on %3 out of this account's reach (").arg(kPid).arg(program, tree))
-                 == outOfReach,
-             qPrintable(log));
-    QVERIFY2(log.contains("[err]") == outOfReach, qPrintable(log));
+    if (kept.isEmpty())
+        QVERIFY2(!log.contains("[err]"), qPrintable(log));
+    else
+        QVERIFY2(log.contains(lines.value(kept)) && log.count("[err]") == 1, qPrintable(log));
 }
 
-// A Save meets its earlier GGA copy running under another account: the
-// record stays, no copy starts beside it, and the error names the copy.
+// Stops through the real controller on the injected /proc and signals, and
+// starts nothing: it notes the program's name.
+class NotingStarts : public SystemProcessController
+{
+public:
+    NotingStarts() : SystemProcessController(100, kFakeOps) {}
+    qint64 Start(const QString& program, const QStringList&, const QString&) override
+    {
+        starts << QFileInfo(program).fileName();
+        return 5000 + starts.size();
+    }
+    QStringList starts;
+};
+
+// A Save meets the earlier copy of one program running under another account,
+// its command line readable or all of it hidden: that record stays, no copy of
+// that program starts beside it, and the error names the copy. Each copy is
+// judged on its own tree.
+void PurgeProcessControllerTest::copyOutOfReachKeepsItsRecord_data()
+{
+    QTest::addColumn<int>("copy");
+    QTest::addColumn<bool>("hidden");
+    QTest::addColumn<QStringList>("starts");  // of the retention step that restarts the copy
+    const char* const names[] = {"GGA", "service-log", "client-log"};
+    const QStringList starts[] = {{}, {"PurgewellKYVLog"}, {"PurgewellNtripLog"}};
+    for (int copy = 0; copy < 3; ++copy) {
+        QTest::newRow(qPrintable(QString("%1 copy, its command line ours").arg(names[copy])))
+            << copy << false << starts[copy];
+        QTest::newRow(qPrintable(QString("%1 copy hidden by hidepid").arg(names[copy]))) << copy << true << starts[copy];
+    }
+}
+
 void PurgeProcessControllerTest::copyOutOfReachKeepsItsRecord()
 {
+    QFETCH(int, copy);
+    QFETCH(bool, hidden);
+    QFETCH(QStringList, starts);
     PurgeSandbox sandbox;
     const QString appDir = sandbox.appDir;
     PurgeEnvironment environment = PurgeControl::Environment();
-    environment.controller = std::make_shared<SystemProcessController>(100, kFakeOps);
+    const auto controller = std::make_shared<NotingStarts>();
+    environment.controller = controller;
     PurgeControl::SetEnvironment(environment);
-    const QString record = appDir + "/PurgewellGGA.pid";
+    const PurgeCopy which = PurgeCopy(copy);
+    PurgeControl control;
+    const QString name = QFileInfo(control.Program(which)).fileName();
+    const QString record = control.RecordPath(which);
     {
         QFile file(record);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::number(kPid) + "\n");
     }
-    PurgeControl control;
-    const QStringList words = QStringList{control.Program(PurgeCopy::Gga)} + control.Arguments(PurgeCopy::Gga, 7);
-    g_Process.exeError = EACCES;
-    g_Process.commandLine = CommandLine(words, appDir);
+    if (hidden) {
+        g_Process.exeError = ENOENT;
+        g_Process.commandLineError = ENOENT;
+    } else {
+        g_Process.exeError = EACCES;
+        g_Process.commandLine =
+            CommandLine(QStringList{control.Program(which)} + control.Arguments(which, 7), appDir);
+    }
     g_Process.signalError = EPERM;
 
-    int started = 0;
-    control.GgaRetention(30, true, started);
+    int started[3] = {0, 0, 0};
+    if (which == PurgeCopy::Gga)
+        control.GgaRetention(30, true, started[0]);
+    else
+        control.LogRetention(30, true, started[1], started[2]);
 
-    QCOMPARE(started, 0);
+    QCOMPARE(controller->starts, starts);
+    QCOMPARE(started[copy], 0);
     QVERIFY(g_Signals.isEmpty());
     QFile file(record);
     QCOMPARE(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("no record"), QByteArray::number(kPid) + "\n");
     const QString log = LogText(*m_Log);
-    QVERIFY2(log.contains(QString("[err] PurgewellGGA is not started: its earlier copy, process %1, could not be stopped\n")
+    QVERIFY2(log.contains(QString("[err] %1 is not started: its earlier copy, process %2, could not be stopped\n")
+                              .arg(name)
                               .arg(kPid)),
              qPrintable(log));
+    const QString judged = QString(hidden ? "may be the copy of %1 on %2 out of" : "names %1 on %2, is out of")
+                               .arg(control.Program(which), control.Tree(which));
+    QVERIFY2(log.contains(QString("[err] Process %1").arg(kPid)) && log.contains(judged), qPrintable(log));
 }
 
 QTEST_GUILESS_MAIN(PurgeProcessControllerTest)
