@@ -155,4 +155,15 @@
         <translation>Writing the service's configuration file %1 broke off in line %2, at byte %3 (%4), and its old text could not be written back (%5). The whole new text is kept in %6.</translation>
     </message>
 </context>
+<context>
+    <name>RetentionSettings</name>
+    <message>
+        <source>无法将保留天数保存到 %1（%2）。</source>
+        <translation>The retention days could not be saved to %1 (%2).</translation>
+    </message>
+    <message>
+        <source>无法将保留天数保存到 %1（%2），以下清理程序未启动：%3。</source>
+        <translation>The retention days could not be saved to %1 (%2); these purge programs were not started: %3.</translation>
+    </message>
+</context>
 </TS>

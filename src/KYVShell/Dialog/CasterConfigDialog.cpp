@@ -228,10 +228,11 @@ void CasterConfigDialog::SendConfigServiceSignalSlot()
 
     // With retention off the day counts are kept, but no copy may run.
     const bool retention = ui->m_LogSetGroupBox->isChecked();
+    RetentionSave days;
     if (input.hasGgaDays)
-        m_Purge.GgaRetention(input.ggaDays, retention, m_GgaPurgeStarted);
+        days += m_Purge.GgaRetention(input.ggaDays, retention, m_GgaPurgeStarted);
     if (input.hasLogDays)
-        m_Purge.LogRetention(input.logDays, retention, m_ServicePurgeStarted, m_ClientPurgeStarted);
+        days += m_Purge.LogRetention(input.logDays, retention, m_ServicePurgeStarted, m_ClientPurgeStarted);
     if (retention) {
         m_Purge.WriteSetting("LOGSET", 1);
     } else {
@@ -255,8 +256,10 @@ void CasterConfigDialog::SendConfigServiceSignalSlot()
     }
     Log_Info("%s", m_ServiceConfigPath.toUtf8().constData());
     // The server's answer may never come (the Save restarts the service), so
-    // the operator hears of an unwritten port line now; the server's box may
-    // open over this one.
+    // the operator hears of unsaved days and an unwritten port line now, once
+    // the port line is done; the server's box may open over these.
+    if (!days.saved)
+        QMessageBox::warning(this, tr("错误"), DescribeUnsavedDays(m_Purge.SettingsPath(), days), QMessageBox::Ok);
     if (rewrite && !rewrite->Written())
         QMessageBox::warning(this, tr("错误"), DescribePortLineRewrite(*rewrite).warning, QMessageBox::Ok);
 }

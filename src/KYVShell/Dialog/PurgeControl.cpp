@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -297,6 +298,25 @@ QString ClientStateFolder(const QString& appDir)
     return base + "/Orvane/" + QFileInfo(installation).fileName() + "-" + QString::fromLatin1(digest);
 }
 
+RetentionSave& RetentionSave::operator+=(const RetentionSave& other)
+{
+    if (saved && !other.saved)
+        error = other.error;
+    saved = saved && other.saved;
+    notStarted += other.notStarted;
+    return *this;
+}
+
+QString DescribeUnsavedDays(const QString& file, const RetentionSave& save)
+{
+    if (save.saved)
+        return QString();
+    if (save.notStarted.isEmpty())
+        return QCoreApplication::translate("RetentionSettings", "无法将保留天数保存到 %1（%2）。").arg(file, save.error);
+    return QCoreApplication::translate("RetentionSettings", "无法将保留天数保存到 %1（%2），以下清理程序未启动：%3。")
+        .arg(file, save.error, save.notStarted.join(", "));
+}
+
 void PurgeControl::SetEnvironment(const PurgeEnvironment& environment)
 {
     CurrentEnvironment() = environment;
@@ -339,15 +359,40 @@ QString PurgeControl::ReadDays(const char* key) const
     return settings.value(key).toString();
 }
 
-void PurgeControl::WriteSetting(const char* key, int value) const
+namespace {
+
+// QSettings tells only that the file took nothing. The reason is found as it
+// found it: the file opened for reading and writing, or a new file made beside it.
+QString WhyNotWritable(const QString& path)
+{
+    if (QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadWrite))
+            return file.errorString();
+    } else {
+        QTemporaryFile file(path);
+        if (!file.open())
+            return file.errorString();
+    }
+    return QStringLiteral("the write failed");
+}
+
+} // namespace
+
+bool PurgeControl::WriteSetting(const char* key, int value, QString* error) const
 {
     QSettings settings(SettingsPath(), QSettings::IniFormat);
     settings.setIniCodec("UTF_8");
     settings.setValue(key, value);
     // Written now: the copies started next belong to this value.
     settings.sync();
-    if (settings.status() != QSettings::NoError)
-        LogError(QString("Cannot write %1 to %2").arg(key, SettingsPath()));
+    if (settings.status() == QSettings::NoError)
+        return true;
+    const QString reason = WhyNotWritable(SettingsPath());
+    LogError(QString("Cannot write %1 to %2: %3").arg(key, SettingsPath(), reason));
+    if (error)
+        *error = reason;
+    return false;
 }
 
 QString PurgeControl::Program(PurgeCopy copy) const
@@ -379,20 +424,36 @@ QString PurgeControl::StateRecordPath(PurgeCopy copy) const
     return m_StateFolder + "/" + Info(copy).program + ".pid";
 }
 
-void PurgeControl::GgaRetention(int days, bool start, int& ggaStarted)
+RetentionSave PurgeControl::SaveDays(const char* key, int days, bool start, std::initializer_list<PurgeCopy> copies)
 {
-    WriteSetting("GGA_SAVE_DAYS", days);
-    if (start)
-        RestartCopy(PurgeCopy::Gga, days, ggaStarted);
+    RetentionSave save;
+    save.saved = WriteSetting(key, days, &save.error);
+    if (save.saved || !start)
+        return save;
+    // The copies running now purge by the count the file still holds.
+    for (const PurgeCopy copy : copies) {
+        save.notStarted << Info(copy).program;
+        LogError(QString("%1 is not started: %2 could not be saved").arg(Info(copy).program, key));
+    }
+    return save;
 }
 
-void PurgeControl::LogRetention(int days, bool start, int& serviceStarted, int& clientStarted)
+RetentionSave PurgeControl::GgaRetention(int days, bool start, int& ggaStarted)
 {
-    WriteSetting("LOG_SAVE_DAYS", days);
-    if (start) {
+    const RetentionSave save = SaveDays("GGA_SAVE_DAYS", days, start, {PurgeCopy::Gga});
+    if (save.saved && start)
+        RestartCopy(PurgeCopy::Gga, days, ggaStarted);
+    return save;
+}
+
+RetentionSave PurgeControl::LogRetention(int days, bool start, int& serviceStarted, int& clientStarted)
+{
+    const RetentionSave save = SaveDays("LOG_SAVE_DAYS", days, start, {PurgeCopy::ServiceLog, PurgeCopy::ClientLog});
+    if (save.saved && start) {
         RestartCopy(PurgeCopy::ServiceLog, days, serviceStarted);
         RestartCopy(PurgeCopy::ClientLog, days, clientStarted);
     }
+    return save;
 }
 
 void PurgeControl::StopAll()

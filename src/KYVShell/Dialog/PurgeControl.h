@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,23 @@ QString ClientStateFolder(const QString& appDir);
 // The three copies and the settings file.
 enum class PurgeCopy { Gga, ServiceLog, ClientLog };
 
+// How a retention step's save of its day count ended. A count the settings
+// file did not take starts no copy: the dialog shows the file's counts, and a
+// copy purging by another would go on unseen.
+struct RetentionSave
+{
+    bool saved = true;
+    QString error;           // why the file took nothing
+    QStringList notStarted;  // the copies the step left as they were, by program name
+
+    // Both steps of one Save in one: the first reason, every copy.
+    RetentionSave& operator+=(const RetentionSave& other);
+};
+
+// The operator's warning for day counts not saved (through the translator):
+// the file, the reason and the copies not started. Empty when all were saved.
+QString DescribeUnsavedDays(const QString& file, const RetentionSave& save);
+
 struct PurgeEnvironment
 {
     QString applicationDir;  // empty: the application's own folder
@@ -107,7 +125,8 @@ public:
     QString SettingsPath() const;  // D + "/Purgewell.ini"
     int ReadLogSet() const;        // a missing key reads 0
     QString ReadDays(const char* key) const;
-    void WriteSetting(const char* key, int value) const;
+    // Written at once; false, with the reason in *error, where the file takes nothing.
+    bool WriteSetting(const char* key, int value, QString* error = nullptr) const;
 
     QString Program(PurgeCopy copy) const;
     QString Tree(PurgeCopy copy) const;  // the folder the copy purges, its --filepath
@@ -117,17 +136,20 @@ public:
     QString StateFolder() const { return m_StateFolder; }
 
     // GGA_SAVE_DAYS, then the GGA copy restarted when start is true.
-    void GgaRetention(int days, bool start, int& ggaStarted);
+    RetentionSave GgaRetention(int days, bool start, int& ggaStarted);
     // LOG_SAVE_DAYS, then the service-log and client-log copies restarted when start is true.
     // Neither starts a program whose earlier copy could not be stopped: that
-    // copy keeps its record, and the error names it.
-    void LogRetention(int days, bool start, int& serviceStarted, int& clientStarted);
+    // copy keeps its record, and the error names it. Where the count is not
+    // saved, the copies are neither stopped nor started.
+    RetentionSave LogRetention(int days, bool start, int& serviceStarted, int& clientStarted);
     // Stops the recorded copies, GGA, service log, client log.
     void StopAll();
 
     ServiceFolder FindServiceFolder();
 
 private:
+    // Writes the day count; where it is not saved and the copies were to start, names them.
+    RetentionSave SaveDays(const char* key, int days, bool start, std::initializer_list<PurgeCopy> copies);
     void RestartCopy(PurgeCopy copy, int days, int& started);
     // The ids of the copy that could not be stopped; their records are kept.
     std::vector<qint64> StopCopy(PurgeCopy copy);

@@ -1,6 +1,7 @@
 // The caster configuration dialog with its outside world replaced: a temporary
 // application folder, a recording process controller and a service-folder
-// provider of the test's own. Message boxes are recorded and answered.
+// provider of the test's own. Message boxes are recorded and answered in every
+// case, so that a box no case expects fails it instead of waiting for a click.
 #include <QtTest>
 
 #include <QCheckBox>
@@ -12,6 +13,8 @@
 #include <QTranslator>
 #include <QValidator>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "CasterConfigDialog.h"
@@ -106,6 +109,8 @@ private slots:
     void noServiceFolderLogsAndKeepsThePath();
     void unwrittenPortLineWarnsTheOperator_data();
     void unwrittenPortLineWarnsTheOperator();
+    void unsavedDaysWarnTheOperator_data();
+    void unsavedDaysWarnTheOperator();
     void loginCountValidator_data();
     void loginCountValidator();
 
@@ -114,6 +119,7 @@ private:
     void FillValid(CasterConfigDialog& dialog);
     std::unique_ptr<PurgeSandbox> m_Sandbox;
     std::unique_ptr<LogCapture> m_Log;
+    std::unique_ptr<MessageBoxRecorder> m_Boxes;
 };
 
 void CasterConfigDialogTest::initTestCase()
@@ -127,10 +133,12 @@ void CasterConfigDialogTest::init()
     m_Sandbox = std::make_unique<PurgeSandbox>();
     m_Log = std::make_unique<LogCapture>();
     QVERIFY(m_Log->Ok());
+    m_Boxes = std::make_unique<MessageBoxRecorder>();
 }
 
 void CasterConfigDialogTest::cleanup()
 {
+    m_Boxes.reset();
     m_Log.reset();
     m_Sandbox.reset();
 }
@@ -220,7 +228,7 @@ void CasterConfigDialogTest::refusedSaveChangesNothing()
     FillValid(dialog);
     Edit(dialog, field.toUtf8().constData())->setText(text);
     QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
-    MessageBoxRecorder boxes;
+    const MessageBoxRecorder& boxes = *m_Boxes;
 
     QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
 
@@ -245,7 +253,7 @@ void CasterConfigDialogTest::dayCountRefusalInEnglish()
     dialog.show();
     FillValid(dialog);
     Edit(dialog, "m_GGASaveDaysLineEdit")->setText("-1");
-    MessageBoxRecorder boxes;
+    const MessageBoxRecorder& boxes = *m_Boxes;
     dialog.SendConfigServiceSignalSlot();
     QCoreApplication::removeTranslator(&translator);
     QCOMPARE(boxes.Boxes().size(), 1);
@@ -269,7 +277,7 @@ void CasterConfigDialogTest::acceptedSaveUsesTheNumbers()
     Edit(dialog, "m_GGASaveDaysLineEdit")->setText("030");
     Edit(dialog, "m_LogSaveDaysLineEdit")->setText("0");
     QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
-    MessageBoxRecorder boxes;
+    const MessageBoxRecorder& boxes = *m_Boxes;
 
     dialog.SendConfigServiceSignalSlot();
 
@@ -349,6 +357,7 @@ void CasterConfigDialogTest::saveRunsItsStepsInOrder()
     QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
 
     QCOMPARE(seen, journal);
+    QCOMPARE(m_Boxes->Boxes().size(), 0);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), ServiceFile(2101));
     const QString log = LogText(*m_Log).mid(logMark);
@@ -440,7 +449,7 @@ void CasterConfigDialogTest::cancelBeforeAnyConfiguration()
     dialog.show();
     Edit(dialog, "m_UserLoginCountLineEdit")->setText("3");
     Box(dialog, "m_EnableOneAccountMultiUserCheckBox")->setChecked(true);
-    MessageBoxRecorder boxes;
+    const MessageBoxRecorder& boxes = *m_Boxes;
     dialog.SendConfigServiceSignalSlot();
     QCOMPARE(boxes.Boxes().size(), 1);
     QCOMPARE(boxes.Boxes()[0].text, U("端口号不能为空"));
@@ -523,7 +532,9 @@ void CasterConfigDialogTest::noServiceFolderLogsAndKeepsThePath()
 // client that finds no service folder only logs it.
 void CasterConfigDialogTest::unwrittenPortLineWarnsTheOperator_data()
 {
-    QTest::addColumn<QString>("setup");  // "port line", "host line" (line 8 not the port line), "no folder"
+    // "port line", "host line" (line 8 not the port line), "no file", "a folder" (in the file's
+    // place: it cannot be read), "no folder" (no service folder found)
+    QTest::addColumn<QString>("setup");
     QTest::addColumn<bool>("english");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("warning");  // %1: the file; empty: no box
@@ -532,6 +543,10 @@ void CasterConfigDialogTest::unwrittenPortLineWarnsTheOperator_data()
     QTest::newRow("line 8 not the port line, in English")
         << "host line" << true << "Error"
         << "Line 8 of the service's configuration file %1 is not the port line; the file was left as it was.";
+    QTest::newRow("service file gone: one warning naming the file")
+        << "no file" << false << U("错误") << U("找不到服务配置文件 %1，端口行未改写。");
+    QTest::newRow("service file unreadable: one warning naming the file and the error")
+        << "a folder" << false << U("错误") << U("无法读取服务配置文件 %1（file to open is a directory），端口行未改写。");
     QTest::newRow("written: no warning") << "port line" << false << "" << "";
     QTest::newRow("no service folder: the log only") << "no folder" << false << "" << "";
 }
@@ -548,9 +563,13 @@ void CasterConfigDialogTest::unwrittenPortLineWarnsTheOperator()
     if (setup == "host line")
         before.replace("\t\t\"port\":\t2100,", "\t\t\"host\":\t\"caster\",");
     QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(before);
-    file.close();
+    if (setup == "a folder") {
+        QVERIFY(QDir().mkdir(config));
+    } else if (setup != "no file") {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+        file.close();
+    }
     if (setup != "no folder")
         m_Sandbox->folders->answer = {true, service.path() + "/", QString()};
     QTranslator translator;
@@ -561,14 +580,20 @@ void CasterConfigDialogTest::unwrittenPortLineWarnsTheOperator()
     CasterConfigDialog dialog;
     dialog.show();
     FillValid(dialog);
-    MessageBoxRecorder boxes;
+    const MessageBoxRecorder& boxes = *m_Boxes;
 
     QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
     if (english)
         QCoreApplication::removeTranslator(&translator);
 
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), setup == "port line" ? ServiceFile(2101) : before);
+    if (setup == "no file") {
+        QVERIFY(!QFileInfo::exists(config));
+    } else if (setup == "a folder") {
+        QVERIFY(QFileInfo(config).isDir());
+    } else {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), setup == "port line" ? ServiceFile(2101) : before);
+    }
     if (warning.isEmpty()) {
         QCOMPARE(boxes.Boxes().size(), 0);
     } else {
@@ -580,6 +605,78 @@ void CasterConfigDialogTest::unwrittenPortLineWarnsTheOperator()
     }
     if (setup == "no folder")
         QVERIFY2(LogText(*m_Log).contains("[err] Read morvathconf path error.\n"), qPrintable(LogText(*m_Log)));
+}
+
+// A retention file that takes nothing (a folder in its place, which root may
+// not write either): the days' copies are neither stopped nor started, the
+// Save goes on, and one warning names the file, the reason and those copies.
+void CasterConfigDialogTest::unsavedDaysWarnTheOperator_data()
+{
+    QTest::addColumn<bool>("retention");
+    QTest::addColumn<QString>("logDays");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("warning");  // %1: the file, %2: the reason
+    const QStringList stops{"stop D/PurgewellGGA 501", "stop D/PurgewellNtripLog 502", "stop D/PurgewellKYVLog 503"};
+    QTest::newRow("retention on: no copy stopped or started, the three named")
+        << true << "7" << false << QStringList()
+        << U("无法将保留天数保存到 %1（%2），以下清理程序未启动：PurgewellGGA, PurgewellNtripLog, PurgewellKYVLog。");
+    QTest::newRow("retention on, in English")
+        << true << "7" << true << QStringList()
+        << "The retention days could not be saved to %1 (%2); these purge programs were not started: PurgewellGGA, "
+           "PurgewellNtripLog, PurgewellKYVLog.";
+    QTest::newRow("retention on, only the GGA days given: the GGA copy named")
+        << true << "" << false << QStringList()
+        << U("无法将保留天数保存到 %1（%2），以下清理程序未启动：PurgewellGGA。");
+    QTest::newRow("retention off: the copies stopped as always, none to name")
+        << false << "7" << false << stops << U("无法将保留天数保存到 %1（%2）。");
+}
+
+void CasterConfigDialogTest::unsavedDaysWarnTheOperator()
+{
+    QFETCH(bool, retention);
+    QFETCH(QString, logDays);
+    QFETCH(bool, english);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, warning);
+    const QString appDir = m_Sandbox->appDir;
+    for (const auto& record : {std::make_pair("PurgewellGGA", 501), std::make_pair("PurgewellNtripLog", 502),
+                               std::make_pair("PurgewellKYVLog", 503)}) {
+        QFile file(appDir + "/" + record.first + ".pid");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(record.second));
+    }
+    QVERIFY(QDir().mkdir(m_Sandbox->Ini()));
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+        QCoreApplication::installTranslator(&translator);
+    }
+    CasterConfigDialog dialog;
+    LogSet(dialog)->setChecked(retention);
+    dialog.show();
+    FillValid(dialog);
+    Edit(dialog, "m_LogSaveDaysLineEdit")->setText(logDays);
+    QSignalSpy emitted(&dialog, &CasterConfigDialog::SaveConfigServiceSignal);
+
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    if (english)
+        QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(emitted.count(), 1);
+    QCOMPARE(m_Sandbox->controller->calls, calls);
+    QCOMPARE(m_Sandbox->Notices(), QByteArray());
+    QCOMPARE(m_Boxes->Boxes().size(), 1);
+    const MessageBoxRecorder::Box& box = m_Boxes->Boxes()[0];
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.title, english ? QString("Error") : U("错误"));
+    const QString reason = QString::fromLocal8Bit(strerror(EISDIR));
+    QCOMPARE(box.text, warning.arg(m_Sandbox->Ini(), reason));
+    QCOMPARE(box.parent, &dialog);
+    const QString log = LogText(*m_Log);
+    QVERIFY2(log.contains("[err] Cannot write GGA_SAVE_DAYS to " + m_Sandbox->Ini() + ": " + reason + "\n"),
+             qPrintable(log));
+    QCOMPARE(log.contains("[err] PurgewellGGA is not started: GGA_SAVE_DAYS could not be saved\n"), retention);
 }
 
 void CasterConfigDialogTest::loginCountValidator_data()
