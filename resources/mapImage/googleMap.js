@@ -78,8 +78,11 @@ function removeAll(layers) {
   layers.length = 0;
 }
 
-// Every call adds a marker and a circle, also for a name already shown.
+// A station drawn again replaces its marker and circle, so a name is on the map
+// at most once and one delete takes it off.
 function draw_base_station(name, lat, lng, h, status, opacity, radius) {
+  removeFirst(baseMarkers, name);
+  removeFirst(baseCircles, name);
   var lines = ['Name: ' + name, 'Lat: ' + lat, 'Lng: ' + lng, 'Height: ' + h];
   baseMarkers.push(named(L.marker([lat, lng], {icon: baseIcon}).bindPopup(popupContent(lines)), name));
   baseCircles.push(named(L.circle([lat, lng], {

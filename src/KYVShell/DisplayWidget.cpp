@@ -924,7 +924,13 @@ void DisplayWidget::DeviceLoginLogoutSlot(QString strName, int stationType, int 
         return;
     if (status == 0) {
         m_StationPages->QueueOnlineName(stationType, strName);
-    } else if (status == 1 && MapShown()) {
+        return;
+    }
+    if (status != 1)
+        return;
+    // A station that went offline before a fill drew it is not drawn by a later fill.
+    m_StationPages->DropOnlineName(stationType, strName);
+    if (MapShown()) {
         // A hidden map loses every marker when it is shown: nothing to delete there now.
         const std::string name = strName.toStdString();
         if (stationType == 0)

@@ -368,6 +368,15 @@ void BaseRoverPages::QueueOnlineName(int stationType, const QString& name)
     (stationType == 0 ? m_OnlineBaseNames : m_OnlineRoverNames).Append(name);
 }
 
+void BaseRoverPages::DropOnlineName(int stationType, const QString& name)
+{
+    if (stationType != 0 && stationType != 1)
+        return;
+    OnlineNameQueue& queue = stationType == 0 ? m_OnlineBaseNames : m_OnlineRoverNames;
+    while (queue.TakeFirst(name)) {
+    }
+}
+
 int BaseRoverPages::QueuedNameCount(int stationType) const
 {
     return stationType == 0 ? m_OnlineBaseNames.Size() : m_OnlineRoverNames.Size();

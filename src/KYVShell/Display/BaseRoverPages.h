@@ -77,6 +77,8 @@ public:
 
     // A station of type 0 (base) or 1 (rover) came online; other types are ignored.
     void QueueOnlineName(int stationType, const QString& name);
+    // An offline notice voids every queued online notice of that station.
+    void DropOnlineName(int stationType, const QString& name);
     int QueuedNameCount(int stationType) const;
 
     // Write one page of the answer and keep the detail panel on its station; a picked row

@@ -18,8 +18,8 @@ QString Name(const char* name)
     return QString::fromUtf8(name);
 }
 
-// A base station drawn again is another marker on this page, so only rover draws
-// (kept at their first position) may be left out.
+// Base draws always go (they are few, and one may move a station); only rover
+// draws, kept at their first position by the page, may be left out.
 void DrawRover(QWidget* view, const char* name, double b, double l)
 {
     RunMapScript(view, {Call::DrawRover, Name(name)}, GoogleDrawMoveStationScript(Name(name), b, l));

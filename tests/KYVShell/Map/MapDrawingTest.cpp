@@ -322,6 +322,17 @@ void MapDrawingTest::hiddenMapIsSentNothingAndDrawnWhenShown()
     for (int stationType : {0, 1})
         FillWithQ1(*m_Display, stationType, "p", 2);
     QCOMPARE(m_Sink.TakeCalls(), QStringList());
+
+    // An offline notice while the map is hidden voids the station's queued name all the same.
+    m_Display->BaseStationBtnClickedSlot();
+    for (int stationType : {0, 1}) {
+        m_Display->DeviceLoginLogoutSlot("Q1", stationType, 0);
+        m_Display->DeviceLoginLogoutSlot("Q1", stationType, 1);
+    }
+    ShowMap();
+    for (int stationType : {0, 1})
+        FillWithQ1(*m_Display, stationType, "p", 3);
+    QCOMPARE(m_Sink.TakeCalls(), QStringList());
 }
 
 void MapDrawingTest::offlineNoticesDelete_data()
@@ -487,35 +498,43 @@ void MapDrawingTest::nonFinitePositionsAreNotDrawn()
 void MapDrawingTest::queuedStationsDrawnByTheirFill_data()
 {
     QTest::addColumn<int>("stationType");
-    QTest::addColumn<int>("notices");      // online notices for Q1 before the fills
+    QTest::addColumn<QString>("notices");   // notices for Q1 before the fills: + online, - offline
     QTest::addColumn<QStringList>("fills"); // see FillWithQ1
     QTest::addColumn<QList<int>>("draws");  // draws of Q1 by each fill
 
-    QTest::newRow("base: drawn by the next fill once") << 0 << 1 << QStringList({"p", "p", "p"})
+    QTest::newRow("base: drawn by the next fill once") << 0 << "+" << QStringList({"p", "p", "p"})
                                                        << QList<int>({1, 0, 0});
-    QTest::newRow("base: drawn at an all-zero position too") << 0 << 1 << QStringList({"0", "0"})
+    QTest::newRow("base: drawn at an all-zero position too") << 0 << "+" << QStringList({"0", "0"})
                                                              << QList<int>({1, 0});
-    QTest::newRow("base: off the page stays queued") << 0 << 1 << QStringList({"", "p", "p"})
+    QTest::newRow("base: off the page stays queued") << 0 << "+" << QStringList({"", "p", "p"})
                                                      << QList<int>({0, 1, 0});
-    QTest::newRow("base queued twice: two fills draw it") << 0 << 2 << QStringList({"p", "p", "p"})
+    QTest::newRow("base queued twice: two fills draw it") << 0 << "++" << QStringList({"p", "p", "p"})
                                                           << QList<int>({1, 1, 0});
-    QTest::newRow("base never queued: never drawn") << 0 << 0 << QStringList({"p", "p"}) << QList<int>({0, 0});
-    QTest::newRow("rover: drawn once its position is set") << 1 << 1 << QStringList({"0", "p", "p"})
+    QTest::newRow("base never queued: never drawn") << 0 << "" << QStringList({"p", "p"}) << QList<int>({0, 0});
+    QTest::newRow("base offline before the fill: never drawn") << 0 << "+-" << QStringList({"p", "p"})
+                                                               << QList<int>({0, 0});
+    QTest::newRow("base queued twice, then offline: never drawn") << 0 << "++-" << QStringList({"p", "p"})
+                                                                  << QList<int>({0, 0});
+    QTest::newRow("base offline, then online again: drawn once") << 0 << "+-+" << QStringList({"p", "p"})
+                                                                 << QList<int>({1, 0});
+    QTest::newRow("rover: drawn once its position is set") << 1 << "+" << QStringList({"0", "p", "p"})
                                                            << QList<int>({0, 1, 0});
-    QTest::newRow("rover: off the page stays queued") << 1 << 1 << QStringList({"", "p", "p"})
+    QTest::newRow("rover: off the page stays queued") << 1 << "+" << QStringList({"", "p", "p"})
                                                       << QList<int>({0, 1, 0});
-    QTest::newRow("rover never queued: never drawn") << 1 << 0 << QStringList({"p", "p"}) << QList<int>({0, 0});
+    QTest::newRow("rover never queued: never drawn") << 1 << "" << QStringList({"p", "p"}) << QList<int>({0, 0});
+    QTest::newRow("rover offline before the fill: never drawn") << 1 << "+-" << QStringList({"p", "p"})
+                                                                << QList<int>({0, 0});
 }
 
 void MapDrawingTest::queuedStationsDrawnByTheirFill()
 {
     QFETCH(int, stationType);
-    QFETCH(int, notices);
+    QFETCH(QString, notices);
     QFETCH(QStringList, fills);
     QFETCH(QList<int>, draws);
     ShowMap();
-    for (int i = 0; i < notices; ++i)
-        m_Display->DeviceLoginLogoutSlot("Q1", stationType, 0);
+    for (const QChar notice : notices)
+        m_Display->DeviceLoginLogoutSlot("Q1", stationType, notice == '+' ? 0 : 1);
     m_Sink.TakeCalls();
     const QString draw = stationType == 0
         ? "baidu: draw_base_station(\"Q1\",%1,%2,%3,0,20000)"

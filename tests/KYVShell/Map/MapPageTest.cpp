@@ -171,18 +171,25 @@ void MapPageTest::leafletPageDrawsOverConfiguredTiles()
     QVERIFY2(attribution.contains("Tiles &lt;b&gt;&amp;&lt;/b&gt; co"), qPrintable(attribution));
     QCOMPARE(Js(&view, "document.getElementById('notice').hidden").toBool(), true);
 
-    // Each base draw adds a marker and a circle; one delete removes one of each.
+    // A base is a marker and a circle. Drawn again, the station's own are replaced,
+    // here moved, so one delete takes it off the map.
+    const QString onMap = "[baseMarkers.length, baseCircles.length, "
+                          "document.querySelectorAll('.leaflet-marker-icon').length, "
+                          "document.querySelectorAll('path.leaflet-interactive').length]";
+    view.DrawBaseStation("JD01", 31.0, 121.0, 15.2);
+    view.DrawBaseStation("JD02", 31.5, 121.5, 3);
     view.DrawBaseStation("JD01", 31.21, 121.5, 15.2);
-    view.DrawBaseStation("JD01", 31.21, 121.5, 15.2);
-    QCOMPARE(Js(&view, "[baseMarkers.length, baseCircles.length, map.hasLayer(baseCircles[1])]").toList(),
-             QVariantList({2, 2, true}));
-    QCOMPARE(Js(&view, "baseCircles[0].options.fillOpacity + ' ' + baseCircles[0].getRadius()").toString(),
-             QString("0.2 20000"));
-    QCOMPARE(Js(&view, "Array.from(baseMarkers[0].getPopup().getContent().childNodes).map(function (n) { "
+    QCOMPARE(Js(&view, onMap).toList(), QVariantList({2, 2, 2, 2}));
+    QCOMPARE(Js(&view, "baseCircles[1].stationName + ' ' + baseCircles[1].getLatLng().lat + ' ' + "
+                       "baseCircles[1].options.fillOpacity + ' ' + baseCircles[1].getRadius()").toString(),
+             QString("JD01 31.21 0.2 20000"));
+    QCOMPARE(Js(&view, "Array.from(baseMarkers[1].getPopup().getContent().childNodes).map(function (n) { "
                        "return n.nodeName === 'BR' ? '\\n' : n.data; }).join('')").toString(),
              QString("Name: JD01\nLat: 31.21\nLng: 121.5\nHeight: 15.2"));
     view.DeleteBaseStation("JD01");
-    QCOMPARE(Js(&view, "[baseMarkers.length, baseCircles.length]").toList(), QVariantList({1, 1}));
+    QCOMPARE(Js(&view, onMap).toList(), QVariantList({1, 1, 1, 1}));
+    QCOMPARE(Js(&view, "baseMarkers[0].stationName + ' ' + baseCircles[0].stationName").toString(),
+             QString("JD02 JD02"));
 
     // A rover keeps its first position.
     view.DrawMoveStation("R1", 31.0, 121.0, 5);
