@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include "AboutSoftDialog.h"
 #include "LoginOutDialog.h"
@@ -27,6 +28,16 @@ using OrvaneTest::kWaitMs;
 using OrvaneTest::PeerFrame;
 
 namespace {
+
+// The text a label of that format shows for text: markup read as a label reads it.
+QString Shown(const QString& text, Qt::TextFormat format)
+{
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text)))
+        return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
 
 struct LoginValues
 {
@@ -243,10 +254,13 @@ void DialogsTest::aboutServerVersionFitsItsBox_data()
     QTest::newRow("a long version, gray skin") << longVersion << 0 << QString() << false;
     QTest::newRow("a long version, blue skin") << longVersion << 2 << QString() << false;
     QTest::newRow("a long version, a larger font set after it") << longVersion << -1 << largerFont << false;
+    QTest::newRow("a version holding markup, shown as written") << "<b>x</b>" << -1 << QString() << true;
+    QTest::newRow("a version holding an ampersand, shown as written") << "A&B" << -1 << QString() << true;
 }
 
 // The version label keeps its box: a version too long for it is cut at its end with an
-// ellipsis, in the font the label has at the time, and the tool tip holds it whole.
+// ellipsis, in the font the label has at the time, and the tool tip holds it whole. Both
+// show the version as written: markup in it is never read as markup.
 void DialogsTest::aboutServerVersionFitsItsBox()
 {
     QFETCH(QString, version);
@@ -265,12 +279,13 @@ void DialogsTest::aboutServerVersionFitsItsBox()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    const QString shown = label->text();
+    const QString shown = Shown(label->text(), label->textFormat());
     const int needs = label->fontMetrics().horizontalAdvance(shown);
     const int room = label->contentsRect().width() - 2 * label->margin();
     qApp->setStyleSheet(QString());
     QCOMPARE(label->geometry(), box);
-    QCOMPARE(label->toolTip(), version);
+    // A tool tip is shown as a label of automatic format shows it.
+    QCOMPARE(Shown(label->toolTip(), Qt::AutoText), version);
     QVERIFY2(needs <= room, qPrintable(QString("\"%1\" needs %2 px, has %3").arg(shown).arg(needs).arg(room)));
     if (whole) {
         QCOMPARE(shown, version);

@@ -18,6 +18,8 @@ AboutSoftDialog::AboutSoftDialog(QWidget* parent)
                         .scaled(logoSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_EnglishLogo = QPixmap(":/Resources/about_logo_en.png")
                         .scaled(logoSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // The server names its own version: shown as it stands, never as markup.
+    ui->m_ServerNumLabel->setTextFormat(Qt::PlainText);
     // A skin or a language can change the label's font or padding: elided again then.
     ui->m_ServerNumLabel->installEventFilter(this);
 }
@@ -41,7 +43,11 @@ void AboutSoftDialog::ShowServerVersion()
     label->ensurePolished();
     const int width = label->contentsRect().width() - 2 * label->margin();
     label->setText(label->fontMetrics().elidedText(m_ServerVersion, Qt::ElideRight, width));
-    label->setToolTip(m_ServerVersion);
+    // A tool tip is taken as rich text when it looks like markup, so it always gets the
+    // version escaped inside markup; white-space:pre keeps its spaces and its one line.
+    label->setToolTip(m_ServerVersion.isEmpty()
+                          ? QString()
+                          : "<p style=\"white-space:pre\">" + m_ServerVersion.toHtmlEscaped() + "</p>");
 }
 
 bool AboutSoftDialog::eventFilter(QObject* watched, QEvent* event)
