@@ -154,6 +154,38 @@
         <source>写入服务配置文件 %1 时在第 %2 行（第 %3 字节）中断（%4），且无法恢复原内容（%5）。完整的新内容保存在 %6。</source>
         <translation>Writing the service's configuration file %1 broke off in line %2, at byte %3 (%4), and its old text could not be written back (%5). The whole new text is kept in %6.</translation>
     </message>
+    <message>
+        <source>服务配置文件 %1 的端口行已写入，但随后%2；该文件可能不是有效的内容。完整的新内容保存在 %3。</source>
+        <translation>The port line of the service's configuration file %1 was written, but then %2; the file may not hold a valid text. The whole new text is kept in %3.</translation>
+    </message>
+    <message>
+        <source>无法再次打开或读取该文件（%1）</source>
+        <translation>it could not be opened or read again (%1)</translation>
+    </message>
+    <message>
+        <source>该文件被改动或替换，且新内容副本无法更新为重新改写的内容（%1）</source>
+        <translation>it changed, or was replaced, and the copy could not take the port line made again on it (%1)</translation>
+    </message>
+    <message>
+        <source>该文件被改动或替换，第8行已不是端口行</source>
+        <translation>it changed, or was replaced, and line 8 is no longer the port line</translation>
+    </message>
+    <message>
+        <source>该文件在 %1 次重试中一再被改动或替换</source>
+        <translation>it changed, or was replaced, again at each of %1 tries</translation>
+    </message>
+    <message>
+        <source>该文件被改动或替换，且磁盘空间不足，无法再次写入（可用 %1 字节，需要 %2 字节）</source>
+        <translation>it changed, or was replaced, and there was too little free space to write it again (%1 bytes free, %2 needed)</translation>
+    </message>
+    <message>
+        <source>该文件被改动或替换，且无法为其更长内容预留空间（%1）</source>
+        <translation>it changed, or was replaced, and blocks for its longer text could not be reserved (%1)</translation>
+    </message>
+    <message>
+        <source>该文件被改动或替换，再次写入失败（%1），已恢复该次写入前的内容</source>
+        <translation>it changed, or was replaced, and writing it again failed (%1); what it held before that write is written back</translation>
+    </message>
 </context>
 <context>
     <name>RetentionSettings</name>

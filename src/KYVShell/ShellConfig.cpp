@@ -135,9 +135,11 @@ bool ReplaceFile(const char* path, const std::string& text)
                   strerror(result.writeError));
         return false;
     case SiblingReplaceOutcome::InPlaceBroken:
+        // No copy of the new text: the folder takes no new file, and the text holds the password.
         Log_Error("WriteShellConfig:rewriting the configuration file in place failed (%s) and its old text could "
-                  "not be written back (%s); the file may be cut",
-                  strerror(result.writeError), strerror(result.restoreError));
+                  "not be written back (%s); the file may not hold a valid text, and its new text is kept nowhere",
+                  strerror(result.writeError),
+                  result.restoreError != 0 ? strerror(result.restoreError) : "it reads back otherwise");
         return false;
     }
     return false;

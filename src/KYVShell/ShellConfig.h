@@ -8,7 +8,8 @@
 // through a temporary file that is renamed over the old one, so a failed write
 // leaves the old file intact; where the folder refuses a new file for lack of
 // permission but the file is writable, the file is rewritten in place, and a
-// failed write there is undone. The log says which way was taken.
+// failed write or cut there is undone with the whole old text; the log says
+// which way was taken, and where the file does not read back as its old text.
 //
 // Nothing here logs, prints or returns the password other than in the record.
 
@@ -69,7 +70,8 @@ bool WriteShellConfigInt(const char* path, const char* key, int value);
 bool WriteShellConfigDouble(const char* path, const char* key, double value);
 
 // The file operations of a rewrite (see FileRewriteOps): the temporary file,
-// and the open of and the writes into the file itself for a rewrite in place.
+// and the open of, the writes into and the cut of the file itself for a
+// rewrite in place.
 using ShellConfigFileOps = FileRewriteOps;
 
 // Test seam: tests run as root, which folder and file permissions do not stop,

@@ -1,6 +1,7 @@
 #include "FileRewrite.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +36,17 @@ int Reserve(int fd, off_t length)
     return fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, length);
 }
 
-int FreeSpace(int fd, struct statvfs* info)
+int FreeSpace(int fd, struct statfs* info)
 {
-    return fstatvfs(fd, info);
+    return fstatfs(fd, info);
 }
 
-const FileRewriteOps kSystemOps = {MakeTemporary, OpenForRewrite, WriteAt, Reserve, FreeSpace};
+int Cut(int fd, off_t length)
+{
+    return ftruncate(fd, length);
+}
+
+const FileRewriteOps kSystemOps = {MakeTemporary, OpenForRewrite, WriteAt, Reserve, FreeSpace, Cut};
 
 // The step every write of a new file here ends with: all of the text, then on the disk.
 bool WriteAndSync(int fd, const std::string& text)
@@ -125,35 +131,64 @@ size_t SamePrefix(const std::string& old, const std::string& text)
     return same;
 }
 
+int CutTo(const FileRewriteOps& ops, int fd, size_t length)
+{
+    int status;
+    do
+        status = ops.cut(fd, static_cast<off_t>(length));
+    while (status != 0 && errno == EINTR);
+    return status;
+}
+
 // Writes text over old, which the file behind fd holds, from the first byte
-// that differs, cuts the file to the text's length and syncs it. Where that
-// fails, the bytes it may have changed get their old value back; *stoppedAt
-// is the byte at which the write stopped.
+// that differs, cuts the file where the text is shorter and syncs it. Where
+// that fails, the old text goes back whole from that byte on; *stoppedAt is
+// the byte at which the write stopped, *restoreError the errno of the first
+// step of the undo that failed (0: none did, yet the file reads back otherwise).
 Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string& old, const std::string& text,
                            int* writeError, int* restoreError, size_t* stoppedAt = nullptr)
 {
     const size_t same = SamePrefix(old, text);
     size_t done = 0;
-    bool cut = false;
     bool ok = WriteAllAt(ops, fd, text.data() + same, text.size() - same, static_cast<off_t>(same), &done);
-    if (ok) {
-        ok = ftruncate(fd, static_cast<off_t>(text.size())) == 0;
-        cut = ok && text.size() < old.size();
-        ok = ok && fsync(fd) == 0;
-    }
+    // No cut where nothing is cut off: a full btrfs refuses even a cut that changes nothing.
+    if (ok && text.size() < old.size())
+        ok = CutTo(ops, fd, text.size()) == 0;
+    if (ok)
+        ok = fsync(fd) == 0;
     if (ok)
         return Overwrite::Written;
     *writeError = errno;
     if (stoppedAt)
         *stoppedAt = same + done;
-    if (done == 0 && !cut)
-        return Overwrite::Undone;
-    const size_t end = cut ? old.size() : std::min(old.size(), same + done);
+    // A failed cut may have cut the file all the same, and a failed sync says
+    // nothing of what reached it: whatever the steps returned, the old text
+    // goes back from the first byte that may differ, and only what the file
+    // then reads back, synced, tells whether it is undone.
+    int firstError = 0;
+    const auto failed = [&firstError] {
+        if (firstError == 0)
+            firstError = errno;
+    };
     size_t back = 0;
-    if ((end <= same || WriteAllAt(ops, fd, old.data() + same, end - same, static_cast<off_t>(same), &back))
-        && ftruncate(fd, static_cast<off_t>(old.size())) == 0 && fsync(fd) == 0)
+    if (!WriteAllAt(ops, fd, old.data() + same, old.size() - same, static_cast<off_t>(same), &back))
+        failed();
+    struct stat info {};
+    const bool sized = fstat(fd, &info) == 0;
+    if (!sized)
+        failed();
+    if ((!sized || info.st_size > static_cast<off_t>(old.size())) && CutTo(ops, fd, old.size()) != 0)
+        failed();
+    const bool synced = fsync(fd) == 0;
+    if (!synced)
+        failed();
+    std::string now;
+    const bool read = ReadWhole(fd, &now);
+    if (!read)
+        failed();
+    if (synced && read && now == old)
         return Overwrite::Undone;
-    *restoreError = errno;
+    *restoreError = firstError;
     return Overwrite::Broken;
 }
 
@@ -230,6 +265,21 @@ bool RewriteCopy(const std::string& path, const std::string& text, std::string* 
         return false;
     }
     return true;
+}
+
+// File systems that copy on write, by their magic numbers (linux/magic.h
+// names the first and the last; bcachefs and ZFS are out of the tree).
+bool CopiesOnWrite(const struct statfs& info)
+{
+    switch (static_cast<uint32_t>(info.f_type)) {
+    case 0x9123683EU:  // btrfs
+    case 0xCA451A4EU:  // bcachefs
+    case 0x2FC12FC1U:  // ZFS
+    case 0x3434U:      // nilfs2
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -314,16 +364,19 @@ SiblingReplaceResult ReplaceThroughSibling(const std::string& path, const std::s
     return result;
 }
 
-KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std::string& oldText,
-                                            const std::string& newText, const std::string& spareFolder,
+KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::string& target,
+                                            const std::string& oldText, const std::string& newText,
+                                            const std::string& spareFolder,
                                             const std::function<void(const std::string& keptPath)>& kept,
                                             const RedoChange& redo, const FileRewriteOps& ops)
 {
     KeptRewriteResult result;
     const auto finish = [&result](KeptRewriteOutcome outcome) {
         result.outcome = outcome;
-        if (outcome != KeptRewriteOutcome::WriteFailed && !result.keptPath.empty()
-            && unlink(result.keptPath.c_str()) != 0)
+        // After a write of ours the copy is the one whole text left to the operator.
+        const bool keep = outcome == KeptRewriteOutcome::WriteFailed
+            || (outcome != KeptRewriteOutcome::Written && result.afterWrite);
+        if (!keep && !result.keptPath.empty() && unlink(result.keptPath.c_str()) != 0)
             result.removeError = ErrorText(errno);
         return result;
     };
@@ -339,7 +392,7 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std
     off_t reserved = 0;
     bool reserveOffered = true;  // false once the file system has said it cannot reserve
     bool spaceChecked = false;   // for the file and the text as they are now
-    bool newFile = false;        // the path's new file, not yet read: its text differs by right
+    bool counted = false;        // the next read's change has had its try counted (another file, or ours read back otherwise)
     // The other program may write the file at any time. Each step that takes
     // time (a copy synced, blocks reserved) is followed by another read, so
     // that the write comes right after a read that found the text it changes.
@@ -349,10 +402,9 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std
             result.fileError = ErrorText(errno);
             return finish(KeptRewriteOutcome::NotOpened);
         }
-        const bool fresh = newFile;
-        newFile = false;
+        const bool fresh = counted;
+        counted = false;
         if (current != expected) {
-            // A new file in the path's place has had its try counted already.
             if (!fresh) {
                 if (result.retries == kChangedFileRetries)
                     return finish(KeptRewriteOutcome::KeptChanging);
@@ -383,12 +435,21 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std
             keptText = text;
             continue;
         }
-        // On a file system that copies on write, rewriting blocks takes new
-        // ones, for the write and again for its undo: a nearly full one would
-        // stop both half way. A reservation cannot tell: the old blocks exist.
+        // File systems that copy on write take new blocks for a rewrite of
+        // blocks, for the write and again for its undo: a nearly full one
+        // would stop both half way, and a reservation cannot tell, the old
+        // blocks existing. Those are btrfs, bcachefs, ZFS and nilfs2. xfs is
+        // not among them: with reflink a failed write there is undone in
+        // blocks the file already owns. The others write in place and need
+        // no new block for a text that is not longer (that one is reserved
+        // below); an overlay, a FUSE or an unknown file system is not checked
+        // either, and is left to the undo, which keeps the old text or says
+        // it could not. f_bavail, not f_bfree: btrfs counts its unallocated
+        // and metadata space in f_bfree, which would let root past the rule
+        // where the data space is short.
         if (!spaceChecked) {
-            struct statvfs space {};
-            if (ops.freeSpace(file->get(), &space) == 0 && space.f_blocks > 0) {
+            struct statfs space {};
+            if (ops.freeSpace(file->get(), &space) == 0 && CopiesOnWrite(space)) {
                 const unsigned long long block = space.f_frsize > 0 ? space.f_frsize : space.f_bsize;
                 const size_t first = SamePrefix(expected, text);
                 const unsigned long long spanned =
@@ -400,8 +461,6 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std
                     return finish(KeptRewriteOutcome::NoFreeSpace);
                 }
             }
-            // A file system that cannot tell, or counts no blocks (ramfs), is
-            // left to the write and its undo.
             spaceChecked = true;
         }
         // A longer text on a full disk would stop part way and cut the file.
@@ -430,40 +489,55 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std
         size_t stoppedAt = 0;
         switch (OverwriteInPlace(ops, file->get(), expected, text, &writeError, &restoreError, &stoppedAt)) {
         case Overwrite::Written:
+            result.afterWrite = true;
             break;
         case Overwrite::Undone:
             result.writeError = ErrorText(writeError);
             return finish(KeptRewriteOutcome::WriteUndone);
         case Overwrite::Broken:
             result.writeError = ErrorText(writeError);
-            result.restoreError = ErrorText(restoreError);
+            result.restoreError = restoreError != 0 ? ErrorText(restoreError) : "the file reads back otherwise";
             result.brokenAt = static_cast<long long>(stoppedAt);
             result.brokenLine =
                 1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(stoppedAt, text.size()), '\n'));
             return finish(KeptRewriteOutcome::WriteFailed);
         }
-        // Our reads and writes go through the descriptor: a file that the
-        // other program renamed into the path meanwhile would not hold the text.
-        // A path that cannot be looked up for another reason than a missing
-        // file tells nothing: the write stands.
+        // The other program reads the file at the path as named, a link
+        // followed, and may have put another file there meanwhile (a rename
+        // over it, the link pointed elsewhere, the file removed). A path that
+        // cannot be looked up for another reason than a missing file tells
+        // nothing: the file is taken as ours.
         struct stat ours {};
         struct stat atPath {};
-        const bool samePlace = fstat(file->get(), &ours) != 0
-            || (stat(target.c_str(), &atPath) == 0 ? ours.st_dev == atPath.st_dev && ours.st_ino == atPath.st_ino
-                                                     : errno != ENOENT && errno != ENOTDIR);
-        if (samePlace)
-            return finish(KeptRewriteOutcome::Written);
+        const bool another = fstat(file->get(), &ours) == 0
+            && (stat(path.c_str(), &atPath) == 0 ? ours.st_dev != atPath.st_dev || ours.st_ino != atPath.st_ino
+                                                 : errno == ENOENT || errno == ENOTDIR);
+        if (!another) {
+            // Ours; the other program may have written it between our last read
+            // and our write, and torn its text with ours.
+            std::string now;
+            if (!ReadWhole(file->get(), &now)) {
+                result.fileError = ErrorText(errno);
+                return finish(KeptRewriteOutcome::NotOpened);
+            }
+            if (now == text)
+                return finish(KeptRewriteOutcome::Written);
+        }
         if (result.retries == kChangedFileRetries)
             return finish(KeptRewriteOutcome::KeptChanging);
         ++result.retries;
+        counted = true;
+        // The next read, of what our file or the other one holds, makes the change again.
+        expected = text;
+        if (!another)
+            continue;
         ++result.replacements;
-        file = std::make_unique<Fd>(ops.openForRewrite(target.c_str()));
+        file = std::make_unique<Fd>(ops.openForRewrite(path.c_str()));
         if (file->get() < 0) {
             result.fileError = ErrorText(errno);
             return finish(KeptRewriteOutcome::NotOpened);
         }
         reserved = 0;
         spaceChecked = false;
-        newFile = true;
     }
 }

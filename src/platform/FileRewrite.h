@@ -6,22 +6,25 @@
 // the old file's mode (and owner, where the caller may give it), written,
 // synced and renamed over the old one, so a failed write leaves the old file
 // whole. Where the folder refuses a new file for lack of permission, the new
-// text is written over the old in the file itself and the file then cut to
-// its length, so that a text no longer than the old needs no new block; a
-// write that fails there is undone with the old text. Any other refusal of
-// the sibling (no space, no descriptor, I/O) leaves the file as it is.
+// text is written over the old in the file itself, and the file cut only where
+// the text is shorter, so that a text no longer than the old needs no new
+// block; a write or a cut that fails there is undone with the old text, and
+// counts as undone only where the file reads back as the old text, synced.
+// Any other refusal of the sibling (no space, no descriptor, I/O) leaves the
+// file as it is.
 //
 // Another program's files (the caster service's): rewritten in the file
 // itself, so that its inode and all that hangs on it (owner, group, mode,
 // ACLs, extended attributes, hard links) stay. The other program may write
 // the file while we do: the text is read again through our descriptor just
-// before the write and the change made again on what it holds now. That
-// narrows the window, it cannot close it. The new text is first kept,
-// synced, in a temporary file beside the file or in a spare folder, so that
-// a write that breaks off and cannot be undone leaves the whole text somewhere.
-// The other program may also put a new file in its place by a rename: after
-// the write the file at the path is compared with ours, and a new one gets
-// the change too.
+// before the write and the change made again on what it holds now, and after
+// the write the file is read back, so that a write of the other program's
+// that came between that read and ours gets the change made again too. The
+// new text is first kept, synced, in a temporary file beside the file or in a
+// spare folder, so that a write that breaks off and cannot be undone leaves
+// the whole text somewhere. The other program may also put a new file in its
+// place by a rename, or point a link at another file: after the write the file
+// at the path as named is compared with ours, and another one gets the change too.
 //
 // Nothing here logs: each call says what happened and the caller words it.
 
@@ -29,7 +32,7 @@
 #include <functional>
 #include <string>
 
-#include <sys/statvfs.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 
 // The file behind path with every symbolic link followed; empty when it does
@@ -51,8 +54,10 @@ struct FileRewriteOps
     ssize_t (*writeAt)(int fd, const void* data, size_t size, off_t offset);
     // Blocks for the first length bytes, the file's size unchanged (fallocate, FALLOC_FL_KEEP_SIZE).
     int (*reserve)(int fd, off_t length);
-    // The free space of the file system that holds the file (as fstatvfs).
-    int (*freeSpace)(int fd, struct statvfs* info);
+    // The type and the free space of the file system that holds the file (as fstatfs).
+    int (*freeSpace)(int fd, struct statfs* info);
+    // The file cut, or lengthened, to length (as ftruncate).
+    int (*cut)(int fd, off_t length);
 };
 
 const FileRewriteOps& SystemFileRewriteOps();
@@ -66,8 +71,8 @@ enum class SiblingReplaceOutcome {
     SiblingRefused,    // the sibling could not be made for another reason (no space, no descriptor, I/O): nothing written
     ReplaceFailed,     // the sibling could not be written or renamed: it is gone, the file untouched
     InPlaceRefused,    // no sibling, and the file cannot be opened or read: nothing written
-    InPlaceFailed,     // the rewrite in place failed and was undone: the file holds its old text
-    InPlaceBroken      // the rewrite in place failed and could not be undone: the file may be cut
+    InPlaceFailed,     // the rewrite in place failed and was undone: the file reads back as its old text, synced
+    InPlaceBroken      // the rewrite in place failed and could not be undone: the file may not hold a valid text
 };
 
 struct SiblingReplaceResult
@@ -76,7 +81,7 @@ struct SiblingReplaceResult
     int folderError = 0;   // errno of the refused sibling (all but Replaced, NoFile, ReplaceFailed)
     int fileError = 0;     // errno of the refused open or read (InPlaceRefused)
     int writeError = 0;    // errno of the failed write in place (InPlaceFailed, InPlaceBroken)
-    int restoreError = 0;  // errno of the failed undo (InPlaceBroken)
+    int restoreError = 0;  // errno of the failed undo (InPlaceBroken); 0: every step worked, yet the file reads back otherwise
 };
 
 // Replaces the file behind path (links followed; the link stays) with text.
@@ -85,15 +90,19 @@ SiblingReplaceResult ReplaceThroughSibling(const std::string& path, const std::s
 
 // ---- another program's files ----
 
+// Each end but Written and WriteFailed leaves the file as it was, unless
+// afterWrite says that a write of ours had reached it before (the text then
+// made again on what another program wrote meanwhile): then the file may not
+// hold a valid text, and the copy at keptPath, which holds our text, stays.
 enum class KeptRewriteOutcome {
     Written,      // the file holds the text; the copy is removed unless removeError says otherwise
     NotOpened,    // the file cannot be opened for reading and writing, or read: nothing kept, nothing written
-    NotKept,      // no place for the copy: the file is left as it was
-    NotRedone,    // the file changed since it was read and the change no longer applies: left as it was
-    KeptChanging, // the file changed, or was replaced, again at each of kChangedFileRetries tries: left as it was
+    NotKept,      // no place for the copy, or it cannot take the text made again: nothing written
+    NotRedone,    // the file changed since it was read and the change no longer applies: nothing written
+    KeptChanging, // the file changed, or was replaced, again at each of kChangedFileRetries tries: nothing written
     NoFreeSpace,  // too little free space for the write and its undo: nothing written
     NotReserved,  // the blocks for the longer text could not be reserved: nothing written
-    WriteUndone,  // the write failed and the old text is back
+    WriteUndone,  // the write failed and the file reads back as what it held before it, synced
     WriteFailed   // the write failed and could not be undone: the copy at keptPath holds the new text
 };
 
@@ -123,30 +132,34 @@ struct KeptRewriteResult
     long long brokenAt = -1;   // WriteFailed: the byte of the file at which the write stopped
     int brokenLine = 0;        // WriteFailed: the line of the new text that holds that byte (from 1)
     int retries = 0;           // how often the file had changed or been replaced and the text was made again
-    int replacements = 0;      // how many of those were a new file put in its place
+    int replacements = 0;      // how many of those were another file at the path, or none
+    bool afterWrite = false;   // a write of ours had reached the file before this end (see the outcomes)
 };
 
 // Makes the new text from the file's current text; false when the change no
 // longer applies to it.
 using RedoChange = std::function<bool(const std::string& current, std::string* changed)>;
 
-// Rewrites target (a resolved path), read earlier as oldText, to newText.
+// Rewrites the file named path, resolved as target (its links followed),
+// read earlier as oldText, to newText.
 // The file is opened for reading and writing first; then the copy goes
 // beside target as "<name>.XXXXXX", or else into spareFolder (created when
 // missing; empty: none); kept hears its path before the file is touched.
 // Where the file no longer holds oldText, redo makes the text again from what
-// it holds (null: the rewrite is given up). The file system must have free
-// twice the blocks from the first byte that differs to the end (a file system
-// that copies on write needs new blocks for the write and again for its
-// undo) and kRewriteMarginBlocks more; one that counts no blocks (ramfs) or
-// cannot say is not checked. A longer text has its blocks reserved first where the
-// file system offers that. The bytes from the first that differs are then
-// written over the file, which is cut to the new length and synced. Where
-// another file has taken the path meanwhile, the change is made again on it,
-// within the same kChangedFileRetries. The copy goes once the file holds the
-// text, and wherever nothing was written.
-KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& target, const std::string& oldText,
-                                            const std::string& newText, const std::string& spareFolder,
+// it holds (null: the rewrite is given up). On a file system that copies on
+// write, the file system must have free twice the blocks from the first byte
+// that differs to the end (new blocks for the write and again for its undo)
+// and kRewriteMarginBlocks more. A longer text has its blocks reserved first
+// where the file system offers that. The bytes from the first that differs
+// are then written over the file, which is cut where the text is shorter, and
+// synced. Then the file at path (links followed) must be ours and read back as
+// the text; where another file has taken the path, or another program wrote
+// ours meanwhile, the change is made again on what it holds, within the same
+// kChangedFileRetries. The copy goes once the file holds the text, and
+// wherever nothing was written.
+KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::string& target,
+                                            const std::string& oldText, const std::string& newText,
+                                            const std::string& spareFolder,
                                             const std::function<void(const std::string& keptPath)>& kept,
                                             const RedoChange& redo = RedoChange(),
                                             const FileRewriteOps& ops = SystemFileRewriteOps());

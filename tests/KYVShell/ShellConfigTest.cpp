@@ -130,6 +130,33 @@ ssize_t FailWrite(int, const void*, size_t, off_t)
     return -1;
 }
 
+// Stand-ins for a full btrfs, which may refuse a cut after cutting, or refuse
+// every cut, and for a disk that takes one write and no more.
+QByteArray g_CutFault;  // "", "shortens then fails" (the first cut), "refused" (every cut, nothing cut)
+int g_Cuts = 0;
+int g_InPlaceWrites = 0;
+
+int InjectedCut(int fd, off_t length)
+{
+    ++g_Cuts;
+    if (g_CutFault == "refused" || (g_CutFault == "shortens then fails" && g_Cuts == 1)) {
+        if (g_CutFault == "shortens then fails" && ftruncate(fd, length) != 0)
+            qWarning("ftruncate: %s", strerror(errno));
+        errno = ENOSPC;
+        return -1;
+    }
+    return SystemFileRewriteOps().cut(fd, length);
+}
+
+ssize_t WriteOnce(int fd, const void* data, size_t size, off_t offset)
+{
+    if (++g_InPlaceWrites > 1) {
+        errno = EIO;
+        return -1;
+    }
+    return SystemFileRewriteOps().writeAt(fd, data, size, offset);
+}
+
 } // namespace
 
 class ShellConfigTest : public QObject
@@ -155,6 +182,8 @@ private slots:
     void failedWriteLeavesFileIntact();
     void readOnlyFolderFallsBackToRewriteInPlace_data();
     void readOnlyFolderFallsBackToRewriteInPlace();
+    void inPlaceUndoPutsBackTheWholeOldText_data();
+    void inPlaceUndoPutsBackTheWholeOldText();
     void writerCutsLongTextAtCharacterBoundary();
     void configPathIsBesideExecutable();
 
@@ -602,7 +631,10 @@ void ShellConfigTest::readOnlyFolderFallsBackToRewriteInPlace()
     g_SiblingErrno = siblingErrno;
     const ShellConfigFileOps ops = {siblingErrno == 0 ? system.makeTemporary : RefuseTemporary,
                                     fileWritable ? system.openForRewrite : RefuseOpen,
-                                    writeFails ? FailWrite : system.writeAt, system.reserve, system.freeSpace};
+                                    writeFails ? FailWrite : system.writeAt,
+                                    system.reserve,
+                                    system.freeSpace,
+                                    system.cut};
     SetShellConfigFileOpsForTest(&ops);
     bool written = false;
     const QByteArray log = CaptureLog([&] { written = WriteShellConfigString(path.constData(), "language", "chinese"); });
@@ -622,6 +654,86 @@ void ShellConfigTest::readOnlyFolderFallsBackToRewriteInPlace()
     struct stat info;
     QCOMPARE(stat(path.constData(), &info), 0);
     QCOMPARE(info.st_mode & 07777, static_cast<mode_t>(0640));
+    QCOMPARE(FilesIn(m_tempDir->path()), QStringList{kShellConfigFileName});
+}
+
+// In place (the folder takes no new file), a write or a cut that fails puts
+// the whole old text back, whatever the cut did, and is undone only where the
+// file reads back as it; no cut is asked for where nothing is cut off.
+void ShellConfigTest::inPlaceUndoPutsBackTheWholeOldText_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QByteArray>("trailing");  // after the text as the writer prints it
+    QTest::addColumn<QByteArray>("cutFault");
+    QTest::addColumn<bool>("undoFails");       // every write after the first fails (EIO)
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<bool>("oldTextAfter");    // else the new value is in the file
+    QTest::addColumn<int>("cuts");
+    QTest::addColumn<QByteArray>("logged");
+    const QByteArray undone = "[err] WriteShellConfig:rewriting the configuration file in place failed (No space left "
+                              "on device); its old text is written back";
+    QTest::newRow("shorter text, the cut cuts and fails: the whole old text back")
+        << QByteArray("login_ip") << QByteArray("10.0.0.1") << QByteArray() << QByteArray("shortens then fails")
+        << false << false << true << 1 << undone;
+    QTest::newRow("text that begins the old one, the cut cuts and fails: the whole old text back")
+        << QByteArray("language") << QByteArray("English") << QByteArray("\n\n") << QByteArray("shortens then fails")
+        << false << false << true << 1 << undone;
+    QTest::newRow("same length, every cut refused: written, no cut asked")
+        << QByteArray("language") << QByteArray("chinese") << QByteArray() << QByteArray("refused") << false << true
+        << false << 0 << QByteArray("[warn] WriteShellConfig:no temporary file beside the configuration file");
+    QTest::newRow("the cut cuts and fails, the undo cannot write: not undone")
+        << QByteArray("login_ip") << QByteArray("10.0.0.1") << QByteArray() << QByteArray("shortens then fails")
+        << true << false << false << 1
+        << QByteArray("[err] WriteShellConfig:rewriting the configuration file in place failed (No space left on "
+                      "device) and its old text could not be written back (Input/output error); the file may not "
+                      "hold a valid text, and its new text is kept nowhere");
+}
+
+void ShellConfigTest::inPlaceUndoPutsBackTheWholeOldText()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QByteArray, trailing);
+    QFETCH(QByteArray, cutFault);
+    QFETCH(bool, undoFails);
+    const QByteArray path = m_path.toLocal8Bit();
+    // The file as the writer prints it, then what the row adds.
+    WriteAll(m_path, ConfigText(kCompleteMembers));
+    QVERIFY(WriteShellConfigString(path.constData(), "language", "English"));
+    {
+        QFile file(m_path);
+        QVERIFY(file.open(QFile::Append));
+        QCOMPARE(file.write(trailing), qint64(trailing.size()));
+    }
+    const QByteArray before = ReadAll(m_path);
+
+    const ShellConfigFileOps& system = SystemFileRewriteOps();
+    g_SiblingErrno = EACCES;
+    g_CutFault = cutFault;
+    g_Cuts = 0;
+    g_InPlaceWrites = 0;
+    const ShellConfigFileOps ops = {RefuseTemporary,   system.openForRewrite,
+                                    undoFails ? WriteOnce : system.writeAt,
+                                    system.reserve,    system.freeSpace,
+                                    InjectedCut};
+    SetShellConfigFileOpsForTest(&ops);
+    bool written = false;
+    const QByteArray log =
+        CaptureLog([&] { written = WriteShellConfigString(path.constData(), key.constData(), value.constData()); });
+    SetShellConfigFileOpsForTest(nullptr);
+
+    QTEST(written, "written");
+    QTEST(g_Cuts, "cuts");
+    QFETCH(QByteArray, logged);
+    QVERIFY2(log.contains(logged), log.constData());
+    const QByteArray after = ReadAll(m_path);
+    QFETCH(bool, oldTextAfter);
+    if (oldTextAfter) {
+        QCOMPARE(after, before);
+    } else {
+        QVERIFY2(after.contains("\"" + key + "\":\t\"" + value + "\""), after.constData());
+    }
     QCOMPARE(FilesIn(m_tempDir->path()), QStringList{kShellConfigFileName});
 }
 

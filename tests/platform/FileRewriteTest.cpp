@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -52,7 +53,15 @@ enum Setup : unsigned {
     kReserveEINTR = 1u << 13,       // the first reservation is interrupted (EINTR)
     kLowSpace = 1u << 14,     // one block less free than the write, its undo and the margin take
     kEnoughSpace = 1u << 15,  // just enough free blocks
-    kUncounted = 1u << 16     // a file system that counts no blocks (as ramfs): none free, none in all
+    kUncounted = 1u << 16,    // ramfs, which counts no blocks: none free, none in all
+    kCutShortensThenFails = 1u << 17,  // the first cut cuts the file, then fails (ENOSPC), as on a full btrfs
+    kCutRefused = 1u << 18,   // every cut fails without cutting (ENOSPC)
+    kPrefix = 1u << 19,       // the new text is the old one's beginning
+    kFullExt4 = 1u << 20,     // an ext4 with no block free
+    kFullXfs = 1u << 21,      // an xfs with no block free
+    kFullOverlay = 1u << 22,  // an overlay with no block free
+    kRootReserve = 1u << 23,  // an ext4 with none free to users, root's reserve left (f_bavail 0, f_bfree 1000)
+    kLargeFile = 1u << 24     // the old text takes three blocks, its port line in the last
 };
 
 // What the writes into the file itself do (the injected writeAt).
@@ -61,7 +70,8 @@ enum class WriteFault {
     NoNewBlock,      // a full disk: bytes within the file's size are written, none beyond (ENOSPC)
     FailsOnce,       // the first write fails (EIO) having written nothing; later ones work
     ShortThenFails,  // the first write takes half its bytes, the next fails (ENOSPC); later ones work
-    ShortThenDead    // the first write takes half its bytes, every later one fails (EIO)
+    ShortThenDead,   // the first write takes half its bytes, every later one fails (EIO)
+    OnlyTheFirstWorks  // the first write works, every later one fails (EIO)
 };
 
 // What the other program does to the file while it is rewritten.
@@ -72,7 +82,15 @@ enum class Meddling {
     EveryRead,     // writes it once, then again each time the change is made anew
     DropsThePort,  // writes it once without the port line
     RenamedOnce,   // puts a new file in its place by a rename, just before our first write
-    RenamedAlways  // does so before each of our writes
+    RenamedAlways, // does so before each of our writes
+    RenamedSameLengthOnce,      // as RenamedOnce, the new file as long as the old
+    BeforeOurWrite,             // writes it in place (line 2 grows) between our last read and our write
+    AfterOurWrite,              // writes it in place (line 2 grows) just after our first write
+    AfterOurWriteDropsThePort,  // writes it in place without the port line just after our first write
+    AfterEachOfOurWrites,       // writes it in place just after each of our writes
+    RemovedAfterOurWrite,       // removes it just after our first write
+    LinkReplacedByAFile,        // renames a new file over the link just before our first write
+    LinkPointedAtANewFile       // points the link at a new file just before our first write
 };
 
 constexpr rlim_t kSizeLimitBytes = 8;
@@ -86,10 +104,11 @@ struct RewriteCase
     WriteFault write;
     Meddling meddling;
     int outcome;         // SiblingReplaceOutcome or KeptRewriteOutcome
-    const char* after;   // "old", "new", "none" (no file), "mixed" (the broken-off write),
-                         // "meddled new" (the other program's text with the new port), "meddled" (its last text)
+    const char* after;   // the file as named: "old", "new", "none" (no file), "mixed" (the broken-off write),
+                         // "meddled new" (the other program's text with the new port), "meddled" (its last text),
+                         // "torn new" (its text, torn by our write that came after it, with the new port)
     bool sameInode;      // the file is still the same inode (not checked where there is no file)
-    bool copyLeft;       // the copy of the new text stays (beside the file, or in the spare folder where the folder is locked)
+    bool copyLeft;       // the copy of our text stays (beside the file, or in the spare folder where the folder is locked)
     const char* reason;  // part of the reason given, or ""
     int retries;         // how often the text is made again (KeptCopy only)
 };
@@ -212,8 +231,60 @@ const RewriteCase kCases[] = {
      Meddling::RenamedOnce, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
     {"KeptGrowingFileReplacedBeforeTheWriteGetsTheChangeOnTheNewFile", Rule::KeptCopy, kLonger, 0, kNoFault,
      Meddling::RenamedOnce, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
+    // Our writes reached files that were then replaced: the copy stays.
     {"KeptFileReplacedAtEveryTryIsGivenUp", Rule::KeptCopy, kPlain, 0, kNoFault, Meddling::RenamedAlways,
-     Out(KeptRewriteOutcome::KeptChanging), "meddled", false, false, "", 3},
+     Out(KeptRewriteOutcome::KeptChanging), "meddled", false, true, "", 3},
+    // A new file as long as the old takes a reservation of its own for the longer text.
+    {"KeptSameLengthFileReplacedBeforeALongerWriteIsReservedAgain", Rule::KeptCopy, kLonger, 0, kNoFault,
+     Meddling::RenamedSameLengthOnce, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
+
+    // An undo puts back the whole old text, whatever the cut did; no cut where nothing is cut off.
+    {"InPlaceCutThatShortensThenFailsIsUndoneWhole", Rule::Sibling, kShorter | kCutShortensThenFails, EACCES,
+     kNoFault, kAlone, Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, "", 0},
+    {"InPlaceCutToAPrefixThatShortensThenFailsIsUndoneWhole", Rule::Sibling, kPrefix | kCutShortensThenFails,
+     EACCES, kNoFault, kAlone, Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, "", 0},
+    {"InPlaceSameLengthTextAsksNoCut", Rule::Sibling, kCutRefused, EACCES, kNoFault, kAlone,
+     Out(SiblingReplaceOutcome::RewrittenInPlace), "new", true, false, "", 0},
+    {"InPlaceFailedCutWhoseUndoCannotWriteSaysSo", Rule::Sibling, kShorter | kCutShortensThenFails, EACCES,
+     WriteFault::OnlyTheFirstWorks, kAlone, Out(SiblingReplaceOutcome::InPlaceBroken), "new", true, false, "", 0},
+    {"KeptCutThatShortensThenFailsIsUndoneWhole", Rule::KeptCopy, kShorter | kCutShortensThenFails, 0, kNoFault,
+     kAlone, Out(KeptRewriteOutcome::WriteUndone), "old", true, false, "No space left", 0},
+    {"KeptCutToAPrefixThatShortensThenFailsIsUndoneWhole", Rule::KeptCopy, kPrefix | kCutShortensThenFails, 0,
+     kNoFault, kAlone, Out(KeptRewriteOutcome::WriteUndone), "old", true, false, "No space left", 0},
+    {"KeptSameLengthTextAsksNoCut", Rule::KeptCopy, kCutRefused, 0, kNoFault, kAlone, Out(KeptRewriteOutcome::Written),
+     "new", true, false, "", 0},
+    {"KeptFailedCutWhoseUndoCannotWriteLeavesTheTextInTheCopy", Rule::KeptCopy, kShorter | kCutShortensThenFails, 0,
+     WriteFault::OnlyTheFirstWorks, kAlone, Out(KeptRewriteOutcome::WriteFailed), "new", true, true,
+     "No space left on device|Input/output error", 0},
+
+    // Free space counts only where a rewrite takes new blocks: on a file system that copies on write.
+    {"KeptFullExt4TakesASameLengthText", Rule::KeptCopy, kFullExt4, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    {"KeptFullXfsTakesAShorterText", Rule::KeptCopy, kFullXfs | kShorter, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    {"KeptFullOverlayIsNotChecked", Rule::KeptCopy, kFullOverlay, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    {"KeptExt4WithOnlyRootsReserveTakesALongerText", Rule::KeptCopy, kRootReserve | kLonger, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    // 2 x the last of three blocks and the margin: 6 free are enough; counted from byte 0 they would not be.
+    {"KeptChangeInTheLastBlockOfALargeFileNeedsOnlyThatBlock", Rule::KeptCopy, kLargeFile | kEnoughSpace, 0,
+     kNoFault, kAlone, Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+
+    // After our write the file is ours and holds our text, or the change is made again on what it holds.
+    {"KeptFileWrittenJustBeforeOurWriteGetsTheChangeOnWhatItHolds", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::BeforeOurWrite, Out(KeptRewriteOutcome::Written), "torn new", true, false, "", 1},
+    {"KeptFileWrittenJustAfterOurWriteGetsTheChangeAgain", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::AfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
+    {"KeptFileThatLostItsPortLineAfterOurWriteKeepsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::AfterOurWriteDropsThePort, Out(KeptRewriteOutcome::NotRedone), "meddled", true, true, "", 1},
+    {"KeptFileChangedAfterEachOfOurWritesKeepsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::AfterEachOfOurWrites, Out(KeptRewriteOutcome::KeptChanging), "meddled", true, true, "", 3},
+    {"KeptPathRemovedAfterOurWriteIsNotWrittenAndKeepsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::RemovedAfterOurWrite, Out(KeptRewriteOutcome::NotOpened), "none", false, true, "No such file", 1},
+    {"KeptLinkReplacedByAFileGetsTheChangeOnThatFile", Rule::KeptCopy, kLink, 0, kNoFault,
+     Meddling::LinkReplacedByAFile, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
+    {"KeptLinkPointedAtANewFileGetsTheChangeOnThatFile", Rule::KeptCopy, kLink, 0, kNoFault,
+     Meddling::LinkPointedAtANewFile, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
 };
 
 // The service's file as the tests write it: line 2 and the port line vary.
@@ -236,11 +307,19 @@ struct Injected
     int reserveErrno = 0;    // the reservation fails with this errno (0: it works)
     int reserveFailures = 0; // that many times (-1: always)
     int reserves = 0;        // reservations asked for
-    bool fakeSpace = false;  // the free-space probe answers with the two numbers below
+    unsigned cutFault = 0;   // kCutShortensThenFails, kCutRefused or 0
+    int cuts = 0;            // cuts asked for
+    bool fakeSpace = false;  // the file-system probe answers with the numbers below
+    unsigned long fileSystem = 0;  // its type (f_type)
+    fsblkcnt_t availableBlocks = 0;
     fsblkcnt_t freeBlocks = 0;
     fsblkcnt_t totalBlocks = 0;
-    std::string renamed;     // the file the other program replaces by a rename before our writes
-    int renames = 0;         // how often it does so (-1: before each)
+    // The other program, just before or just after our writes into the file,
+    // that many times (-1: at each).
+    std::function<void()> meddleBefore;
+    int meddlesBefore = 0;
+    std::function<void()> meddleAfter;
+    int meddlesAfter = 0;
 };
 Injected g_Injected;
 
@@ -271,6 +350,30 @@ std::string MeddledText(int n)
     return ServiceText(std::to_string(99 + n), "2100");
 }
 
+// The text with its port line's value set to port, as the service's caller
+// makes the change again; false where it has no port line.
+bool WithPort(const std::string& text, const std::string& port, std::string* out)
+{
+    const std::string key = "\"port\":\t";
+    const size_t at = text.find(key);
+    const size_t end = at == std::string::npos ? at : text.find(',', at);
+    if (end == std::string::npos)
+        return false;
+    *out = text;
+    out->replace(at + key.size(), end - at - key.size(), port);
+    return true;
+}
+
+// Calls meddle if it is still to come (count -1: always).
+void MeddleIfDue(const std::function<void()>& meddle, int* count)
+{
+    if (!meddle || *count == 0)
+        return;
+    if (*count > 0)
+        --*count;
+    meddle();
+}
+
 int InjectedMakeTemporary(char* pathTemplate)
 {
     if (g_Injected.siblingErrno != 0) {
@@ -285,13 +388,19 @@ int InjectedOpen(const char* path)
     return SystemFileRewriteOps().openForRewrite(path);
 }
 
+ssize_t InjectedWrite(int fd, const void* data, size_t size, off_t offset);
+
 ssize_t InjectedWriteAt(int fd, const void* data, size_t size, off_t offset)
 {
-    if (!g_Injected.renamed.empty() && g_Injected.renames != 0) {
-        if (g_Injected.renames > 0)
-            --g_Injected.renames;
-        Meddle(g_Injected.renamed, MeddledText(g_Meddlings + 1), true);
-    }
+    MeddleIfDue(g_Injected.meddleBefore, &g_Injected.meddlesBefore);
+    const ssize_t written = InjectedWrite(fd, data, size, offset);
+    if (written >= 0)
+        MeddleIfDue(g_Injected.meddleAfter, &g_Injected.meddlesAfter);
+    return written;
+}
+
+ssize_t InjectedWrite(int fd, const void* data, size_t size, off_t offset)
+{
     const int call = ++g_Injected.writes;
     const auto fail = [](int error) {
         errno = error;
@@ -323,6 +432,10 @@ ssize_t InjectedWriteAt(int fd, const void* data, size_t size, off_t offset)
             return fail(EIO);
         size = std::max<size_t>(1, size / 2);
         break;
+    case WriteFault::OnlyTheFirstWorks:
+        if (call > 1)
+            return fail(EIO);
+        break;
     }
     return SystemFileRewriteOps().writeAt(fd, data, size, offset);
 }
@@ -339,21 +452,43 @@ int InjectedReserve(int fd, off_t length)
     return SystemFileRewriteOps().reserve(fd, length);
 }
 
-int InjectedFreeSpace(int fd, struct statvfs* info)
+int InjectedFreeSpace(int fd, struct statfs* info)
 {
     if (!g_Injected.fakeSpace)
         return SystemFileRewriteOps().freeSpace(fd, info);
     *info = {};
+    info->f_type = static_cast<decltype(info->f_type)>(g_Injected.fileSystem);
     info->f_bsize = 4096;
     info->f_frsize = 4096;
     info->f_blocks = g_Injected.totalBlocks;
     info->f_bfree = g_Injected.freeBlocks;
-    info->f_bavail = g_Injected.freeBlocks;
+    info->f_bavail = g_Injected.availableBlocks;
     return 0;
 }
 
+int InjectedCut(int fd, off_t length)
+{
+    ++g_Injected.cuts;
+    if (g_Injected.cutFault == kCutRefused || (g_Injected.cutFault == kCutShortensThenFails && g_Injected.cuts == 1)) {
+        if (g_Injected.cutFault == kCutShortensThenFails && ftruncate(fd, length) != 0)
+            ADD_FAILURE() << "ftruncate: " << strerror(errno);
+        errno = ENOSPC;
+        return -1;
+    }
+    return SystemFileRewriteOps().cut(fd, length);
+}
+
 const FileRewriteOps kInjectedOps = {InjectedMakeTemporary, InjectedOpen, InjectedWriteAt, InjectedReserve,
-                                     InjectedFreeSpace};
+                                     InjectedFreeSpace, InjectedCut};
+
+// The other program's text torn by our write of text over old that came just after it.
+std::string Torn(const std::string& old, const std::string& text, const std::string& meddled)
+{
+    size_t same = 0;
+    while (same < old.size() && same < text.size() && old[same] == text[same])
+        ++same;
+    return meddled.substr(0, same) + text.substr(same) + (meddled.size() > text.size() ? meddled.substr(text.size()) : "");
+}
 
 // The file after a write that took the first half of what differs and no more.
 std::string Mixed(const std::string& old, const std::string& text)
@@ -460,7 +595,17 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     const RewriteCase& c = GetParam();
     const std::string file = m_Folder + "/service.json";
     const std::string link = m_Folder + "/link.json";
-    const std::string newText = (c.setup & kShorter) ? kShort : (c.setup & kLonger) ? kLong : kNew;
+    const std::string other = m_Folder + "/other.json";
+    // The file as the caller names it, and as the other program reads it.
+    const std::string named = (c.setup & kLink) ? link : file;
+    // Three blocks of 4096 bytes, the port line in the last.
+    const std::string large = std::string(9000, '7');
+    const std::string oldText = (c.setup & kLargeFile) ? ServiceText(large, "2100") : kOld;
+    const std::string newText = (c.setup & kShorter)     ? kShort
+                                : (c.setup & kLonger)    ? kLong
+                                : (c.setup & kPrefix)    ? oldText.substr(0, oldText.rfind("\t\"tail\""))
+                                : (c.setup & kLargeFile) ? ServiceText(large, "2101")
+                                                         : kNew;
     const std::string newPort = (c.setup & kLonger) ? "65000" : "2101";
     std::string spare = m_Root + "/spare";
     if (c.setup & kNoSpare)
@@ -472,7 +617,7 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     const bool root = geteuid() == 0;
     struct stat before {};
     if (!(c.setup & kMissing)) {
-        WriteFile(file, kOld);
+        WriteFile(file, oldText);
         ASSERT_EQ(chmod(file.c_str(), 0640), 0);
         if (root) {
             ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
@@ -496,31 +641,93 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
             g_Injected.reserveFailures = fault.second == EINTR ? 1 : -1;
         }
     }
+    g_Injected.cutFault = c.setup & (kCutShortensThenFails | kCutRefused);
     // Free blocks against the 6 that the write of one block, its undo and the margin take.
-    g_Injected.fakeSpace = (c.setup & (kLowSpace | kEnoughSpace | kUncounted)) != 0;
+    constexpr unsigned kFakeSpace =
+        kLowSpace | kEnoughSpace | kUncounted | kFullExt4 | kFullXfs | kFullOverlay | kRootReserve;
+    g_Injected.fakeSpace = (c.setup & kFakeSpace) != 0;
+    g_Injected.fileSystem = (c.setup & kUncounted)                  ? 0x858458F6   // ramfs
+                            : (c.setup & (kFullExt4 | kRootReserve)) ? 0xEF53      // ext4
+                            : (c.setup & kFullXfs)                   ? 0x58465342  // xfs
+                            : (c.setup & kFullOverlay)               ? 0x794C7630  // overlayfs
+                                                                     : 0x9123683E;  // btrfs
     g_Injected.totalBlocks = (c.setup & kUncounted) ? 0 : 1000;
-    g_Injected.freeBlocks = (c.setup & kLowSpace) ? 5 : (c.setup & kEnoughSpace) ? 6 : 0;
-    if (c.meddling == Meddling::RenamedOnce || c.meddling == Meddling::RenamedAlways) {
-        g_Injected.renamed = file;
-        g_Injected.renames = c.meddling == Meddling::RenamedOnce ? 1 : -1;
-    }
+    g_Injected.availableBlocks = (c.setup & kLowSpace) ? 5 : (c.setup & kEnoughSpace) ? 6 : 0;
+    // btrfs counts unallocated and metadata space in f_bfree too, root's reserve is in it on ext4.
+    g_Injected.freeBlocks =
+        (c.setup & (kRootReserve | kLowSpace | kEnoughSpace)) ? 1000 : g_Injected.availableBlocks;
     g_Meddled.clear();
     g_Meddlings = 0;
+    // In place, as the service writes it.
+    const auto meddle = [&](const std::string& text) { Meddle(file, text, false); };
+    const std::string withoutPort = "{\n\t\"a\":\t100,\n\t\t\"host\":\t\"a\"\n}\n";
+    std::string torn;  // the file just after our write that came after the other program's
+    switch (c.meddling) {
+    case Meddling::RenamedOnce:
+    case Meddling::RenamedAlways:
+        g_Injected.meddleBefore = [&] { Meddle(file, MeddledText(g_Meddlings + 1), true); };
+        g_Injected.meddlesBefore = c.meddling == Meddling::RenamedOnce ? 1 : -1;
+        break;
+    case Meddling::RenamedSameLengthOnce:
+        g_Injected.meddleBefore = [&] { Meddle(file, ServiceText("2", "2100"), true); };
+        g_Injected.meddlesBefore = 1;
+        break;
+    case Meddling::BeforeOurWrite:
+        g_Injected.meddleBefore = [&] {
+            meddle(MeddledText(1));
+            torn = Torn(oldText, newText, MeddledText(1));
+        };
+        g_Injected.meddlesBefore = 1;
+        break;
+    case Meddling::AfterOurWrite:
+    case Meddling::AfterEachOfOurWrites:
+        g_Injected.meddleAfter = [&] { meddle(MeddledText(g_Meddlings + 1)); };
+        g_Injected.meddlesAfter = c.meddling == Meddling::AfterOurWrite ? 1 : -1;
+        break;
+    case Meddling::AfterOurWriteDropsThePort:
+        g_Injected.meddleAfter = [&] { meddle(withoutPort); };
+        g_Injected.meddlesAfter = 1;
+        break;
+    case Meddling::RemovedAfterOurWrite:
+        g_Injected.meddleAfter = [&] {
+            if (unlink(file.c_str()) != 0)
+                ADD_FAILURE() << "unlink " << file << ": " << strerror(errno);
+        };
+        g_Injected.meddlesAfter = 1;
+        break;
+    case Meddling::LinkReplacedByAFile:
+        g_Injected.meddleBefore = [&] { Meddle(link, MeddledText(1), true); };
+        g_Injected.meddlesBefore = 1;
+        break;
+    case Meddling::LinkPointedAtANewFile:
+        g_Injected.meddleBefore = [&] {
+            Meddle(other, MeddledText(1), true);
+            const std::string swap = link + ".swap";
+            if (symlink("other.json", swap.c_str()) != 0 || rename(swap.c_str(), link.c_str()) != 0)
+                ADD_FAILURE() << "the link not pointed at " << other << ": " << strerror(errno);
+        };
+        g_Injected.meddlesBefore = 1;
+        break;
+    default:
+        break;
+    }
+    // Another file at the path after our write: its inode number is no mark.
+    const bool anotherFile = c.meddling == Meddling::RenamedOnce || c.meddling == Meddling::RenamedAlways
+        || c.meddling == Meddling::RenamedSameLengthOnce || c.meddling == Meddling::RemovedAfterOurWrite
+        || c.meddling == Meddling::LinkReplacedByAFile || c.meddling == Meddling::LinkPointedAtANewFile;
 
     int outcome = -1;
     std::string reason;
     std::string keptPath;
     std::string textWhenKept;
     int keptCalls = 0;
-    // In place, as the service writes it.
-    const auto meddle = [&](const std::string& text) { Meddle(file, text, false); };
     if (c.rule == Rule::Sibling) {
         SiblingReplaceResult result;
         {
             std::optional<SizeLimit> limit;
             if (c.setup & kSizeLimit)
                 limit.emplace();
-            result = ReplaceThroughSibling((c.setup & kLink) ? link : file, newText, kInjectedOps);
+            result = ReplaceThroughSibling(named, newText, kInjectedOps);
         }
         outcome = Out(result.outcome);
         if (c.siblingErrno != 0) {
@@ -540,12 +747,8 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         KeptRewriteResult result;
         // The port line made again on the other program's text, as the service's caller does.
         const auto redo = [&](const std::string& current, std::string* changed) {
-            const std::string line = "\t2100,";
-            const size_t at = current.find(line);
-            if (at == std::string::npos)
+            if (!WithPort(current, newPort, changed))
                 return false;
-            *changed = current;
-            changed->replace(at, line.size(), "\t" + newPort + ",");
             if (c.meddling == Meddling::EveryRead || (c.meddling == Meddling::Twice && g_Meddlings < 2))
                 meddle(MeddledText(g_Meddlings + 1));
             return true;
@@ -555,13 +758,13 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
             if (c.setup & kSizeLimit)
                 limit.emplace();
             result = RewriteInPlaceKeepingCopy(
-                file, (c.setup & kMissing) ? std::string() : kOld, newText, spare,
+                named, file, (c.setup & kMissing) ? std::string() : oldText, newText, spare,
                 [&](const std::string& path) {
                     ++keptCalls;
                     keptPath = path;
                     textWhenKept = ReadFile(file);
                     if (c.meddling == Meddling::DropsThePort)
-                        meddle("{\n\t\"a\":\t100,\n\t\t\"host\":\t\"a\"\n}\n");
+                        meddle(withoutPort);
                     else if (c.meddling == Meddling::Once || c.meddling == Meddling::Twice
                              || c.meddling == Meddling::EveryRead)
                         meddle(MeddledText(1));
@@ -578,23 +781,30 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         if (c.setup & kReserveEINTR) {
             EXPECT_EQ(g_Injected.reserves, 2);  // the interrupted one and the one that works
         }
-        if (result.outcome == KeptRewriteOutcome::WriteFailed) {
+        if (c.meddling == Meddling::RenamedSameLengthOnce) {
+            EXPECT_EQ(g_Injected.reserves, 2);  // one for each file
+        }
+        if (result.outcome == KeptRewriteOutcome::WriteFailed && c.write == WriteFault::ShortThenDead) {
             // The first write took half of the 34 bytes from byte 21 (the port's first digit) on.
             EXPECT_EQ(result.brokenAt, 38);
             EXPECT_EQ(result.brokenLine, 4);
         }
         EXPECT_EQ(result.keptPath, keptPath);
         EXPECT_TRUE(result.removeError.empty()) << result.removeError;
-        if (result.outcome == KeptRewriteOutcome::NotOpened || result.outcome == KeptRewriteOutcome::NotKept) {
+        // After a write of ours, only a written end drops the copy.
+        if (result.outcome != KeptRewriteOutcome::Written && result.outcome != KeptRewriteOutcome::WriteFailed) {
+            EXPECT_EQ(result.afterWrite, c.copyLeft);
+        }
+        if ((result.outcome == KeptRewriteOutcome::NotOpened || result.outcome == KeptRewriteOutcome::NotKept)
+            && !result.afterWrite) {
             EXPECT_EQ(keptCalls, 0);
         } else {
             // The copy is made, and named, before the file is touched.
             EXPECT_EQ(keptCalls, 1);
-            EXPECT_EQ(textWhenKept, kOld);
+            EXPECT_EQ(textWhenKept, oldText);
         }
         EXPECT_EQ(result.retries, c.retries);
-        const bool renamedRow = c.meddling == Meddling::RenamedOnce || c.meddling == Meddling::RenamedAlways;
-        EXPECT_EQ(result.replacements, renamedRow ? c.retries : 0);
+        EXPECT_EQ(result.replacements, anotherFile ? c.retries : 0);
     }
     for (const std::string& path : m_Locked)
         SetImmutable(path, false);
@@ -602,24 +812,29 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
 
     EXPECT_EQ(outcome, c.outcome);
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    // No cut is asked for where nothing is cut off.
+    if (newText.size() >= oldText.size() && c.write == kNoFault && c.meddling == kAlone) {
+        EXPECT_EQ(g_Injected.cuts, 0);
+    }
     const std::string after = c.after;
+    std::string meddledNew;
+    if (after == "meddled new" || after == "torn new") {
+        ASSERT_TRUE(WithPort(after == "torn new" ? torn : g_Meddled, newPort, &meddledNew))
+            << (after == "torn new" ? torn : g_Meddled);
+    }
     if (after == "none") {
-        EXPECT_FALSE(fs::exists(fs::symlink_status(file)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(named)));
     } else {
-        std::string meddledNew = g_Meddled;
-        const size_t port = meddledNew.find("\t2100,");
-        if (port != std::string::npos)
-            meddledNew.replace(port, 6, "\t" + newPort + ",");
-        const std::string expected = after == "old"           ? kOld
-                                     : after == "new"         ? newText
-                                     : after == "meddled new" ? meddledNew
-                                     : after == "meddled"     ? g_Meddled
-                                                              : Mixed(kOld, newText);
-        EXPECT_EQ(ReadFile(file), expected);
+        const std::string expected = after == "old"     ? oldText
+                                     : after == "new"     ? newText
+                                     : after == "meddled" ? g_Meddled
+                                     : after == "mixed"   ? Mixed(oldText, newText)
+                                                          : meddledNew;
+        EXPECT_EQ(ReadFile(named), expected);
         struct stat now {};
-        ASSERT_EQ(stat(file.c_str(), &now), 0);
+        ASSERT_EQ(stat(named.c_str(), &now), 0);
         // A file renamed into the path may get the number of an inode freed on the way.
-        if (c.meddling != Meddling::RenamedOnce && c.meddling != Meddling::RenamedAlways) {
+        if (!anotherFile) {
             EXPECT_EQ(now.st_ino == before.st_ino, c.sameInode);
         }
         EXPECT_EQ(now.st_mode & 07777, 0640u);
@@ -629,16 +844,18 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         }
     }
     if (c.setup & kLink) {
-        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::is_symlink(link), c.meddling != Meddling::LinkReplacedByAFile);
     }
 
     // Nothing is left beside the file or in the spare folder but the copy a
-    // failed write names, which holds the whole new text.
+    // failed write names, which holds the whole of our last text.
     std::set<std::string> expectedBeside;
-    if (!(c.setup & kMissing))
+    if (!(c.setup & kMissing) && c.meddling != Meddling::RemovedAfterOurWrite)
         expectedBeside.insert("service.json");
     if (c.setup & kLink)
         expectedBeside.insert("link.json");
+    if (c.meddling == Meddling::LinkPointedAtANewFile)
+        expectedBeside.insert("other.json");
     std::set<std::string> expectedSpare;
     if (keptCalls == 1) {
         // Beside the file, or in the spare folder where its folder takes no new file.
@@ -647,7 +864,12 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         EXPECT_EQ(kept.parent_path().string(), inSpare ? spare : m_Folder);
         EXPECT_EQ(kept.filename().string().rfind("service.json.", 0), 0u) << keptPath;
         if (c.copyLeft) {
-            EXPECT_EQ(ReadFile(keptPath), newText);
+            std::string lastText = newText;
+            // Made again on the other program's last text but one.
+            if (c.meddling == Meddling::AfterEachOfOurWrites || c.meddling == Meddling::RenamedAlways) {
+                EXPECT_TRUE(WithPort(MeddledText(c.retries), newPort, &lastText));
+            }
+            EXPECT_EQ(ReadFile(keptPath), lastText);
             (inSpare ? expectedSpare : expectedBeside).insert(kept.filename().string());
         }
     }
@@ -730,7 +952,7 @@ std::string RewriteOnRamfsInAChild(const std::string& mountPoint)
         if (probe >= 0)
             close(probe);
         const KeptRewriteResult result =
-            RewriteInPlaceKeepingCopy(file, ServiceText("1", "2101"), ServiceText("1", "21010"), std::string(),
+            RewriteInPlaceKeepingCopy(file, file, ServiceText("1", "2101"), ServiceText("1", "21010"), std::string(),
                                       nullptr);
         std::string entries;
         for (const std::string& name : Entries(mountPoint))

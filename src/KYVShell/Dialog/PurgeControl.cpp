@@ -125,6 +125,85 @@ void Word(PortLineReport* report, const char* log, const char* warning, const Va
     report->warning = QCoreApplication::translate("PortLineRewrite", warning).arg(values...);
 }
 
+template <typename... Values>
+QString Filled(const QString& text, const Values&... values)
+{
+    if constexpr (sizeof...(values) == 0)
+        return text;
+    else
+        return text.arg(values...);
+}
+
+const char* const kWrittenButThen =
+    QT_TRANSLATE_NOOP("PortLineRewrite", "服务配置文件 %1 的端口行已写入，但随后%2；该文件可能不是有效的内容。完整的新内容保存在 %3。");
+
+// Words an end that came after a write of ours had reached the file: what
+// happened then fills the sentence's %2 (English in the log, the translator's
+// in the warning), and the file may not hold a valid text.
+template <typename... Values>
+void WordAfterWrite(PortLineReport* report, const QString& file, const QString& kept, const char* log,
+                    const char* warning, const Values&... values)
+{
+    report->log = QString("The port line of %1 was written, but then %2; the file may not hold a valid text, and its "
+                          "new text is kept in %3")
+                      .arg(file, Filled(QString::fromUtf8(log), values...), kept);
+    report->warning = QCoreApplication::translate("PortLineRewrite", kWrittenButThen)
+                          .arg(file, Filled(QCoreApplication::translate("PortLineRewrite", warning), values...), kept);
+}
+
+// The end of a rewrite that had written the file before: never "left as it was".
+void DescribeAfterWrite(PortLineReport* report, const QString& file, const QString& kept,
+                        const KeptRewriteResult& result)
+{
+    switch (result.outcome) {
+    case KeptRewriteOutcome::NotOpened:
+        WordAfterWrite(report, file, kept, "it could not be opened or read again (%1)",
+                       QT_TRANSLATE_NOOP("PortLineRewrite", "无法再次打开或读取该文件（%1）"),
+                       FromSystem(result.fileError));
+        break;
+    case KeptRewriteOutcome::NotKept:
+        WordAfterWrite(report, file, kept,
+                       "it changed, or was replaced, and the copy could not take the port line made again on it (%1)",
+                       QT_TRANSLATE_NOOP("PortLineRewrite", "该文件被改动或替换，且新内容副本无法更新为重新改写的内容（%1）"),
+                       FromSystem(result.besideError));
+        break;
+    case KeptRewriteOutcome::NotRedone:
+        WordAfterWrite(report, file, kept, "it changed, or was replaced, and line 8 is no longer the port line",
+                       QT_TRANSLATE_NOOP("PortLineRewrite", "该文件被改动或替换，第8行已不是端口行"));
+        break;
+    case KeptRewriteOutcome::KeptChanging:
+        WordAfterWrite(report, file, kept, "it changed, or was replaced, again at each of %1 tries",
+                       QT_TRANSLATE_NOOP("PortLineRewrite", "该文件在 %1 次重试中一再被改动或替换"),
+                       QString::number(result.retries));
+        break;
+    case KeptRewriteOutcome::NoFreeSpace:
+        WordAfterWrite(report, file, kept,
+                       "it changed, or was replaced, and there was too little free space to write it again (%1 bytes "
+                       "free, %2 needed)",
+                       QT_TRANSLATE_NOOP("PortLineRewrite",
+                                         "该文件被改动或替换，且磁盘空间不足，无法再次写入（可用 %1 字节，需要 %2 字节）"),
+                       QString::number(result.freeBytes), QString::number(result.neededBytes));
+        break;
+    case KeptRewriteOutcome::NotReserved:
+        WordAfterWrite(report, file, kept,
+                       "it changed, or was replaced, and blocks for its longer text could not be reserved (%1)",
+                       QT_TRANSLATE_NOOP("PortLineRewrite", "该文件被改动或替换，且无法为其更长内容预留空间（%1）"),
+                       FromSystem(result.writeError));
+        break;
+    case KeptRewriteOutcome::WriteUndone:
+        WordAfterWrite(report, file, kept,
+                       "it changed, or was replaced, and writing it again failed (%1); what it held before that write "
+                       "is written back",
+                       QT_TRANSLATE_NOOP("PortLineRewrite",
+                                         "该文件被改动或替换，再次写入失败（%1），已恢复该次写入前的内容"),
+                       FromSystem(result.writeError));
+        break;
+    case KeptRewriteOutcome::Written:
+    case KeptRewriteOutcome::WriteFailed:
+        break;
+    }
+}
+
 } // namespace
 
 PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
@@ -157,6 +236,11 @@ PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
     const KeptRewriteResult& result = rewrite.result;
     const QString file = rewrite.target.isEmpty() ? path : rewrite.target;
     const QString kept = QFile::decodeName(result.keptPath.c_str());
+    if (result.afterWrite && result.outcome != KeptRewriteOutcome::Written
+        && result.outcome != KeptRewriteOutcome::WriteFailed) {
+        DescribeAfterWrite(&report, file, kept, result);
+        return report;
+    }
     switch (result.outcome) {
     case KeptRewriteOutcome::Written:
         report.logError = false;
@@ -275,9 +359,11 @@ PortLineRewrite RewritePortLineOfFile(const QString& path, int port, const QStri
         *changed = redone.toStdString();
         return true;
     };
+    // The path as named too: the service reads the file through it, and may
+    // put another file there, or point its link elsewhere, while we write.
     rewrite.result = RewriteInPlaceKeepingCopy(
-        QFile::encodeName(targetPath).toStdString(), text.toStdString(), rewritten.toStdString(),
-        QFile::encodeName(spareFolder).toStdString(), kept, redo, ops);
+        QFile::encodeName(path).toStdString(), QFile::encodeName(targetPath).toStdString(), text.toStdString(),
+        rewritten.toStdString(), QFile::encodeName(spareFolder).toStdString(), kept, redo, ops);
     ended(PortLineStep::Rewritten);
     if (!rewrite.result.removeError.empty())
         LogError(QString("Cannot remove %1: %2")

@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -285,6 +287,8 @@ private slots:
     void rewriteKeepsTheFilesIdentity();
     void rewriteKeepsTheNewTextFirst_data();
     void rewriteKeepsTheNewTextFirst();
+    void rewriteEndsAsTheFileStands_data();
+    void rewriteEndsAsTheFileStands();
     void portLineEndIsWorded_data();
     void portLineEndIsWorded();
 
@@ -1035,6 +1039,202 @@ void PurgeControlTest::rewriteKeepsTheNewTextFirst()
 
 namespace {
 
+// The service, and a full btrfs, around our write into the file (the
+// injected writeAt and cut of rewriteEndsAsTheFileStands).
+std::function<void()> g_BeforeOurWrite;
+std::function<void()> g_AfterOurWrite;
+bool g_UndoCannotWrite = false;  // every write after the first fails (EIO)
+QString g_CutFault;              // "", "shortens then fails" (the first cut), "refused" (every cut, nothing cut)
+int g_Cuts = 0;
+
+ssize_t WriteAmidTheService(int fd, const void* data, size_t size, off_t offset)
+{
+    if (g_BeforeOurWrite)
+        std::exchange(g_BeforeOurWrite, nullptr)();
+    if (g_UndoCannotWrite && ++g_Writes > 1) {
+        errno = EIO;
+        return -1;
+    }
+    const ssize_t written = SystemFileRewriteOps().writeAt(fd, data, size, offset);
+    if (written >= 0 && g_AfterOurWrite)
+        std::exchange(g_AfterOurWrite, nullptr)();
+    return written;
+}
+
+int CutOnAFullDisk(int fd, off_t length)
+{
+    ++g_Cuts;
+    if (g_CutFault == "refused" || (g_CutFault == "shortens then fails" && g_Cuts == 1)) {
+        if (g_CutFault == "shortens then fails" && ftruncate(fd, length) != 0)
+            qWarning("ftruncate: %s", strerror(errno));
+        errno = ENOSPC;
+        return -1;
+    }
+    return SystemFileRewriteOps().cut(fd, length);
+}
+
+// The service's text torn by our write of text over old that came just after it.
+QByteArray Torn(const QByteArray& old, const QByteArray& text, const QByteArray& service)
+{
+    int same = 0;
+    while (same < old.size() && same < text.size() && old[same] == text[same])
+        ++same;
+    return service.left(same) + text.mid(same) + service.mid(text.size());
+}
+
+// The service's file through the other program's rename: the new file holds text.
+void RenameInto(const QString& path, const QByteArray& text)
+{
+    WriteFile(path + ".swap", text);
+    if (rename(QFile::encodeName(path + ".swap").constData(), QFile::encodeName(path).constData()) != 0)
+        qWarning("rename over %s: %s", qPrintable(path), strerror(errno));
+}
+
+} // namespace
+
+// How a rewrite through the service's path ends where a cut or an undo fails,
+// or the service writes, removes or replaces the file around our write: the
+// whole old text back, or the port line made again on what the file at the
+// path (its link followed) holds, or, after a write of ours, the copy kept and
+// named. A link's file is the one the path leads to when the rewrite starts.
+void PurgeControlTest::rewriteEndsAsTheFileStands_data()
+{
+    QTest::addColumn<bool>("link");   // the path is a link to real/MorvathConfig.json
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QByteArray>("after");  // at the path; empty: no file there
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<int>("cuts");          // -1: not counted
+    QTest::addColumn<bool>("copyLeft");     // holds the text we wrote last
+    QTest::addColumn<QString>("logged");    // %1: the file the path led to at the start
+    const QByteArray seven = ServiceText("2100").left(ServiceText("2100").indexOf("		\"port\""));
+    const QString undone = "[err] Writing %1 in place failed: No space left on device; its old text is written back";
+    QTest::newRow("shorter port, the cut cuts and fails: the whole old text back")
+        << false << ServiceText("2100") << 80 << "cut shortens then fails" << ServiceText("2100") << false << 1
+        << false << undone;
+    QTest::newRow("port line last with blanks after it, the cut cuts and fails: the whole old text back")
+        << false << seven + "\t\t\"port\":\t80,   " << 80 << "cut shortens then fails"
+        << seven + "\t\t\"port\":\t80,   " << false << 1 << false << undone;
+    QTest::newRow("same length, every cut refused: written, no cut asked")
+        << false << ServiceText("2100") << 2101 << "cuts refused" << ServiceText("2101") << true << 0 << false
+        << "";
+    QTest::newRow("the cut cuts and fails, the undo cannot write: not undone, the text in the copy")
+        << false << ServiceText("2100") << 80 << "cut shortens then fails, undo cannot write" << ServiceText("80")
+        << false << 1 << true
+        << "[err] Writing %1 in place failed: No space left on device, and its old text could not be written back "
+           "(Input/output error)";
+    QTest::newRow("service writes just before our write: the port line made again on what the file holds")
+        << false << ServiceText("2100") << 2101 << "service writes before"
+        << [] {
+               QByteArray torn = Torn(ServiceText("2100"), ServiceText("2101"), ServiceTextMeddled("2100"));
+               QByteArray redone;
+               return ReplacePortLine(torn, 2101, &redone) ? redone : QByteArray("no port line");
+           }()
+        << true << -1 << false
+        << "[info] %1 had changed since it was read; its port line is made again on its new text";
+    QTest::newRow("service writes just after our write: the port line made again")
+        << false << ServiceText("2100") << 2101 << "service writes after" << ServiceTextMeddled("2101") << true << -1
+        << false << "[info] %1 had changed since it was read; its port line is made again on its new text";
+    QTest::newRow("file removed just after our write: not written, the text in the copy")
+        << false << ServiceText("2100") << 2101 << "removed after" << QByteArray() << false << -1 << true
+        << "[err] The port line of %1 was written, but then it could not be opened or read again (No such file or "
+           "directory); the file may not hold a valid text, and its new text is kept in ";
+    QTest::newRow("link replaced by a file during the rewrite: that file gets the port line")
+        << true << ServiceText("2100") << 2101 << "link replaced" << ServiceTextMeddled("2101") << true << -1
+        << false
+        << "[info] %1 was replaced by another file while its port line was rewritten; the new file holds the port "
+           "line";
+    QTest::newRow("link pointed at a new file during the rewrite: that file gets the port line")
+        << true << ServiceText("2100") << 2101 << "link pointed elsewhere" << ServiceTextMeddled("2101") << true
+        << -1 << false
+        << "[info] %1 was replaced by another file while its port line was rewritten; the new file holds the port "
+           "line";
+}
+
+void PurgeControlTest::rewriteEndsAsTheFileStands()
+{
+    QFETCH(bool, link);
+    QFETCH(QByteArray, before);
+    QFETCH(int, port);
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, after);
+    QFETCH(bool, written);
+    QFETCH(int, cuts);
+    QFETCH(bool, copyLeft);
+    QFETCH(QString, logged);
+    QTemporaryDir root(BuildFolderTemplate());
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath("service"));
+    QVERIFY(QDir(root.path()).mkpath("real"));
+    const QString path = root.path() + "/service/MorvathConfig.json";
+    const QString file = link ? root.path() + "/real/MorvathConfig.json" : path;
+    const QString other = root.path() + "/real/Other.json";
+    WriteFile(file, before);
+    if (link)
+        QVERIFY(QFile::link("../real/MorvathConfig.json", path));
+    const QString target = QFileInfo(path).canonicalFilePath();
+
+    FileRewriteOps ops = SystemFileRewriteOps();
+    ops.writeAt = WriteAmidTheService;
+    ops.cut = CutOnAFullDisk;
+    g_Writes = 0;
+    g_Cuts = 0;
+    g_UndoCannotWrite = fault.contains("undo cannot write");
+    g_CutFault = fault.startsWith("cut shortens then fails") ? "shortens then fails"
+                 : fault == "cuts refused"                   ? "refused"
+                                                             : "";
+    g_BeforeOurWrite = nullptr;
+    g_AfterOurWrite = nullptr;
+    if (fault == "service writes before")
+        g_BeforeOurWrite = [&] { WriteFile(path, ServiceTextMeddled("2100")); };
+    if (fault == "service writes after")
+        g_AfterOurWrite = [&] { WriteFile(path, ServiceTextMeddled("2100")); };
+    if (fault == "removed after")
+        g_AfterOurWrite = [&] { QFile::remove(path); };
+    if (fault == "link replaced")
+        g_BeforeOurWrite = [&] { RenameInto(path, ServiceTextMeddled("2100")); };
+    if (fault == "link pointed elsewhere") {
+        g_BeforeOurWrite = [&] {
+            WriteFile(other, ServiceTextMeddled("2100"));
+            QFile::link("../real/Other.json", path + ".swap");
+            if (rename(QFile::encodeName(path + ".swap").constData(), QFile::encodeName(path).constData()) != 0)
+                qWarning("the link not pointed elsewhere: %s", strerror(errno));
+        };
+    }
+
+    const PortLineRewrite rewrite = RewritePortLineOfFile(path, port, root.path() + "/state", ops);
+
+    QCOMPARE(rewrite.Written(), written);
+    QCOMPARE(DescribePortLineRewrite(rewrite).warning.isEmpty(), written);
+    QCOMPARE(QFileInfo::exists(path), !after.isEmpty());
+    if (!after.isEmpty())
+        QCOMPARE(ReadAll(path), after);
+    if (cuts >= 0)
+        QCOMPARE(g_Cuts, cuts);
+    const QString log = LogText(*m_Log);
+    if (!logged.isEmpty())
+        QVERIFY2(log.contains(logged.arg(target)), qPrintable(log));
+    QCOMPARE(log.contains("[err]"), logged.startsWith("[err]"));
+    // The copy beside the file the path led to at the start; after a write
+    // that did not end written it stays, holds the text written, and is named.
+    const QRegularExpressionMatch kept = QRegularExpression(" is kept in (.*) until the file holds it\n").match(log);
+    QVERIFY2(kept.hasMatch(), qPrintable(log));
+    const QString copy = kept.captured(1);
+    QCOMPARE(QFileInfo(copy).absolutePath(), QFileInfo(target).absolutePath());
+    QCOMPARE(QFileInfo::exists(copy), copyLeft);
+    if (copyLeft) {
+        QByteArray ours;
+        QVERIFY(ReplacePortLine(before, port, &ours));
+        QCOMPARE(ReadAll(copy), ours);
+        QVERIFY2(log.contains("kept in " + copy + "\n"), qPrintable(log));
+        QVERIFY(DescribePortLineRewrite(rewrite).warning.contains(copy));
+    }
+    QVERIFY(QDir(root.path() + "/state").entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+namespace {
+
 // A rewrite that ended at step, for the file "/srv/caster/MorvathConfig.json".
 PortLineRewrite Ended(PortLineStep step, QString error = QString())
 {
@@ -1216,6 +1416,73 @@ void PurgeControlTest::portLineEndIsWorded_data()
         << "Writing the service's configuration file /data/caster %2/MorvathConfig.json broke off in line 8, at byte "
            "213 (No space left on device), and its old text could not be written back (Input/output error). The whole "
            "new text is kept in /data/caster %2/MorvathConfig.json.Ab12Cd.";
+
+    // After a write of ours had reached the file: never "left as it was"; the
+    // file may not hold a valid text, and the copy is named.
+    const QString copy = "/data/caster/MorvathConfig.json.Ab12Cd";
+    const auto afterWrite = [&](KeptRewriteOutcome outcome) {
+        PortLineRewrite rewrite = InPlace(outcome);
+        rewrite.result.afterWrite = true;
+        rewrite.result.keptPath = copy.toStdString();
+        return rewrite;
+    };
+    const auto rows = [&](const char* name, const PortLineRewrite& rewrite, const QString& log, const char* chinese,
+                          const QString& english) {
+        QTest::newRow(name) << rewrite
+                            << "[err] The port line of " + file + " was written, but then " + log
+                                   + "; the file may not hold a valid text, and its new text is kept in " + copy
+                            << U("服务配置文件 %1 的端口行已写入，但随后%2；该文件可能不是有效的内容。完整的新内容保存在 %3。")
+                                   .arg(file, U(chinese), copy)
+                            << "The port line of the service's configuration file " + file + " was written, but then "
+                                   + english + "; the file may not hold a valid text. The whole new text is kept in "
+                                   + copy + ".";
+    };
+    PortLineRewrite gone = afterWrite(KeptRewriteOutcome::NotOpened);
+    gone.result.fileError = "No such file or directory";
+    rows("after our write: gone", gone, "it could not be opened or read again (No such file or directory)",
+         "无法再次打开或读取该文件（No such file or directory）",
+         "it could not be opened or read again (No such file or directory)");
+    PortLineRewrite copyStuck = afterWrite(KeptRewriteOutcome::NotKept);
+    copyStuck.result.besideError = "Input/output error";
+    rows("after our write: the copy cannot take the text made again", copyStuck,
+         "it changed, or was replaced, and the copy could not take the port line made again on it (Input/output "
+         "error)",
+         "该文件被改动或替换，且新内容副本无法更新为重新改写的内容（Input/output error）",
+         "it changed, or was replaced, and the copy could not take the port line made again on it (Input/output "
+         "error)");
+    rows("after our write: the port line gone", afterWrite(KeptRewriteOutcome::NotRedone),
+         "it changed, or was replaced, and line 8 is no longer the port line", "该文件被改动或替换，第8行已不是端口行",
+         "it changed, or was replaced, and line 8 is no longer the port line");
+    PortLineRewrite changingAfter = afterWrite(KeptRewriteOutcome::KeptChanging);
+    changingAfter.result.retries = 3;
+    rows("after our write: changed at every try", changingAfter,
+         "it changed, or was replaced, again at each of 3 tries", "该文件在 3 次重试中一再被改动或替换",
+         "it changed, or was replaced, again at each of 3 tries");
+    PortLineRewrite spaceAfter = afterWrite(KeptRewriteOutcome::NoFreeSpace);
+    spaceAfter.result.freeBytes = 8192;
+    spaceAfter.result.neededBytes = 24576;
+    rows("after our write: too little free space", spaceAfter,
+         "it changed, or was replaced, and there was too little free space to write it again (8192 bytes free, 24576 "
+         "needed)",
+         "该文件被改动或替换，且磁盘空间不足，无法再次写入（可用 8192 字节，需要 24576 字节）",
+         "it changed, or was replaced, and there was too little free space to write it again (8192 bytes free, 24576 "
+         "needed)");
+    PortLineRewrite reserveAfter = afterWrite(KeptRewriteOutcome::NotReserved);
+    reserveAfter.result.reserveErrno = ENOSPC;
+    reserveAfter.result.writeError = "No space left on device";
+    rows("after our write: no reservation", reserveAfter,
+         "it changed, or was replaced, and blocks for its longer text could not be reserved (No space left on device)",
+         "该文件被改动或替换，且无法为其更长内容预留空间（No space left on device）",
+         "it changed, or was replaced, and blocks for its longer text could not be reserved (No space left on "
+         "device)");
+    PortLineRewrite undoneAfter = afterWrite(KeptRewriteOutcome::WriteUndone);
+    undoneAfter.result.writeError = "No space left on device";
+    rows("after our write: the write again undone", undoneAfter,
+         "it changed, or was replaced, and writing it again failed (No space left on device); what it held before "
+         "that write is written back",
+         "该文件被改动或替换，再次写入失败（No space left on device），已恢复该次写入前的内容",
+         "it changed, or was replaced, and writing it again failed (No space left on device); what it held before that "
+         "write is written back");
 }
 
 void PurgeControlTest::portLineEndIsWorded()
