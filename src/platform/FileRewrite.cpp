@@ -267,8 +267,7 @@ bool RewriteCopy(const std::string& path, const std::string& text, std::string* 
     return true;
 }
 
-// File systems that copy on write, by their magic numbers (linux/magic.h
-// names the first and the last; bcachefs and ZFS are out of the tree).
+// File systems that copy on write, by the magic number fstatfs gives as f_type.
 bool CopiesOnWrite(const struct statfs& info)
 {
     switch (static_cast<uint32_t>(info.f_type)) {

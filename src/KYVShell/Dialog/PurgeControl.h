@@ -70,10 +70,13 @@ PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite);
 // first; then the new text is kept, flushed, in a temporary file beside the
 // target, or in spareFolder where the target's folder takes no new file; the
 // log names that copy, and it is removed once the file holds the text and is
-// synced, or wherever nothing was written. The file is read again just before
-// the write: where the service has written it since, or put a new file in its
-// place, the port line is made again on what it holds now. The end is logged
-// as DescribePortLineRewrite words it, and returned for the operator's warning.
+// synced, or wherever nothing was written; after a write that did not end
+// written it stays. The file is read again just before the write, and after
+// it the file at path (its link followed) must be ours and read back as the
+// text: where the service has written it meanwhile, put a new file in its
+// place or pointed the link at another, the port line is made again on what
+// the file at path holds now. The end is logged as DescribePortLineRewrite
+// words it, and returned for the operator's warning.
 PortLineRewrite RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder,
                                       const FileRewriteOps& ops = SystemFileRewriteOps());
 
