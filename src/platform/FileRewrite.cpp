@@ -391,7 +391,9 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
     off_t reserved = 0;
     bool reserveOffered = true;  // false once the file system has said it cannot reserve
     bool spaceChecked = false;   // for the file and the text as they are now
-    bool counted = false;        // the next read's change has had its try counted (another file, or ours read back otherwise)
+    // The try of the next read's change is counted already (another file at
+    // the path, or ours read back otherwise).
+    bool counted = false;
     // The other program may write the file at any time. Each step that takes
     // time (a copy synced, blocks reserved) is followed by another read, so
     // that the write comes right after a read that found the text it changes.

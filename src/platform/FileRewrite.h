@@ -81,7 +81,7 @@ struct SiblingReplaceResult
     int folderError = 0;   // errno of the refused sibling (all but Replaced, NoFile, ReplaceFailed)
     int fileError = 0;     // errno of the refused open or read (InPlaceRefused)
     int writeError = 0;    // errno of the failed write in place (InPlaceFailed, InPlaceBroken)
-    int restoreError = 0;  // errno of the failed undo (InPlaceBroken); 0: every step worked, yet the file reads back otherwise
+    int restoreError = 0;  // errno of the failed undo (InPlaceBroken); 0: no step failed, yet it reads back otherwise
 };
 
 // Replaces the file behind path (links followed; the link stays) with text.

@@ -487,7 +487,8 @@ std::string Torn(const std::string& old, const std::string& text, const std::str
     size_t same = 0;
     while (same < old.size() && same < text.size() && old[same] == text[same])
         ++same;
-    return meddled.substr(0, same) + text.substr(same) + (meddled.size() > text.size() ? meddled.substr(text.size()) : "");
+    const std::string rest = meddled.size() > text.size() ? meddled.substr(text.size()) : "";
+    return meddled.substr(0, same) + text.substr(same) + rest;
 }
 
 // The file after a write that took the first half of what differs and no more.
