@@ -113,6 +113,25 @@ bool IsPageRequest(int kind) {
     }
 }
 
+// A page answer as one frame, or, beyond firstPart rows (> 0), as two frames under one
+// session id: the first rows, then the rest, each with the answer's other fields.
+std::string PackInParts(int answerKind, int sessionId, const google::protobuf::Message& page, int firstPart) {
+    const google::protobuf::FieldDescriptor* f = RowsField(page.GetDescriptor());
+    const google::protobuf::Reflection* reflection = page.GetReflection();
+    if (firstPart <= 0 || !f || reflection->FieldSize(page, f) <= firstPart)
+        return Pack(answerKind, sessionId, page);
+    std::unique_ptr<google::protobuf::Message> first(page.New());
+    std::unique_ptr<google::protobuf::Message> rest(page.New());
+    first->CopyFrom(page);
+    rest->CopyFrom(page);
+    const int rows = reflection->FieldSize(page, f);
+    for (int i = rows; i > firstPart; --i) first->GetReflection()->RemoveLast(first.get(), f);
+    rest->GetReflection()->ClearField(rest.get(), f);
+    for (int i = firstPart; i < rows; ++i)
+        rest->GetReflection()->AddMessage(rest.get(), f)->CopyFrom(reflection->GetRepeatedMessage(page, f, i));
+    return Pack(answerKind, sessionId, *first) + Pack(answerKind, sessionId, *rest);
+}
+
 }  // namespace
 
 int AnswerKindOf(int k) {
@@ -267,6 +286,11 @@ void TestPeer::SetPageRowChanger(int requestKind, RowChanger changer) {
         m_RowChangers[requestKind] = std::move(changer);
     else
         m_RowChangers.erase(requestKind);
+}
+
+void TestPeer::SetPageFirstPart(int requestKind, int rows) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Fixtures[requestKind].firstPart = std::max(rows, 0);
 }
 
 void TestPeer::SetResponder(int requestKind, Responder responder) {
@@ -530,7 +554,7 @@ void TestPeer::Answer(const PeerFrame& frame) {
         std::unique_ptr<google::protobuf::Message> response =
             PageFromFixture(frame, answerKind, fixture->second, filter != m_Filters.end() ? filter->second : PageFilter(),
                             changer != m_RowChangers.end() ? changer->second : RowChanger());
-        if (response) bytes = Pack(answerKind, frame.sessionId, *response);
+        if (response) bytes = PackInParts(answerKind, frame.sessionId, *response, fixture->second.firstPart);
     } else if (IsPageRequest(frame.kind) || m_AnswerOthers) {
         std::unique_ptr<google::protobuf::Message> response = NewPayload(answerKind);
         if (!response) return;

@@ -21,7 +21,8 @@
 //   4, 6, 15, 22, 32, 33 (pages) -> the page answer with N rows and total_count N,
 //     or, with a page fixture for the kind, the fixture's rows from the request's
 //     start_index, at most page_count of them, and total_count = the fixture's total;
-//     with a page filter as well, paging and total_count run over the rows it keeps
+//     with a page filter as well, paging and total_count run over the rows it keeps;
+//     with a first part (SetPageFirstPart) the fixture's page comes as two answers
 //   a kind with a responder (SetResponder) -> what the responder makes of the request
 //   a kind with a scripted answer (SetAnswer) -> that answer instead of any of these
 //   18 (restart service) -> no answer, as the real server
@@ -116,6 +117,9 @@ public:
     // from 0. It runs on the peer's thread under the peer's lock: it must not call the peer.
     using RowChanger = std::function<void(google::protobuf::Message& row, int64_t answer)>;
     void SetPageRowChanger(int requestKind, RowChanger changer);
+    // A fixture page of more than rows rows comes as two answers under the request's session
+    // id, sent together: its first rows, then the rest, each with the total. 0: one answer.
+    void SetPageFirstPart(int requestKind, int rows);
     // The answer to every request of that kind is what the responder returns for the
     // request (null: no answer), sent under the request's session id with the kind's
     // answer kind. It runs on the peer's thread, outside the peer's lock, one request at
@@ -162,6 +166,7 @@ private:
         int generated = -1;  // >= 0: that many generated rows instead of rows
         int total = -1;
         int64_t answers = 0;  // fixture answers so far, for the row changer
+        int firstPart = 0;    // rows of the first of two answers; 0: one answer
     };
 
     std::unique_ptr<google::protobuf::Message> PageFromFixture(const PeerFrame& frame, int answerKind,

@@ -168,6 +168,52 @@ TEST_F(TestPeerTest, GeneratedFixtureRowsAreNamedByTheirIndex) {
     EXPECT_EQ(answer.user_info(1).user_name(), "row19");
 }
 
+TEST_F(TestPeerTest, PageInPartsComesAsTwoAnswersUnderOneSessionId) {
+    struct Case {
+        const char* name;
+        int firstPart;
+        int rowsAsked;
+        std::vector<int> parts;  // rows of each answer
+    };
+    const Case cases[] = {
+        {"five rows, three first", 3, 18, {3, 2}},
+        {"a page no longer than the first part is one answer", 5, 18, {5}},
+        {"no first part: one answer", 0, 18, {5}},
+        {"the page asked for is what is split", 1, 2, {1, 1}},
+    };
+    int sessionId = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<StationInfoMsg::BaseStationInfo> fixture(5);
+        for (int i = 0; i < 5; ++i)
+            fixture[static_cast<size_t>(i)].set_access_point("M" + std::to_string(i));
+        peer.SetPageFixture(4, fixture);
+        peer.SetPageFirstPart(4, c.firstPart);
+        StationInfoMsg::PageOfBaseStationInfoRequest request;
+        request.set_page_count(c.rowsAsked);
+        ASSERT_TRUE(client.Send(4, ++sessionId, request));
+        int row = 0;
+        for (int rows : c.parts) {
+            int kind = 0;
+            int id = 0;
+            std::string payload;
+            ASSERT_TRUE(client.Receive(&kind, &id, &payload));
+            StationInfoMsg::BaseStationInfoResponse answer;
+            ASSERT_TRUE(answer.ParseFromString(payload));
+            EXPECT_EQ(kind, 1004);
+            EXPECT_EQ(id, sessionId);
+            EXPECT_EQ(answer.total_count(), 5);
+            EXPECT_EQ(answer.ack_status(), 20);
+            ASSERT_EQ(answer.base_station_info_size(), rows);
+            for (int i = 0; i < rows; ++i)
+                EXPECT_EQ(answer.base_station_info(i).access_point(), "M" + std::to_string(row + i));
+            row += rows;
+        }
+        // Nothing follows the last part.
+        EXPECT_FALSE(client.WaitReadable(100));
+    }
+}
+
 TEST_F(TestPeerTest, ScriptedAnswerReplacesTheDefaultUnderTheRequestsSessionId) {
     UserOpMsg::UserOpResponse taken;
     taken.set_ack_status(32);
