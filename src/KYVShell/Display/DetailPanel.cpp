@@ -66,7 +66,7 @@ void DetailPanel::AfterFill(int firstRow, const QVector<int>& ids)
 {
     for (int i = 0; i < ids.size(); ++i) {
         const int row = firstRow + i;
-        if (ids[i] == m_SelectedStationId && row < m_Table->rowCount()) {
+        if (m_SelectedStationId && ids[i] == *m_SelectedStationId && row < m_Table->rowCount()) {
             Follow(row);
             m_View->viewport()->update();
         }
@@ -79,7 +79,7 @@ void DetailPanel::Clear()
         if (QStandardItem* value = m_Model->item(row, 1))
             value->setText(QString());
     }
-    m_SelectedStationId = -1;
+    m_SelectedStationId.reset();
 }
 
 void DetailPanel::Retext()

@@ -2,10 +2,12 @@
 
 // The detail panel beside a station table: a two-column view ("属性", "值") whose value
 // column shows the cells of one row of the table, and the id of the station it shows.
-// Clicking a row follows it; after each fill the panel finds the station again among the
-// rows written and re-reads it, so the values stay current while the page refreshes.
+// The panel shows the row it is told to follow. A page that has no pick of its own (the UPD
+// client and PPP-RTK station pages) also lets the panel find its station again by id
+// after each fill, so the values stay current while the page refreshes.
 
 #include <functional>
+#include <optional>
 
 #include <QStringList>
 #include <QVector>
@@ -39,14 +41,16 @@ public:
     // The same for a row given by its cell texts, as a fill would have written them.
     void FollowTexts(const QStringList& cells);
     // After a fill that wrote the station ids in ids from firstRow on: follows the selected
-    // station's row if it was written and is within the table.
+    // station's row if it was written and is within the table. Without a station nothing.
     void AfterFill(int firstRow, const QVector<int>& ids);
     // Empties the values and forgets the station.
     void Clear();
     // The labels and headers in the current language.
     void Retext();
 
-    int SelectedStationId() const { return m_SelectedStationId; }
+    // The id of the station shown; none once cleared or before a row with an id was followed.
+    // Every int is a station id: a cell of 4294967295 reads as -1.
+    std::optional<int> SelectedStationId() const { return m_SelectedStationId; }
     QTableView* View() const { return m_View; }
     QStandardItemModel* Model() const { return m_Model; }
 
@@ -61,5 +65,5 @@ private:
     QVector<Row> m_Rows;
     QStandardItemModel* m_Model = nullptr;
     QTableView* m_View = nullptr;
-    int m_SelectedStationId = -1;
+    std::optional<int> m_SelectedStationId;
 };

@@ -193,10 +193,12 @@ void UpdClientPage::Hold(std::shared_ptr<const UpdClientInfoMsg::ClientInfoRespo
 void UpdClientPage::KeepDetailOf(const HeldFill& held)
 {
     // As the panel's follow after a fill: the last row of the followed station within the table.
-    const int followed = m_Detail->SelectedStationId();
+    const std::optional<int> followed = m_Detail->SelectedStationId();
+    if (!followed)
+        return;
     int last = -1;
     for (int i = 0; i < held.answer->client_info_size() && held.firstRow + i < m_Table->Model()->rowCount(); ++i) {
-        if (held.answer->client_info(i).client_id() == followed)
+        if (held.answer->client_info(i).client_id() == *followed)
             last = i;
     }
     if (last < 0)

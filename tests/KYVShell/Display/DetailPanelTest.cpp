@@ -61,27 +61,30 @@ void DetailPanelTest::steps_data()
     QTest::addColumn<QList<int>>("fillIds");  // the station ids that fill wrote
     QTest::addColumn<bool>("clear");          // cleared at the end
     QTest::addColumn<QStringList>("values");
-    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("selected");  // the station id followed, empty: none
     QTest::newRow("nothing followed") << QList<int>{} << -1 << QList<int>{} << false
-                                      << QStringList{"-", "-", "-"} << -1;
+                                      << QStringList{"-", "-", "-"} << "";
     QTest::newRow("follow a row") << QList<int>{1} << -1 << QList<int>{} << false
-                                  << QStringList{"a1", "b1", "-"} << 2;
+                                  << QStringList{"a1", "b1", "-"} << "2";
     QTest::newRow("a row without id shows its cells and keeps the id")
-        << QList<int>{3, 2} << -1 << QList<int>{} << false << QStringList{"a2", "b2", "-"} << 4;
+        << QList<int>{3, 2} << -1 << QList<int>{} << false << QStringList{"a2", "b2", "-"} << "4";
     QTest::newRow("a fill that keeps the selected id, moved to another row")
-        << QList<int>{0} << 2 << QList<int>{9, 1} << false << QStringList{"f1a", "f1b", "-"} << 1;
+        << QList<int>{0} << 2 << QList<int>{9, 1} << false << QStringList{"f1a", "f1b", "-"} << "1";
     QTest::newRow("a fill that keeps the selected id in a continuation")
-        << QList<int>{3} << 3 << QList<int>{4} << false << QStringList{"f0a", "f0b", "-"} << 4;
+        << QList<int>{3} << 3 << QList<int>{4} << false << QStringList{"f0a", "f0b", "-"} << "4";
     QTest::newRow("a fill that loses the selected id leaves the values")
-        << QList<int>{0} << 0 << QList<int>{7, 8} << false << QStringList{"a0", "b0", "-"} << 1;
+        << QList<int>{0} << 0 << QList<int>{7, 8} << false << QStringList{"a0", "b0", "-"} << "1";
     QTest::newRow("the selected id beyond the table's rows is not followed")
-        << QList<int>{0} << 3 << QList<int>{5, 1} << false << QStringList{"a0", "b0", "-"} << 1;
+        << QList<int>{0} << 3 << QList<int>{5, 1} << false << QStringList{"a0", "b0", "-"} << "1";
     QTest::newRow("a fill with nothing followed shows nothing")
-        << QList<int>{} << 0 << QList<int>{1, 2} << false << QStringList{"-", "-", "-"} << -1;
+        << QList<int>{} << 0 << QList<int>{1, 2} << false << QStringList{"-", "-", "-"} << "";
     QTest::newRow("clear empties the values and forgets the station")
-        << QList<int>{1} << -1 << QList<int>{} << true << QStringList{"", "", "-"} << -1;
+        << QList<int>{1} << -1 << QList<int>{} << true << QStringList{"", "", "-"} << "";
     QTest::newRow("after clearing a fill of the old station shows nothing")
-        << QList<int>{1} << 0 << QList<int>{2} << true << QStringList{"", "", "-"} << -1;
+        << QList<int>{1} << 0 << QList<int>{2} << true << QStringList{"", "", "-"} << "";
+    // An id cell of 4294967295 reads -1: a station like any other, not "no station".
+    QTest::newRow("after clearing a fill of a station with id -1 shows nothing")
+        << QList<int>{1} << 0 << QList<int>{-1} << true << QStringList{"", "", "-"} << "";
 }
 
 void DetailPanelTest::steps()
@@ -107,7 +110,8 @@ void DetailPanelTest::steps()
         panel.AfterFill(fillFirst, QVector<int>::fromList(fillIds));
     }
     QTEST(Values(panel), "values");
-    QTEST(panel.SelectedStationId(), "selected");
+    const std::optional<int> selected = panel.SelectedStationId();
+    QTEST(selected ? QString::number(*selected) : QString(), "selected");
 }
 
 QTEST_MAIN(DetailPanelTest)
