@@ -113,7 +113,7 @@ KYVShell::KYVShell(QWidget* parent)
     , ui(std::make_unique<Ui::KYVShellClass>())
     , m_Timings(g_Timings)
     , m_Session({m_Timings.heartbeatSilenceMs, m_Timings.loginTimeoutTicks})
-    , m_NoticeGate(m_Timings.noticeQueueBound, m_Timings.noticeDropLogMs)
+    , m_NoticeGate(m_Timings.noticeQueueBound, m_Timings.noticeOfflineReserve, m_Timings.noticeDropLogMs)
 {
     InitUi();
     InitLayout();
@@ -286,7 +286,6 @@ void KYVShell::InitConnections()
     connect(this, SIGNAL(RemoteReloginSignal()), this, SLOT(RemoteReloginSlot()));
     connect(this, SIGNAL(RemoteLoginResultSignal(int, int)), this, SLOT(RemoteLoginResultSlot(int, int)));
     connect(m_MenuToolBarWidget, SIGNAL(RemoteLoginSignal()), this, SLOT(RemoteLoginSlot()));
-    connect(this, SIGNAL(ReceivedServerStatusHeartSignal()), this, SLOT(ReceivedServerStatusHeartSlot()));
     connect(m_MenuToolBarWidget, SIGNAL(ShowRemoteLoginDlgSignal()), this, SLOT(ShowRemoteLoginDlgSlot()));
     connect(m_MenuToolBarWidget, SIGNAL(ShowLoginOutDlgSignal()), this, SLOT(ShowLoginOutDlgSlot()));
     connect(m_MenuToolBarWidget, SIGNAL(ShowCasterConfigDlgSignal()), this, SLOT(ShowCasterConfigDlgSlot()));
@@ -737,14 +736,14 @@ void KYVShell::RemoteLoginInSlot(QString ip, int port, QString user, QString pwd
 void KYVShell::RemoteReloginSlot()
 {
     // The operator may have logged out since the watchdog asked, or the window
-    // stalled: the heartbeats queued meanwhile were handled just before this.
+    // was busy meanwhile and a heartbeat arrived after the ask.
     switch (m_Session.TakeRelogin(MonotonicMs())) {
     case LoginSession::Relogin::Send:
         break;
     case LoginSession::Relogin::CancelledByLogout:
         return;
     case LoginSession::Relogin::HeartbeatInTime:
-        Log_Info("KYVShell::RemoteReloginSlot:relogin dropped, a heartbeat was handled in time");
+        Log_Info("KYVShell::RemoteReloginSlot:relogin dropped, a heartbeat arrived after it was asked");
         return;
     }
     m_DisplayWidget->AddTextEditInfo(Tr("与服务断开连接，尝试登录..."));
@@ -784,22 +783,24 @@ void KYVShell::RemoteLoginResultSlot(int status, int role)
 {
     if (status == LOGIN_RESULT_OK) {
         // A late answer to a login sent before a logout leaves the window logged out.
+        // The answer's heartbeat counts from now, when the session goes online, not
+        // from its arrival: a silence is judged only from the moment the window
+        // knows it is logged in, as after any login.
         if (m_Session.LoginSucceeded(MonotonicMs(), true))
             ShowLoginSuccess(Tr(role != 0 ? "超级用户" : "普通用户"), role);
     } else if (status == LOGIN_RESULT_FAIL) {
         m_Session.LoginFailed();
+        ShowLoggedIn(false);
         m_DisplayWidget->AddTextEditInfo(Tr("登录失败!"));
     } else if (status == LOGIN_RESULT_TIMEOUT) {
         // The watchdog already set the state; a success that overtook this
-        // queued time-out must not be reported as a failure.
-        if (m_Session.TimeoutStands())
+        // queued time-out must not be reported as a failure. A relogin that
+        // timed out leaves the window without a server until a login succeeds.
+        if (m_Session.TimeoutStands()) {
+            ShowLoggedIn(false);
             m_DisplayWidget->AddTextEditInfo(Tr("登录响应超时,登录失败！"));
+        }
     }
-}
-
-void KYVShell::ReceivedServerStatusHeartSlot()
-{
-    m_Session.Heartbeat(MonotonicMs());
 }
 
 void KYVShell::StartWatchdog()
@@ -1502,11 +1503,13 @@ void KYVShell::EmitDeviceLoginLogout(QString name, int stationType, int status)
     emit DeviceLoginLogoutSignal(name, stationType, status);
 }
 void KYVShell::EmitRemoteLoginResult(int status, int role) { emit RemoteLoginResultSignal(status, role); }
-void KYVShell::EmitReceivedServerStatusHeart() { emit ReceivedServerStatusHeartSignal(); }
 void KYVShell::EmitRemoteRelogin() { emit RemoteReloginSignal(); }
 
-bool KYVShell::AdmitNotice(bool neverDropped) { return m_NoticeGate.Admit(neverDropped, MonotonicMs()); }
-bool KYVShell::AdmitHeartbeatNotice() { return m_NoticeGate.AdmitHeartbeat(MonotonicMs()); }
+// The session takes its own lock, and the decode thread that calls this is
+// joined before the session goes (DestroyConnectionHandles in the destructor).
+void KYVShell::HeartbeatReceived() { m_Session.Heartbeat(MonotonicMs()); }
+
+bool KYVShell::AdmitNotice(bool automaticOffline) { return m_NoticeGate.Admit(automaticOffline, MonotonicMs()); }
 
 void KYVShell::NoticeQueued()
 {

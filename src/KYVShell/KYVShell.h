@@ -79,6 +79,7 @@ struct KYVShellTimings
     int answerPollRounds = 500;     // logout and PPP-RA login/logout: look-ups...
     int answerPollIntervalMs = 10;  // ...this far apart
     int noticeQueueBound = KYV_NOTICE_QUEUE_BOUND;  // notices waiting for the GUI thread
+    int noticeOfflineReserve = KYV_NOTICE_QUEUE_OFFLINE_RESERVE;  // automatic offlines beyond that bound
     int noticeDropLogMs = KYV_NOTICE_DROP_LOG_MS;   // at most one line of dropped notices in this time
 };
 
@@ -143,14 +144,15 @@ public:
     void EmitSetCtrlCenterVersion(QString version);
     void EmitDeviceLoginLogout(QString name, int stationType, int status);
     void EmitRemoteLoginResult(int status, int role);
-    void EmitReceivedServerStatusHeart();
     void EmitRemoteRelogin();
+    // The heartbeat notice's handler (decode thread): the server's heartbeat
+    // counts from now, when it arrived. Nothing is queued for the GUI thread.
+    void HeartbeatReceived();
     // The notice handlers (decode thread): whether a notice may queue its
-    // signals (one that must never be lost always may), and, after it has
-    // emitted them, that it did; the GUI thread counts it off behind them.
-    bool AdmitNotice(bool neverDropped);
-    // The same for a heartbeat, of which one is admitted beyond the bound.
-    bool AdmitHeartbeatNotice();
+    // signals (an automatic offline has room beyond the others' bound), and,
+    // after it has emitted them, that it did; the GUI thread counts it off
+    // behind them.
+    bool AdmitNotice(bool automaticOffline);
     void NoticeQueued();
     // Notices admitted whose signals the GUI thread has not yet handled.
     int NoticesWaiting();
@@ -185,7 +187,6 @@ signals:
     void RemoteLoginSignal();
     void RemoteReloginSignal();
     void RemoteLoginResultSignal(int status, int role);
-    void ReceivedServerStatusHeartSignal();
     void SetPageUserInfoSignal(HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int sessionId);
     void UserItemsRefreshSignal();
 
@@ -275,7 +276,6 @@ public slots:
     void RemoteLoginInSlot(QString ip, int port, QString user, QString pwd);
     void RemoteReloginSlot();
     void RemoteLoginResultSlot(int status, int role);
-    void ReceivedServerStatusHeartSlot();
 
 protected:
     // Resizing from the 3-pixel frame: a press there starts a system resize,

@@ -2,9 +2,10 @@
 // The control-server login of the main window, without Qt: its state, the last
 // heartbeat, a relogin the watchdog asked for, the hold after a logout and the
 // count of login requests. The window feeds it what happened (a login sent, an
-// answer, a heartbeat, a logout) and the watchdog thread its ticks; each call
-// says what the window must do. Every call takes the session's lock, so the GUI
-// thread and the watchdog thread may call it at the same time.
+// answer, a logout), the connection's decode thread the heartbeats as they
+// arrive and the watchdog thread its ticks; each call says what the window
+// must do. Every call takes the session's lock, so these threads may call it
+// at the same time.
 
 #include <cstdint>
 
@@ -31,7 +32,7 @@ public:
     enum class Relogin {
         Send,              // still silent: log in again
         CancelledByLogout, // a logout came in between: the session is offline
-        HeartbeatInTime    // a heartbeat was handled since: nothing is sent
+        HeartbeatInTime    // a heartbeat arrived since: nothing is sent
     };
 
     explicit LoginSession(const Timings& timings);
@@ -42,18 +43,21 @@ public:
     // automatic login) lifts a logout's hold; the watchdog's relogin does not.
     void LoginSent(bool byOperator);
     // The GUI thread takes up the relogin a tick asked for, at monotonic time
-    // nowMs. A window that stalled past the silence limit handles the
-    // heartbeats queued meanwhile just before this: the silence is judged
-    // again, so such a stall costs no new connection.
+    // nowMs, maybe long after the tick when the window was busy. The silence
+    // is judged again on the heartbeats' arrival: one that arrived after the
+    // tick asked means the server is there, and no new connection is made.
     Relogin TakeRelogin(int64_t nowMs);
-    // A successful login answer at monotonic time nowMs, which becomes the last
-    // heartbeat when withHeartbeat. False when it answers a login sent before a
-    // logout: the window stays logged out.
+    // A successful login answer handled at monotonic time nowMs, which becomes
+    // the last heartbeat when withHeartbeat. False when it answers a login sent
+    // before a logout: the window stays logged out.
     bool LoginSucceeded(int64_t nowMs, bool withHeartbeat);
     // A refused or unanswered login.
     void LoginFailed();
     // Whether a time-out the watchdog queued still stands (no success overtook it).
     bool TimeoutStands() const;
+    // A heartbeat notice read at monotonic time nowMs: on the decode thread as
+    // it arrives, not when the window would have handled it, so a window that
+    // stalls cannot make an old heartbeat look new.
     void Heartbeat(int64_t nowMs);
     // The operator logged out: no relogin and no late login answer until the
     // next login of the operator.
@@ -67,7 +71,8 @@ private:
     const Timings m_Timings;
     mutable CriticalSectionLock m_Lock;
     int m_State = LOGIN_STATE_OFFLINE;
-    // Monotonic time of the last heartbeat; meaningful once m_HeartbeatSeen.
+    // Monotonic time the last heartbeat arrived (or a login success was
+    // handled); meaningful once m_HeartbeatSeen.
     int64_t m_LastHeartbeatMs = 0;
     bool m_HeartbeatSeen = false;
     // A tick asked for a relogin that the GUI thread has not taken up yet.

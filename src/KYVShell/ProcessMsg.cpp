@@ -380,18 +380,16 @@ void ProcessUpdLogInfoNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
         shell->EmitAddDisplayWidgetUpdTextEditInfo(Utf8(notice->log_info()));
 }
 
-// A service status notice of status 1 is the server's heartbeat.
-bool IsHeartbeat(KYV::KYVProtoMsg* message)
-{
-    auto* notice = PayloadAs<ServiceOpMsg::ServiceStatusMsg>(message);
-    return notice && notice->status() == 1;
-}
-
+// A service status notice of status 1 is the server's heartbeat. It is
+// stamped here, as it arrives, and queues nothing for the GUI thread: a
+// window that is busy must neither make an old heartbeat look new when it
+// gets to it, nor lose one to the notice queue's bound.
 void ProcessServiceStatusNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
-    if (IsHeartbeat(message))
-        shell->EmitReceivedServerStatusHeart();
+    auto* notice = PayloadAs<ServiceOpMsg::ServiceStatusMsg>(message);
+    if (notice && notice->status() == 1)
+        shell->HeartbeatReceived();
 }
 
 // ---- Answers on the PPP-RA connection ----
@@ -496,18 +494,16 @@ void ProcessNotifyMsg(KYV::KYVProtoMsg* message, void* user)
         handler = [](KYV::KYVProtoMsg* m, KYVShell* s) { ProcessRoverStationOnOffNotify(m, s, false); };
         break;
     case KYV_MSG_UPD_LOG_INFO_NOTIFY: handler = ProcessUpdLogInfoNotify; break;
-    case KYV_MSG_SERVICE_STATUS_NOTIFY: handler = ProcessServiceStatusNotify; break;
+    case KYV_MSG_SERVICE_STATUS_NOTIFY:
+        // Before the gate: it queues nothing.
+        ProcessServiceStatusNotify(message, shell);
+        return;
     default: return;
     }
     // A window that does not run its queue must not let a flood of notices
-    // fill the memory. The automatic offline, which empties the tables, is
-    // never dropped; of the heartbeats one still passes the bound.
-    bool admitted;
-    if (kind == KYV_MSG_SERVICE_STATUS_NOTIFY && IsHeartbeat(message))
-        admitted = shell->AdmitHeartbeatNotice();
-    else
-        admitted = shell->AdmitNotice(kind == KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY);
-    if (!admitted)
+    // fill the memory. The automatic offline, which empties the tables, has
+    // room beyond the others' bound, up to a second bound of its own.
+    if (!shell->AdmitNotice(kind == KYV_MSG_BASE_STATION_AUTO_OFFLINE_NOTIFY))
         return;
     handler(message, shell);
     shell->NoticeQueued();

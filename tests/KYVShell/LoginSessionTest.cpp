@@ -25,7 +25,7 @@ enum class Event {
     SuccessNoBeat,   // the synchronous login's success (no heartbeat)
     Failure,
     TimeoutArrives,  // the queued time-out reaches the window
-    Heartbeat,
+    Heartbeat,       // a heartbeat arrives (the decode thread stamps it)
     Logout,
     Tick,
     StateIs,         // records the state at that point
@@ -143,15 +143,18 @@ const std::vector<Case> kCases = {
     {"silence of exactly the limit is not yet too long",
      {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1000}},
      {"online"}, LOGIN_STATE_ONLINE},
-    // A window stalled past the limit handles the heartbeats queued meanwhile
-    // just before it takes up the relogin the watchdog asked for.
-    {"a heartbeat handled before the relogin is taken drops it; online, no time-out follows",
+    // A window busy past the limit takes up the relogin the watchdog asked for
+    // late; a heartbeat that arrived after the ask drops it.
+    {"a heartbeat arriving after the ask drops the relogin; online, no time-out follows",
      {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Tick, 1010, 30}, {E::Heartbeat, 1600},
       {E::TakeRelogin, 1601}, {E::StateIs, 1602}, {E::Tick, 1610, 45}},
      {"online", "relogin", "drop", "state 1"}, LOGIN_STATE_ONLINE},
     {"no heartbeat since the tick: the relogin is sent",
      {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Tick, 1010, 30}, {E::TakeRelogin, 1601}},
      {"online", "relogin", "take"}, LOGIN_STATE_WAITING},
+    {"a heartbeat that arrived exactly the limit before the relogin is taken drops it",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Heartbeat, 1001}, {E::TakeRelogin, 2001}},
+     {"online", "relogin", "drop"}, LOGIN_STATE_ONLINE},
     {"a heartbeat older than the limit when taken does not drop it",
      {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::Heartbeat, 1002}, {E::TakeRelogin, 2003}},
      {"online", "relogin", "take"}, LOGIN_STATE_WAITING},

@@ -132,25 +132,32 @@ private:
     std::vector<int64_t> m_Timeouts;
 };
 
-// The server's heartbeat every 50 ms through a decode thread of the test's
-// own while started: each heartbeat is admitted or dropped once sent.
+// The server's status notice every 50 ms through a decode thread of the
+// test's own while started: a heartbeat (status 1) unless told otherwise, and,
+// withLine, a UPD log line after each, which queues for the window.
 class HeartbeatSender
 {
 public:
-    explicit HeartbeatSender(ProtoClientHandle* handle) : m_Handle(handle) {}
+    explicit HeartbeatSender(ProtoClientHandle* handle, int status = 1, bool withLine = false)
+        : m_Handle(handle), m_Status(status), m_WithLine(withLine)
+    {
+    }
     ~HeartbeatSender() { Stop(); }
     void Start()
     {
         m_Stop = false;
         m_Sent = 0;
-        m_FirstAt = 0;
         m_Thread = std::thread([this] {
             while (!m_Stop) {
                 std::unique_ptr<ServiceOpMsg::ServiceStatusMsg> beat(new ServiceOpMsg::ServiceStatusMsg());
-                beat->set_status(1);
+                beat->set_status(m_Status);
                 ProtoClient_Dispatch(OrvaneTest::MakeAnswer(2011, -1, std::move(beat)), m_Handle);
-                if (m_Sent++ == 0)
-                    m_FirstAt = MonotonicMs();
+                if (m_WithLine) {
+                    std::unique_ptr<UpdClientInfoMsg::UpdLogInfoNotify> line(new UpdClientInfoMsg::UpdLogInfoNotify());
+                    line->set_log_info("line " + std::to_string(m_Sent.load()));
+                    ProtoClient_Dispatch(OrvaneTest::MakeAnswer(2010, -1, std::move(line)), m_Handle);
+                }
+                ++m_Sent;
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
@@ -161,17 +168,41 @@ public:
         if (m_Thread.joinable())
             m_Thread.join();
     }
-    // Sent since the last start, and when the first of them was.
+    // Sent since the last start.
     int Sent() const { return m_Sent; }
-    int64_t FirstAt() const { return m_FirstAt; }
 
 private:
     ProtoClientHandle* m_Handle;
+    const int m_Status;
+    const bool m_WithLine;
     std::thread m_Thread;
     std::atomic<bool> m_Stop{false};
     std::atomic<int> m_Sent{0};
-    std::atomic<int64_t> m_FirstAt{0};
 };
+
+// A connection handle of the test's own whose decode thread is the test's:
+// what it dispatches reaches the window's notice handler.
+using OwnHandle = std::unique_ptr<ProtoClientHandle, void (*)(ProtoClientHandle*)>;
+OwnHandle NoticeHandleFor(KYVShell* window)
+{
+    OwnHandle handle(ProtoClient_Create(), [](ProtoClientHandle* h) { ProtoClient_Destroy(&h); });
+    ProtoClient_SetNotifyCallback(handle.get(), ProcessNotifyMsg, window);
+    return handle;
+}
+
+// Holds the GUI thread, which runs no event meanwhile, until done() or the
+// deadline; true when done() came.
+bool HoldUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer held;
+    held.start();
+    while (!done()) {
+        if (held.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
 
 // The QObject::connect warnings printed while a window is built.
 QStringList g_ConnectWarnings;
@@ -278,7 +309,9 @@ private slots:
     void shippedWatchdogTimings();
     void reloginAfterAStallOnShippedTimings_data();
     void reloginAfterAStallOnShippedTimings();
-    void heartbeatBeyondTheBoundDropsTheReloginOfAStall();
+    void heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld_data();
+    void heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld();
+    void timedOutReloginShowsNotLoggedInUntilALoginSucceeds();
     void noReloginAfterSuccessfulLogoutUntilNextLogin();
     void loginAnswerAfterLogoutKeepsWindowLoggedOut();
     void reloginWithoutStartupAddressUsesDialogSettings();
@@ -524,20 +557,20 @@ void ShellLoginTest::shippedWatchdogTimings()
 }
 
 // A window stalled longer than the heartbeat silence, on the shipped timings:
-// the watchdog asks for one relogin meanwhile. Where the heartbeats queued
-// during the stall are handled before the relogin is taken up, it is dropped
-// and the session stays online through more than a login's time-out (42
-// ticks); where none came, it is sent.
+// the watchdog asks for one relogin meanwhile. Where a heartbeat arrives after
+// the ask and before the window takes the relogin up, it is dropped and the
+// session stays online through more than a login's time-out (42 ticks); where
+// none came, it is sent.
 void ShellLoginTest::reloginAfterAStallOnShippedTimings_data()
 {
-    QTest::addColumn<bool>("heartbeatHandled");
-    QTest::newRow("heartbeat handled, then taken: none sent, online") << true;
+    QTest::addColumn<bool>("heartbeatArrived");
+    QTest::newRow("heartbeat arrived after the ask, then taken: none sent, online") << true;
     QTest::newRow("no heartbeat: sent") << false;
 }
 
 void ShellLoginTest::reloginAfterAStallOnShippedTimings()
 {
-    QFETCH(bool, heartbeatHandled);
+    QFETCH(bool, heartbeatArrived);
     const KYVShellTimings shipped;
     const int tickMs = shipped.watchdogWaitMs + shipped.watchdogPauseMs;
     using Action = LoginSession::TickAction;
@@ -555,11 +588,11 @@ void ShellLoginTest::reloginAfterAStallOnShippedTimings()
     }
     QCOMPARE(asked, 1);
 
-    // It runs again: what was queued in the stall is handled in order.
-    if (heartbeatHandled)
+    // A heartbeat arrives at the stall's end, and the window runs again.
+    if (heartbeatArrived)
         session.Heartbeat(now);
     const LoginSession::Relogin taken = session.TakeRelogin(now + 1);
-    if (!heartbeatHandled) {
+    if (!heartbeatArrived) {
         QVERIFY(taken == LoginSession::Relogin::Send);
         QCOMPARE(session.State(), int(LOGIN_STATE_WAITING));
         return;
@@ -576,78 +609,187 @@ void ShellLoginTest::reloginAfterAStallOnShippedTimings()
     QCOMPARE(session.State(), int(LOGIN_STATE_ONLINE));
 }
 
-// The whole path in the window: it stalls past the heartbeat silence while a
-// flood has filled its notice queue to the bound. The heartbeats of the stall
-// are dropped but one, which the window handles before the relogin its
-// watchdog asked for meanwhile: that relogin is dropped, no login goes out and
-// the window stays online with no time-out.
-void ShellLoginTest::heartbeatBeyondTheBoundDropsTheReloginOfAStall()
+// The window's GUI thread is held past the heartbeat silence while a thread
+// of the test's own dispatches the server's status notices. A heartbeat counts
+// from when it arrived, whatever the window was doing: heartbeats all through
+// the hold keep the session online, even with the notice queue full, and the
+// relogin asked for heartbeats that stopped early goes out as soon as the
+// window has worked through its queue, unless one arrived after the ask.
+enum class HoldBeats {
+    Throughout,    // heartbeats all through the hold
+    StopEarly,     // heartbeats, each with a log line, that stop early in the hold
+    AfterTheAsk,   // none from the start of the hold until the watchdog asked, then heartbeats again
+    StatusZero,    // status notices of status 0 all through the hold
+};
+Q_DECLARE_METATYPE(HoldBeats)
+
+void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld_data()
 {
+    QTest::addColumn<HoldBeats>("beats");
+    QTest::addColumn<bool>("queueFull");
+    QTest::addColumn<bool>("reloginSent");
+    QTest::newRow("heartbeats throughout the hold: nothing asked") << HoldBeats::Throughout << false << false;
+    QTest::newRow("heartbeats throughout the hold behind a full notice queue: nothing asked")
+        << HoldBeats::Throughout << true << false;
+    QTest::newRow("heartbeats stop early in the hold: the relogin goes out as the window runs")
+        << HoldBeats::StopEarly << false << true;
+    QTest::newRow("a heartbeat received after the ask: nothing sent") << HoldBeats::AfterTheAsk << false << false;
+    QTest::newRow("status 0 throughout the hold is no heartbeat: the relogin goes out")
+        << HoldBeats::StatusZero << false << true;
+}
+
+void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
+{
+    QFETCH(HoldBeats, beats);
+    QFETCH(bool, queueFull);
+    QFETCH(bool, reloginSent);
     constexpr int kBound = 500;
-    KYVShellTimings timings = QuickLoginTimeout(ShortTimings());
-    // Ample for the flood and the first heartbeat of the stall to be admitted
-    // before the watchdog asks, even under a sanitizer on a busy machine.
+    KYVShellTimings timings = ShortTimings();
+    // A silence far beyond the heartbeats' period and any pause of a busy
+    // machine, and the shipped tick.
     timings.heartbeatSilenceMs = 2000;
+    timings.watchdogWaitMs = KYVShellTimings().watchdogWaitMs;
+    timings.watchdogPauseMs = KYVShellTimings().watchdogPauseMs;
     timings.noticeQueueBound = kBound;
+    const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
     KYVShell::SetTimings(timings);
     m_Peer->SetLoginAnswer(20, 1);
     StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    // Counted from here: the first login's own wait is no part of the case.
     m_WatchdogLog.reset(new WatchdogLog(m_Window));
     WatchdogLog& watchdog = *m_WatchdogLog;
 
-    // The server's notices come through a decode thread of the test's own, so
-    // the test knows which were admitted before the watchdog asked.
-    std::unique_ptr<ProtoClientHandle, void (*)(ProtoClientHandle*)> handle(ProtoClient_Create(),
-                                                                          [](ProtoClientHandle* h) {
-                                                                              ProtoClient_Destroy(&h);
-                                                                          });
-    ProtoClient_SetNotifyCallback(handle.get(), ProcessNotifyMsg, m_Window);
-    HeartbeatSender beats(handle.get());
-    beats.Start();
-    WaitForOnline();
-    beats.Stop();
-    QTRY_COMPARE_WITH_TIMEOUT(m_Window->NoticesWaiting(), 0, kWaitMs);
-    QVERIFY(watchdog.Relogins().empty());
+    // When the window takes up the first relogin (behind everything queued
+    // before the ask), what still waits for it, and how many pages had
+    // reached the peer.
+    std::atomic<int64_t> takenAt{0};
+    std::atomic<int> waitingAtTake{-1};
+    std::atomic<int> pagesAtTake{0};
+    QObject context;  // ends the connection with the case
+    connect(m_Window, &KYVShell::RemoteReloginSignal, &context, [&] {
+        if (takenAt != 0)
+            return;
+        waitingAtTake = m_Window->NoticesWaiting();
+        pagesAtTake = CountKind(*m_Peer, 4);
+        takenAt = MonotonicMs();
+    }, Qt::QueuedConnection);
 
-    // The stall: from here the GUI thread runs no event until the watchdog has asked.
-    std::thread flood([&handle] {
-        for (int i = 0; i < kBound; ++i) {
-            std::unique_ptr<UpdClientInfoMsg::UpdLogInfoNotify> line(new UpdClientInfoMsg::UpdLogInfoNotify());
-            line->set_log_info("flood " + std::to_string(i));
-            ProtoClient_Dispatch(OrvaneTest::MakeAnswer(2010, -1, std::move(line)), handle.get());
+    OwnHandle handle = NoticeHandleFor(m_Window);
+    HeartbeatSender sender(handle.get(), beats == HoldBeats::StatusZero ? 0 : 1, beats == HoldBeats::StopEarly);
+    if (queueFull) {
+        std::thread flood([&handle] {
+            for (int i = 0; i < kBound; ++i) {
+                std::unique_ptr<UpdClientInfoMsg::UpdLogInfoNotify> line(new UpdClientInfoMsg::UpdLogInfoNotify());
+                line->set_log_info("flood " + std::to_string(i));
+                ProtoClient_Dispatch(OrvaneTest::MakeAnswer(2010, -1, std::move(line)), handle.get());
+            }
+        });
+        flood.join();
+        QCOMPARE(m_Window->NoticesWaiting(), kBound);
+    }
+
+    // The hold: from here the GUI thread runs no event until it is released.
+    const auto asked = [&watchdog] { return !watchdog.Relogins().empty(); };
+    if (beats != HoldBeats::AfterTheAsk)
+        sender.Start();
+    switch (beats) {
+    case HoldBeats::Throughout: {
+        const int64_t start = MonotonicMs();
+        HoldUntil([&] { return MonotonicMs() - start >= 2 * timings.heartbeatSilenceMs; }, kWaitMs);
+        QVERIFY(sender.Sent() >= 10);
+        break;
+    }
+    case HoldBeats::StopEarly:
+        QVERIFY(HoldUntil([&sender] { return sender.Sent() >= 4; }, kWaitMs));
+        sender.Stop();
+        QVERIFY(HoldUntil(asked, kWaitMs));
+        break;
+    case HoldBeats::AfterTheAsk:
+        QVERIFY(HoldUntil(asked, kWaitMs));
+        sender.Start();
+        QVERIFY(HoldUntil([&sender] { return sender.Sent() >= 1; }, kWaitMs));
+        break;
+    case HoldBeats::StatusZero:
+        QVERIFY(HoldUntil(asked, kWaitMs));
+        break;
+    }
+    QCOMPARE(CountKind(*m_Peer, 1), 1);
+
+    if (!reloginSent) {
+        QVERIFY2(int(watchdog.Relogins().size()) == (beats == HoldBeats::AfterTheAsk ? 1 : 0),
+                 qPrintable(QString("%1 relogins asked").arg(watchdog.Relogins().size())));
+        if (beats == HoldBeats::AfterTheAsk) {
+            // The window takes the relogin up and drops it; a page it asks for
+            // afterwards reaching the peer shows that nothing went before it.
+            QTRY_VERIFY_WITH_TIMEOUT(takenAt != 0, kWaitMs);
+            QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 4) > pagesAtTake, kWaitMs);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_Window->NoticesWaiting(), 0, kWaitMs);
+        }
+        sender.Stop();
+        QCOMPARE(CountKind(*m_Peer, 1), 1);
+        QCOMPARE(LogCount(m_Window, kReloginText), 0);
+        QCOMPARE(int(watchdog.Timeouts().size()), 0);
+        QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
+        QVERIFY(LoggedInShown(m_Window));
+        return;
+    }
+
+    // Released: the window works through what was queued before the ask, then
+    // takes the relogin up; a thread of the test's own sees when the login
+    // frame reaches the peer.
+    std::atomic<int64_t> arrivedAt{0};
+    std::atomic<bool> stopWatching{false};
+    std::thread watcher([&] {
+        while (!stopWatching && arrivedAt == 0) {
+            if (CountKind(*m_Peer, 1) >= 2)
+                arrivedAt = MonotonicMs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    flood.join();
-    QCOMPARE(m_Window->NoticesWaiting(), kBound);
-    beats.Start();
-    QElapsedTimer stall;
-    stall.start();
-    while (watchdog.Relogins().empty() && stall.elapsed() < 4 * kWaitMs)
-        QThread::msleep(10);
+    const bool arrived = QTest::qWaitFor([&] { return arrivedAt != 0; }, kWaitMs);
+    stopWatching = true;
+    watcher.join();
+    sender.Stop();
+    QVERIFY2(arrived, "no login frame reached the peer");
+    QVERIFY(takenAt != 0);
+    QCOMPARE(waitingAtTake.load(), 0);
+    qInfo("the login reached the peer %lld ms after the window took the relogin up",
+          static_cast<long long>(arrivedAt - takenAt));
+    // The first ask is the one sent, and at once.
     QCOMPARE(int(watchdog.Relogins().size()), 1);
-    QVERIFY2(beats.FirstAt() < watchdog.Relogins().front(),
-             "a heartbeat of the stall was admitted before the watchdog asked");
-    // A few more heartbeats behind the relogin request.
-    const int sentAtAsk = beats.Sent();
-    while (beats.Sent() < sentAtAsk + 3 && stall.elapsed() < 4 * kWaitMs)
-        QThread::msleep(10);
-    beats.Stop();
-    QVERIFY(beats.Sent() >= 2);
-    QCOMPARE(m_Window->NoticesWaiting(), kBound + 1);
+    QVERIFY2(arrivedAt - takenAt <= tickMs,
+             qPrintable(QString("the login reached the peer %1 ms after the window took the relogin up")
+                            .arg(arrivedAt - takenAt)));
+    QCOMPARE(LogCount(m_Window, kReloginText), 1);
+}
 
-    // The window runs again, and the server's heartbeats go on.
-    beats.Start();
-    QTRY_COMPARE_WITH_TIMEOUT(m_Window->NoticesWaiting(), 0, kWaitMs);
-    // Longer than a relogin's time-out, and more than two of its watchdog periods.
-    QTest::qWait(3 * (timings.loginTimeoutTicks + 2) * (timings.watchdogWaitMs + timings.watchdogPauseMs));
-    beats.Stop();
-    QCOMPARE(CountKind(*m_Peer, 1), 1);
-    QCOMPARE(LogCount(m_Window, kReloginText), 0);
-    QCOMPARE(LogCount(m_Window, kTimeoutText), 0);
-    QCOMPARE(int(watchdog.Relogins().size()), 1);
-    QCOMPARE(int(watchdog.Timeouts().size()), 0);
-    QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
-    QVERIFY(LoggedInShown(m_Window));
+// A relogin that times out leaves the window showing it is not logged in
+// until a login succeeds again.
+void ShellLoginTest::timedOutReloginShowsNotLoggedInUntilALoginSucceeds()
+{
+    KYVShell::SetTimings(QuickLoginTimeout(ShortTimings()));
+    m_Peer->SetLoginAnswer(20, 1);
+    m_Peer->StartStatusNotices(50);
+    StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    // A first login answered late on a busy machine may have timed out already.
+    const int timeoutsBefore = LogCount(m_Window, kTimeoutText);
+
+    m_Peer->SetSilent(true);
+    m_Peer->StopStatusNotices();
+    QTRY_VERIFY_WITH_TIMEOUT(LogCount(m_Window, kTimeoutText) > timeoutsBefore, kWaitMs);
+    QVERIFY(LogCount(m_Window, kReloginText) >= 1);
+    QVERIFY(!LoggedInShown(m_Window));
+
+    // The server answers again (its heartbeats stay off: the relogins go on
+    // only while the heartbeat is silent): the next relogin succeeds.
+    m_Peer->SetSilent(false);
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    QVERIFY(LogCount(m_Window, "超级用户登录成功!") >= 2);
 }
 
 void ShellLoginTest::unansweredAutomaticLoginTimesOutOnce()
@@ -995,7 +1137,8 @@ void ShellLoginTest::handlersTurnAnswersIntoSignalsOnGuiThread()
         {"rover online", 2004, Rover("R1", "M1"), {U("log:移动站 R1 上线,挂载点为 M1"), "device:R1,1,0"}},
         {"rover offline", 2005, Rover("R1", "M1"), {U("log:移动站 R1 下线,挂载点为 M1"), "device:R1,1,1"}},
         {"UPD log line untranslated", 2010, updLog("solve 3/4"), {"upd:solve 3/4"}},
-        {"heartbeat", 2011, status(1), {"heartbeat"}},
+        // A heartbeat is stamped as it arrives and queues nothing (the hold cases judge the stamp).
+        {"heartbeat queues nothing for the window", 2011, status(1), {}},
         {"status 0 is no heartbeat", 2011, status(0), {}},
     };
 

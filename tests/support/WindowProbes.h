@@ -136,7 +136,6 @@ public:
         connect(window, &KYVShell::DeviceLoginLogoutSignal, this, [add](QString name, int type, int status) {
             add(QString("device:%1,%2,%3").arg(name).arg(type).arg(status));
         });
-        connect(window, &KYVShell::ReceivedServerStatusHeartSignal, this, [add] { add("heartbeat"); });
         connect(window, &KYVShell::RemoteLoginResultSignal, this,
                 [add](int status, int role) { add(QString("login:%1,%2").arg(status).arg(role)); });
         connect(window, &KYVShell::SetBaseStationInfoSignal, this,
