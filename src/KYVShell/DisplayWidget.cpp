@@ -367,8 +367,8 @@ void DisplayWidget::InitConnections()
     connect(m_MoveStationBtn, SIGNAL(clicked()), this, SLOT(MoveStationBtnClickedSlot()));
     connect(m_MapBtn, SIGNAL(clicked()), this, SLOT(MapBtnClickedSlot()));
     connect(stations.TabWidget(), SIGNAL(currentChanged(int)), this, SLOT(TabChangedSlot(int)));
-    connect(baseView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(SetAddBaseStationInfo(const QModelIndex&)));
-    connect(roverView, SIGNAL(clicked(const QModelIndex&)), this, SLOT(SetAddMoveStationInfo(const QModelIndex&)));
+    // The base and rover panels follow their table's pick, which follows the selection
+    // however it moved (StationPick), not clicks alone.
     connect(m_UpdPage->Table().View(), SIGNAL(clicked(const QModelIndex&)), this,
             SLOT(SetAddUpdStationInfo(const QModelIndex&)));
     connect(m_PPPRAPages->StationTable().View(), SIGNAL(clicked(const QModelIndex&)), this,
@@ -1044,24 +1044,22 @@ bool DisplayWidget::GetSelectedBaseStationName(std::string& name)
 
 void DisplayWidget::SetAddBaseStationInfo(const QModelIndex& index)
 {
-    m_StationPages->BaseDetail().Follow(index.row());
+    m_StationPages->BasePick().PickRow(index.row());
 }
 
 void DisplayWidget::ClearBaseStationDetail()
 {
-    ClearSelection(m_StationPages->BaseTable().View());
-    m_StationPages->BaseDetail().Clear();
+    m_StationPages->BasePick().Drop();
 }
 
 void DisplayWidget::SetAddMoveStationInfo(const QModelIndex& index)
 {
-    m_StationPages->RoverDetail().Follow(index.row());
+    m_StationPages->RoverPick().PickRow(index.row());
 }
 
 void DisplayWidget::ClearRoverStationDetail()
 {
-    ClearSelection(m_StationPages->RoverTable().View());
-    m_StationPages->RoverDetail().Clear();
+    m_StationPages->RoverPick().Drop();
 }
 
 void DisplayWidget::SendQueryUserSignalSlot()

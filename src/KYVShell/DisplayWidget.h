@@ -86,10 +86,9 @@ public:
     // Row search of the user table: true when no row holds the value (the out row is then
     // the row count).
     bool FindRowByColumnValue(QStandardItemModel* model, int column, int value, int* row);
-    // Empty the value column of a detail panel and let go of its station: the fills no
-    // longer write it until a row is clicked again. The table's selection and current
-    // index go too, so that no row looks shown beside the empty panel and no stop or
-    // removal acts on a row picked before.
+    // Drop the table's pick: its selection and current index go and its detail panel
+    // empties, so that no row looks picked, no fill brings the station back into the panel
+    // and no action acts on a row picked before.
     void ClearBaseStationDetail();
     void ClearRoverStationDetail();
 
@@ -141,6 +140,7 @@ public slots:
     void SetBaseStationQuery();
     void SetMoveStationQuery();
     void ScanMoveStationByACName();
+    // Pick the index's row, if it shows, as a click would; its detail panel follows.
     void SetAddBaseStationInfo(const QModelIndex& index);
     void SetAddMoveStationInfo(const QModelIndex& index);
     void SetAddUpdStationInfo(const QModelIndex& index);
@@ -159,8 +159,8 @@ public slots:
     void RoverActionSetingSlot(bool flag);
     void QueryActionSetingSlot(bool flag);
     void SendQueryUserSignalSlot();
-    // Stop and remove act on the picked base or rover row only (tool bar, station menu and
-    // context menus alike); without one they send nothing.
+    // Stop and remove act on the picked base or rover row only, and only while its page is
+    // shown (tool bar, station menu and context menus alike); otherwise they send nothing.
     void SendStopBaseStationSlot();
     void SendRemoveBaseStationSlot();
     void SendAddToWhitelistSlot();

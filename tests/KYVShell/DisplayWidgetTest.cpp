@@ -970,7 +970,8 @@ void DisplayWidgetTest::roverAnswerFillsEveryCellAndTheDetailPanel()
             values << row[column];
         return values;
     };
-    emit ViewOf(display, "Rover")->clicked(model->index(0, 3));
+    // The panel follows the row picked, as a click or the arrow keys select it.
+    ViewOf(display, "Rover")->selectRow(0);
     auto* detail = qobject_cast<QStandardItemModel*>(display.findChild<QTableView*>("RoverDetailTable")->model());
     QCOMPARE(ColumnTexts(detail, 1), detailOf(cells));
 

@@ -1,5 +1,6 @@
 #include "BaseRoverPages.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include <QAction>
@@ -167,21 +168,31 @@ bool TakeQueued(OnlineNameQueue& queue, const std::string& name)
     return queue.Size() > 0 && queue.TakeFirst(QString::fromStdString(name));
 }
 
-// The station id in the row the operator picked, empty when no row is picked.
-QString PickedStationId(const PagedTable& table, int idColumn)
+// The cells the stop and remove requests are built from (StationRequests.cpp): they name
+// the station a pick holds.
+const QVector<int> kBaseKeyColumns = {BASE_COL_ID, BASE_COL_NAME};
+const QVector<int> kRoverKeyColumns = {ROVER_COL_ID, ROVER_COL_NAME, ROVER_COL_MOUNT_POINT};
+
+// The panel shows the picked row, or nothing.
+StationPick::ShowRow PanelShows(DetailPanel& panel)
 {
-    const int row = PickedRow(*table.View());
-    const QStandardItem* cell = row >= 0 ? table.Model()->item(row, idColumn) : nullptr;
-    return cell ? cell->text() : QString();
+    return [&panel](int row) {
+        if (row < 0) {
+            panel.Clear();
+            return;
+        }
+        panel.Follow(row);
+        panel.View()->viewport()->update();
+    };
 }
 
-// A fill rewrites the rows in place, so the picked row may now hold another station, or
-// none. The pick then goes, current index included: stop and remove act on a picked row
-// only, and that row must still show the station the operator picked.
-void KeepPickOnItsStation(const PagedTable& table, int idColumn, const QString& pickedBefore)
+// One part of a page through the pick: a new page may end a pick that waited for its row.
+int FillPart(PagedTable& table, StationPick& pick, int sessionId, const QVector<QStringList>& rows, int totalCount)
 {
-    if (pickedBefore.isEmpty() || PickedStationId(table, idColumn) != pickedBefore)
-        ClearSelection(table.View());
+    pick.BeforePart(sessionId != table.LastSessionId());
+    const int first = table.Fill(sessionId, rows, totalCount);
+    pick.AfterPart(first, std::min(first + rows.size(), table.Model()->rowCount()));
+    return first;
 }
 
 } // namespace
@@ -263,6 +274,8 @@ void BaseRoverPages::BuildDetailPanels(QWidget* holder, QObject* owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_BaseDetail->View(), 0, 0);
     layout->addWidget(m_RoverDetail->View(), 1, 0);
+    m_BasePick = std::make_unique<StationPick>(m_BaseTable->View(), kBaseKeyColumns, PanelShows(*m_BaseDetail));
+    m_RoverPick = std::make_unique<StationPick>(m_RoverTable->View(), kRoverKeyColumns, PanelShows(*m_RoverDetail));
 }
 
 void BaseRoverPages::BuildContextMenus()
@@ -386,41 +399,31 @@ QVector<BaseRoverPages::OnlineStation> BaseRoverPages::FillBase(const StationInf
                                                                 int sessionId)
 {
     // The answer is read during this call only.
-    const QString picked = PickedStationId(*m_BaseTable, BASE_COL_ID);
-    const int first = m_BaseTable->Fill(sessionId, BaseStationRows(answer), answer.total_count());
-    KeepPickOnItsStation(*m_BaseTable, BASE_COL_ID, picked);
-    QVector<int> ids;
+    FillPart(*m_BaseTable, *m_BasePick, sessionId, BaseStationRows(answer), answer.total_count());
     QVector<OnlineStation> online;
     for (int i = 0; i < answer.base_station_info_size(); ++i) {
         const StationInfoMsg::BaseStationInfo& base = answer.base_station_info(i);
-        ids.append(static_cast<int>(base.id()));
         if (TakeQueued(m_OnlineBaseNames, base.access_point())) {
             const StationInfoMsg::BLH& blh = base.base_station_blh();
             online.append({base.access_point(), blh.b(), blh.l(), blh.h()});
         }
     }
-    m_BaseDetail->AfterFill(first, ids);
     return online;
 }
 
 QVector<BaseRoverPages::OnlineStation> BaseRoverPages::FillRover(
     const StationInfoMsg::RoverStationInfoResponse& answer, int sessionId)
 {
-    const QString picked = PickedStationId(*m_RoverTable, ROVER_COL_ID);
-    const int first = m_RoverTable->Fill(sessionId, RoverStationRows(answer), answer.total_count());
-    KeepPickOnItsStation(*m_RoverTable, ROVER_COL_ID, picked);
-    QVector<int> ids;
+    FillPart(*m_RoverTable, *m_RoverPick, sessionId, RoverStationRows(answer), answer.total_count());
     QVector<OnlineStation> online;
     for (int i = 0; i < answer.rover_station_info_size(); ++i) {
         const StationInfoMsg::RoverStationInfo& rover = answer.rover_station_info(i);
-        ids.append(static_cast<int>(rover.id()));
         const StationInfoMsg::BLH& blh = rover.rover_station_blh();
         // A rover without a position yet stays queued for a later fill.
         const bool placed = blh.b() != 0 || blh.l() != 0 || blh.h() != 0;
         if (placed && TakeQueued(m_OnlineRoverNames, rover.rover_station_name()))
             online.append({rover.rover_station_name(), blh.b(), blh.l(), blh.h()});
     }
-    m_RoverDetail->AfterFill(first, ids);
     return online;
 }
 
@@ -429,13 +432,19 @@ bool BaseRoverPages::SelectedBaseName(QWidget* parent, std::string& name) const
     const int row = SelectedRow(parent, *m_BaseTable->View(), kBaseSelection);
     if (row < 0)
         return false;
+    if (row != m_BasePick->ActionRow()) {
+        // A selected row that does not show the pick (hidden, or its page not shown) is
+        // nothing the operator chose there.
+        ShowSelectionFault(parent, kBaseSelection, SelectionFault::Nothing);
+        return false;
+    }
     name = BaseStationRowName(*m_BaseTable->Model(), row).toStdString();
     return true;
 }
 
 bool BaseRoverPages::PickedBaseRequest(StationInfoMsg::BaseStationInfoRequest* request) const
 {
-    const int row = PickedRow(*m_BaseTable->View());
+    const int row = m_BasePick->ActionRow();
     if (row < 0)
         return false;
     *request = BaseStationRowRequest(*m_BaseTable->Model(), row);
@@ -444,7 +453,7 @@ bool BaseRoverPages::PickedBaseRequest(StationInfoMsg::BaseStationInfoRequest* r
 
 bool BaseRoverPages::PickedRoverRequest(StationInfoMsg::RoverStationInfoRequest* request) const
 {
-    const int row = PickedRow(*m_RoverTable->View());
+    const int row = m_RoverPick->ActionRow();
     if (row < 0)
         return false;
     *request = RoverStationRowRequest(*m_RoverTable->Model(), row);
@@ -456,8 +465,8 @@ void BaseRoverPages::EnableBaseByPress(bool onCell, const QModelIndex& index, bo
     QAction* const entries[] = {m_StopBaseAction, m_RemoveBaseAction, m_AddToWhitelistAction, m_AddToBlacklistAction,
                                 m_BrowseRoverAction};
     if (!onCell) {
-        // A press below the rows: no entry is offered.
-        ClearSelection(m_BaseTable->View());
+        // A press below the rows: no pick, and no entry is offered.
+        m_BasePick->Drop();
         for (QAction* entry : entries)
             entry->setVisible(false);
         return;
@@ -483,7 +492,7 @@ void BaseRoverPages::EnableBaseByPress(bool onCell, const QModelIndex& index, bo
 void BaseRoverPages::EnableRoverByPress(bool onCell)
 {
     if (!onCell)
-        ClearSelection(m_RoverTable->View());
+        m_RoverPick->Drop();
     m_StopRoverAction->setEnabled(onCell);
 }
 

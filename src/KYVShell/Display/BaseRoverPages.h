@@ -18,6 +18,7 @@
 
 class DetailPanel;
 class PagedTable;
+class StationPick;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -52,6 +53,7 @@ public:
     // tabs; the panels and the menus need the tables.
     void BuildTabWidget(QWidget* stationPage);
     void BuildTables(QObject* owner);
+    // The panels and, with them, the picks of the two tables, which the panels follow.
     void BuildDetailPanels(QWidget* holder, QObject* owner);
     void BuildContextMenus();
 
@@ -81,17 +83,17 @@ public:
     void DropOnlineName(int stationType, const QString& name);
     int QueuedNameCount(int stationType) const;
 
-    // Write one page of the answer and keep the detail panel on its station; a picked row
-    // that no longer holds the station it held is no longer picked. Returned: the queued
-    // stations the answer carries, which leave the queue; a rover without a position yet
-    // stays queued.
+    // Write one page, or one part of a page, of the answer; the pick judges the rows written
+    // (StationPick). Returned: the queued stations the answer carries, which leave the queue;
+    // a rover without a position yet stays queued.
     QVector<OnlineStation> FillBase(const StationInfoMsg::BaseStationInfoResponse& answer, int sessionId);
     QVector<OnlineStation> FillRover(const StationInfoMsg::RoverStationInfoResponse& answer, int sessionId);
 
-    // The mount point of the one selected base row; false (after the page's box) otherwise.
+    // The mount point of the picked base station; false (after the page's box) otherwise.
     bool SelectedBaseName(QWidget* parent, std::string& name) const;
-    // The requests for the picked (selected, shown) base or rover row; false when none is
-    // picked. The current index alone is no pick: the operator sees no row highlighted.
+    // The requests for the picked base station or rover, on the page shown; false when none
+    // is picked there. The current index alone is no pick: the operator sees no row
+    // highlighted.
     bool PickedBaseRequest(StationInfoMsg::BaseStationInfoRequest* request) const;
     bool PickedRoverRequest(StationInfoMsg::RoverStationInfoRequest* request) const;
 
@@ -109,6 +111,8 @@ public:
     PagedTable& RoverTable() const { return *m_RoverTable; }
     DetailPanel& BaseDetail() const { return *m_BaseDetail; }
     DetailPanel& RoverDetail() const { return *m_RoverDetail; }
+    StationPick& BasePick() const { return *m_BasePick; }
+    StationPick& RoverPick() const { return *m_RoverPick; }
     QPushButton* BaseQueryButton() const { return m_BaseQueryBtn; }
     QPushButton* RoverQueryButton() const { return m_RoverQueryBtn; }
     QLineEdit* BaseMountPointEdit() const { return m_BaseMountPointEdit; }
@@ -130,6 +134,9 @@ private:
     std::unique_ptr<PagedTable> m_RoverTable;
     std::unique_ptr<DetailPanel> m_BaseDetail;
     std::unique_ptr<DetailPanel> m_RoverDetail;
+    // After the panels: a pick tells its panel what to show while it goes.
+    std::unique_ptr<StationPick> m_BasePick;
+    std::unique_ptr<StationPick> m_RoverPick;
 
     // Search bars; the online-state choices are built hidden and nothing reads them.
     QLabel* m_BaseMountPointLabel = nullptr;

@@ -164,6 +164,14 @@ private slots:
     void stopAndRemoveSendNothingAfterAnEvent();
     void stopActsOnTheStationStillPicked_data();
     void stopActsOnTheStationStillPicked();
+    void pickInASecondPartKeptAcrossRefreshes_data();
+    void pickInASecondPartKeptAcrossRefreshes();
+    void pickOfOneIdFollowsItsStation_data();
+    void pickOfOneIdFollowsItsStation();
+    void panelFollowsThePickHoweverMade_data();
+    void panelFollowsThePickHoweverMade();
+    void stopSendsNothingForAPickNotShown_data();
+    void stopSendsNothingForAPickNotShown();
     void userDeleteAsksBeforeSending_data();
     void userDeleteAsksBeforeSending();
 
@@ -202,6 +210,21 @@ private:
     // The stations named by the stop and remove requests the peer holds.
     QStringList Sent(int kind) const;
     void ShowPage(const StationPage& page);
+    QToolButton* ToolBarStop(const StationPage& page) const
+    {
+        return m_Window->findChild<MenuToolBarWidget*>()->findChild<QToolButton*>(page.toolBarStop);
+    }
+    // The one row highlighted on a station page, -1: none.
+    int Highlighted(const StationPage& page) const
+    {
+        const QModelIndexList rows = View(page.table)->selectionModel()->selectedRows();
+        return rows.size() == 1 && !View(page.table)->isRowHidden(rows[0].row()) ? rows[0].row() : -1;
+    }
+    // The station of a table row, or of a panel: a base's mount point, a rover's name and
+    // mount point (the rover panel has no name row: its IP row carries the name in these
+    // cases).
+    QString RowStation(const StationPage& page, int row) const;
+    QString PanelStation(const StationPage& page) const;
     // The value column of a detail panel.
     QStringList Values(const char* view) const
     {
@@ -470,18 +493,21 @@ void StationPagesTest::detailFollowsTheClickedStation()
     QCOMPARE(Cell("BaseDetailTable", 8, 1), QString("2101"));
     const QStandardItem* firstCell = Model("BaseTableView")->item(0, 0);
 
-    // The station moves to the top of the page and changes: the panel follows it,
-    // and the refresh re-texts the same items.
+    // The station moves to the top of the page and changes: the highlight and the panel
+    // follow it, and the refresh re-texts the same items.
     bases[1].mutable_base_station_blh()->set_h(20.25);
     m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{bases[1], bases[0]});
     QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseDetailTable", 3, 1), QString("20.250000"), OrvaneTest::kWaitMs);
     QCOMPARE(Cell("BaseTableView", 0, 0), QString("JD02"));
+    QCOMPARE(view->selectionModel()->selectedRows(), QModelIndexList{view->model()->index(0, 0)});
     QCOMPARE(Model("BaseTableView")->item(0, 0), firstCell);
 
-    // Off the page, the panel keeps the last values.
+    // Off the page the pick goes, once the next page has not brought it back: the panel
+    // empties.
     m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{bases[0]});
-    QTRY_VERIFY_WITH_TIMEOUT(view->isRowHidden(1), OrvaneTest::kWaitMs);
-    QCOMPARE(Cell("BaseDetailTable", 0, 1), QString("JD02"));
+    QTRY_COMPARE_WITH_TIMEOUT(Values("BaseDetailTable"), QStringList(QVector<QString>(9).toList()),
+                              OrvaneTest::kWaitMs);
+    QVERIFY(!view->selectionModel()->hasSelection());
 }
 
 void StationPagesTest::baseCommandsReachThePeer_data()
@@ -613,6 +639,7 @@ void StationPagesTest::stopRoverReachesThePeer()
     m_Peer->SetPageFixture(6, std::vector<StationInfoMsg::RoverStationInfo>{Rover(7, "r1", "JD01")});
     StartWindow();
     QTRY_COMPARE_WITH_TIMEOUT(Cell("RoverTableView", 0, 0), QString("r1"), OrvaneTest::kWaitMs);
+    m_Display->MoveStationBtnClickedSlot();  // a pick acts on the page shown
     SelectRow("RoverTableView", 0);
     m_Peer->ClearFrames();
     m_Display->SendStopRoverStationSlot();
@@ -785,18 +812,25 @@ void StationPagesTest::userDeleteTakesTypeFromSelector()
 void StationPagesTest::detailPanelsEmptiedAndLetGo_data()
 {
     QTest::addColumn<QString>("event");
-    QTest::newRow("a logout, then a login") << "logout";
-    QTest::newRow("a login") << "login";
-    QTest::newRow("the watchdog's relogin") << "relogin";
-    QTest::newRow("the selected base station went offline by itself") << "offline JD02";
-    QTest::newRow("another base station went offline by itself") << "offline JD01";
+    // The picked stations' id: 4294967295 reads -1 in the ID cell (%d), an id like any
+    // other and not the empty panel's "no station".
+    QTest::addColumn<bool>("largestId");
+    QTest::newRow("a logout, then a login") << "logout" << false;
+    QTest::newRow("a login") << "login" << false;
+    QTest::newRow("the watchdog's relogin") << "relogin" << false;
+    QTest::newRow("the selected base station went offline by itself") << "offline JD02" << false;
+    QTest::newRow("another base station went offline by itself") << "offline JD01" << false;
+    QTest::newRow("the selected stations of id 4294967295, their base gone offline by itself")
+        << "offline JD02" << true;
 }
 
 void StationPagesTest::detailPanelsEmptiedAndLetGo()
 {
     QFETCH(QString, event);
-    std::vector<StationInfoMsg::BaseStationInfo> bases = {Base(1, "JD01"), Base(2, "JD02")};
-    std::vector<StationInfoMsg::RoverStationInfo> rovers = {Rover(5, "r1", "JD01"), Rover(6, "r2", "JD02")};
+    QFETCH(bool, largestId);
+    std::vector<StationInfoMsg::BaseStationInfo> bases = {Base(1, "JD01"), Base(largestId ? -1 : 2, "JD02")};
+    std::vector<StationInfoMsg::RoverStationInfo> rovers = {Rover(5, "r1", "JD01"),
+                                                            Rover(largestId ? -1 : 6, "r2", "JD02")};
     auto serve = [&](int port) {
         bases[1].set_port(port);
         rovers[1].set_port(port + 1000);
@@ -923,13 +957,13 @@ void StationPagesTest::stopAndRemoveSendNothingAfterAnEvent()
     }
     QVERIFY2(sent.isEmpty(), qPrintable(sent.join("; ")));
 
-    // A new pick: the tool bar's stops reach the stations picked.
+    // A new pick: the tool bar's stops reach the stations picked, each on its page.
     m_Peer->ClearFrames();
     Click("RoverTableView", 1);
+    actions[1].button->click();
     m_Display->BaseStationBtnClickedSlot();
     Click("BaseTableView", 1);
     actions[0].button->click();
-    actions[1].button->click();
     Fence();
     QCOMPARE(Sent(7), QStringList{"JD02"});
     QCOMPARE(Sent(9), QStringList{"r2"});
@@ -1018,6 +1052,238 @@ void StationPagesTest::stopActsOnTheStationStillPicked()
     stop->click();
     Fence();
     QCOMPARE(Sent(on.stopKind), QStringList{step == "filter" ? names[1] : names[0]});
+}
+
+QString StationPagesTest::RowStation(const StationPage& page, int row) const
+{
+    if (row < 0)
+        return QString();
+    if (&page == &kBasePage)
+        return Cell(page.table, row, 0);
+    return Cell(page.table, row, 0) + "@" + Cell(page.table, row, 1);
+}
+
+QString StationPagesTest::PanelStation(const StationPage& page) const
+{
+    if (&page == &kBasePage)
+        return Cell("BaseDetailTable", 0, 1);
+    const QString mountPoint = Cell("RoverDetailTable", 0, 1);
+    return mountPoint.isEmpty() ? QString() : Cell("RoverDetailTable", 9, 1) + "@" + mountPoint;
+}
+
+void StationPagesTest::pickInASecondPartKeptAcrossRefreshes_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("base") << "base";
+    QTest::newRow("rover") << "rover";
+}
+
+// Each page comes as two answers under one session id, rows 0-1, then 2-3. A station
+// picked in the second part stays picked, highlighted and in the panel across refreshes,
+// and the tool bar's stop sends it.
+void StationPagesTest::pickInASecondPartKeptAcrossRefreshes()
+{
+    QFETCH(QString, page);
+    const StationPage& on = page == "base" ? kBasePage : kRoverPage;
+    std::vector<StationInfoMsg::BaseStationInfo> bases = {Base(1, "JD01"), Base(2, "JD02"), Base(3, "JD03"),
+                                                          Base(4, "JD04")};
+    std::vector<StationInfoMsg::RoverStationInfo> rovers = {Rover(1, "r1", "JD01"), Rover(2, "r2", "JD01"),
+                                                            Rover(3, "r3", "JD01"), Rover(4, "r4", "JD01")};
+    auto serve = [&](int port) {
+        bases[3].set_port(port);
+        rovers[3].set_port(port);
+        m_Peer->SetPageFixture(4, bases);
+        m_Peer->SetPageFixture(6, rovers);
+    };
+    serve(2101);
+    m_Peer->SetPageFirstPart(4, 2);
+    m_Peer->SetPageFirstPart(6, 2);
+    StartWindow();
+    ShowPage(on);
+    const QString picked = &on == &kBasePage ? "JD04" : "r4";
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(on.table, 3, 0), picked, OrvaneTest::kWaitMs);
+    Click(on.table, 3);
+    const int portRow = &on == &kBasePage ? 8 : 10;
+    const char* const panel = &on == &kBasePage ? "BaseDetailTable" : "RoverDetailTable";
+    QCOMPARE(Cell(panel, portRow, 1), QString("2101"));
+
+    // Two refreshes with new values: the panel follows them. Checked at one moment, as
+    // the next page's first part hides the second part's rows until its second part.
+    for (int port : {2102, 2103}) {
+        serve(port);
+        QTRY_VERIFY_WITH_TIMEOUT(Cell(panel, portRow, 1) == QString::number(port) && Highlighted(on) == 3,
+                                 OrvaneTest::kWaitMs);
+    }
+    m_Peer->ClearFrames();
+    ToolBarStop(on)->click();
+    Fence();
+    QCOMPARE(Sent(on.stopKind), QStringList{picked});
+}
+
+void StationPagesTest::pickOfOneIdFollowsItsStation_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QStringList>("stations");  // base: mount points; rover: name@mount point
+    QTest::newRow("base: two stations of id 0") << "base" << QStringList{"PEER04", "PEER07"};
+    QTest::newRow("rover: two rovers of id 0") << "rover" << QStringList{"PEER04@JD01", "PEER07@JD01"};
+    QTest::newRow("rover: one name and id 0 on two mount points") << "rover" << QStringList{"r0@JD01", "r0@JD02"};
+}
+
+// Two stations share id 0 and swap rows between refreshes. The first one is picked: the
+// pick moves with it or goes; the panel shows what is highlighted, and the stop sends that,
+// never the other station.
+void StationPagesTest::pickOfOneIdFollowsItsStation()
+{
+    QFETCH(QString, page);
+    QFETCH(QStringList, stations);
+    const StationPage& on = page == "base" ? kBasePage : kRoverPage;
+    auto serve = [&](const QStringList& order) {
+        std::vector<StationInfoMsg::BaseStationInfo> bases;
+        std::vector<StationInfoMsg::RoverStationInfo> rovers;
+        for (const QString& station : order) {
+            const QByteArray name = station.section('@', 0, 0).toUtf8();
+            const QByteArray mountPoint = station.section('@', 1).toUtf8();
+            bases.push_back(Base(0, name.constData()));
+            rovers.push_back(Rover(0, name.constData(), mountPoint.constData()));
+            // The rover panel has no name row: its IP row shows the name.
+            rovers.back().set_ip(name.constData());
+        }
+        m_Peer->SetPageFixture(4, bases);
+        m_Peer->SetPageFixture(6, rovers);
+    };
+    serve(stations);
+    StartWindow();
+    ShowPage(on);
+    QTRY_COMPARE_WITH_TIMEOUT(RowStation(on, 1), stations[1], OrvaneTest::kWaitMs);
+    Click(on.table, 0);
+    QCOMPARE(PanelStation(on), stations[0]);
+
+    serve({stations[1], stations[0]});
+    QTRY_COMPARE_WITH_TIMEOUT(RowStation(on, 0), stations[1], OrvaneTest::kWaitMs);
+    const QString highlighted = RowStation(on, Highlighted(on));
+    QVERIFY2(highlighted.isEmpty() || highlighted == stations[0], qPrintable(highlighted));
+    QCOMPARE(PanelStation(on), highlighted);
+    m_Peer->ClearFrames();
+    ToolBarStop(on)->click();
+    Fence();
+    const QString name = highlighted.section('@', 0, 0);
+    QCOMPARE(Sent(on.stopKind), name.isEmpty() ? QStringList() : QStringList{name});
+    if (&on == &kRoverPage && !name.isEmpty()) {
+        const auto request = Parse<StationInfoMsg::RoverStationInfoRequest>(OrvaneTest::FramesOfKind(*m_Peer, 9)[0]);
+        QCOMPARE(QString::fromStdString(request.rover_station_info(0).access_point()), highlighted.section('@', 1));
+    }
+}
+
+void StationPagesTest::panelFollowsThePickHoweverMade_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("move");
+    for (const char* page : {"base", "rover"}) {
+        const QByteArray name(page);
+        QTest::newRow(name + ": the down arrow") << page << "down arrow";
+        QTest::newRow(name + ": typing a name") << page << "typing";
+        QTest::newRow(name + ": a drag") << page << "drag";
+        QTest::newRow(name + ": a right press") << page << "right press";
+    }
+}
+
+// The first row is clicked, then the highlight moves to another row in one of the ways the
+// table offers: the panel shows the station highlighted, and the stop sends that station.
+void StationPagesTest::panelFollowsThePickHoweverMade()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, move);
+    const StationPage& on = page == "base" ? kBasePage : kRoverPage;
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{Base(1, "JD01"), Base(2, "JD02"),
+                                                                          Base(3, "JD03")});
+    std::vector<StationInfoMsg::RoverStationInfo> rovers = {Rover(1, "r1", "JD01"), Rover(2, "r2", "JD02"),
+                                                            Rover(3, "r3", "JD03")};
+    for (StationInfoMsg::RoverStationInfo& rover : rovers)
+        rover.set_ip(rover.rover_station_name());
+    m_Peer->SetPageFixture(6, rovers);
+    StartWindow();
+    ShowPage(on);
+    const QStringList names = &on == &kBasePage ? QStringList{"JD01", "JD02", "JD03"} : QStringList{"r1", "r2", "r3"};
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(on.table, 2, 0), names[2], OrvaneTest::kWaitMs);
+    Click(on.table, 0);
+    QCOMPARE(PanelStation(on), RowStation(on, 0));
+
+    QTableView* view = View(on.table);
+    auto centre = [view](int row) { return view->visualRect(view->model()->index(row, 0)).center(); };
+    int expected = 2;
+    if (move == "down arrow") {
+        QTest::keyClick(view, Qt::Key_Down);
+        expected = 1;
+    } else if (move == "typing") {
+        QTest::keyClicks(view, names[2]);
+    } else if (move == "drag") {
+        QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre(1));
+        QMouseEvent drag(QEvent::MouseMove, centre(2), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drag);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre(2));
+    } else {
+        QTest::mousePress(view->viewport(), Qt::RightButton, Qt::NoModifier, centre(2));
+        QTest::mouseRelease(view->viewport(), Qt::RightButton, Qt::NoModifier, centre(2));
+    }
+    QCOMPARE(Highlighted(on), expected);
+    QCOMPARE(PanelStation(on), RowStation(on, expected));
+    m_Peer->ClearFrames();
+    ToolBarStop(on)->click();
+    Fence();
+    QCOMPARE(Sent(on.stopKind), QStringList{names[expected]});
+}
+
+void StationPagesTest::stopSendsNothingForAPickNotShown_data()
+{
+    QTest::addColumn<QString>("page");   // where the station is picked
+    QTest::addColumn<QString>("shown");  // what is shown then
+    for (const char* page : {"base", "rover"}) {
+        const QByteArray name(page);
+        QTest::newRow(name + " picked, the map page shown") << page << "map";
+        QTest::newRow(name + " picked, the other tab shown") << page << "other tab";
+    }
+}
+
+// A station picked, then another page shown: the tool bar's and the station menu's stop
+// send nothing. Back on its page, the pick is still there and the stop sends it.
+void StationPagesTest::stopSendsNothingForAPickNotShown()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, shown);
+    const StationPage& on = page == "base" ? kBasePage : kRoverPage;
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{Base(1, "JD01")});
+    m_Peer->SetPageFixture(6, std::vector<StationInfoMsg::RoverStationInfo>{Rover(1, "r1", "JD01")});
+    StartWindow();
+    ShowPage(on);
+    const QString name = &on == &kBasePage ? "JD01" : "r1";
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(on.table, 0, 0), name, OrvaneTest::kWaitMs);
+    Click(on.table, 0);
+
+    if (shown == "map")
+        m_Display->MapMenuTriggeredSlot(KYV_MAP_TYPE_SITE);  // the painted map: no web page to load
+    else
+        ShowPage(&on == &kBasePage ? kRoverPage : kBasePage);
+    QVERIFY(!View(on.table)->isVisible());
+    QAction* menuStop = nullptr;
+    for (QAction* action : m_Window->findChild<MenuToolBarWidget*>()->findChildren<QAction*>()) {
+        if (action->text() == U(on.contextStop))
+            menuStop = action;
+    }
+    QVERIFY(menuStop && menuStop->isEnabled() && ToolBarStop(on)->isEnabled());
+    m_Peer->ClearFrames();
+    ToolBarStop(on)->click();
+    menuStop->trigger();
+    if (&on == &kBasePage)
+        m_Display->SendRemoveBaseStationSlot();  // no entry outside the table's menu, but none acts either
+    Fence();
+    QCOMPARE(Sent(on.stopKind), QStringList());
+    QCOMPARE(Sent(8), QStringList());
+
+    ShowPage(on);
+    QCOMPARE(Highlighted(on), 0);
+    ToolBarStop(on)->click();
+    Fence();
+    QCOMPARE(Sent(on.stopKind), QStringList{name});
 }
 
 void StationPagesTest::userDeleteAsksBeforeSending_data()
