@@ -1194,16 +1194,19 @@ void StationPagesTest::panelFollowsThePickHoweverMade()
     QFETCH(QString, page);
     QFETCH(QString, move);
     const StationPage& on = page == "base" ? kBasePage : kRoverPage;
-    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{Base(1, "JD01"), Base(2, "JD02"),
-                                                                          Base(3, "JD03")});
-    std::vector<StationInfoMsg::RoverStationInfo> rovers = {Rover(1, "r1", "JD01"), Rover(2, "r2", "JD02"),
-                                                            Rover(3, "r3", "JD03")};
+    // Names of distinct first letters: typed a key at a time, the search finds the same row
+    // from the first key on, however long the machine takes between two keys.
+    m_Peer->SetPageFixture(4, std::vector<StationInfoMsg::BaseStationInfo>{Base(1, "JD01"), Base(2, "SH02"),
+                                                                          Base(3, "PD03")});
+    std::vector<StationInfoMsg::RoverStationInfo> rovers = {Rover(1, "ar1", "JD01"), Rover(2, "br2", "SH02"),
+                                                            Rover(3, "cr3", "PD03")};
     for (StationInfoMsg::RoverStationInfo& rover : rovers)
         rover.set_ip(rover.rover_station_name());
     m_Peer->SetPageFixture(6, rovers);
     StartWindow();
     ShowPage(on);
-    const QStringList names = &on == &kBasePage ? QStringList{"JD01", "JD02", "JD03"} : QStringList{"r1", "r2", "r3"};
+    const QStringList names =
+        &on == &kBasePage ? QStringList{"JD01", "SH02", "PD03"} : QStringList{"ar1", "br2", "cr3"};
     QTRY_COMPARE_WITH_TIMEOUT(Cell(on.table, 2, 0), names[2], OrvaneTest::kWaitMs);
     Click(on.table, 0);
     QCOMPARE(PanelStation(on), RowStation(on, 0));
