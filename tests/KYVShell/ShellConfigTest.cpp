@@ -20,6 +20,7 @@
 #include "Log.h"
 #include "ShellConfig.h"
 #include "support/ConfigFile.h"
+#include "support/FullDiskCut.h"
 
 using OrvaneTest::InodeOf;
 
@@ -130,23 +131,8 @@ ssize_t FailWrite(int, const void*, size_t, off_t)
     return -1;
 }
 
-// Stand-ins for a full btrfs, which may refuse a cut after cutting, or refuse
-// every cut, and for a disk that takes one write and no more.
-QByteArray g_CutFault;  // "", "shortens then fails" (the first cut), "refused" (every cut, nothing cut)
-int g_Cuts = 0;
+// A stand-in for a disk that takes one write and no more.
 int g_InPlaceWrites = 0;
-
-int InjectedCut(int fd, off_t length)
-{
-    ++g_Cuts;
-    if (g_CutFault == "refused" || (g_CutFault == "shortens then fails" && g_Cuts == 1)) {
-        if (g_CutFault == "shortens then fails" && ftruncate(fd, length) != 0)
-            qWarning("ftruncate: %s", strerror(errno));
-        errno = ENOSPC;
-        return -1;
-    }
-    return SystemFileRewriteOps().cut(fd, length);
-}
 
 ssize_t WriteOnce(int fd, const void* data, size_t size, off_t offset)
 {
@@ -710,13 +696,13 @@ void ShellConfigTest::inPlaceUndoPutsBackTheWholeOldText()
 
     const ShellConfigFileOps& system = SystemFileRewriteOps();
     g_SiblingErrno = EACCES;
-    g_CutFault = cutFault;
-    g_Cuts = 0;
+    OrvaneTest::g_CutFault = cutFault.toStdString();
+    OrvaneTest::g_Cuts = 0;
     g_InPlaceWrites = 0;
     const ShellConfigFileOps ops = {RefuseTemporary,   system.openForRewrite,
                                     undoFails ? WriteOnce : system.writeAt,
                                     system.reserve,    system.freeSpace,
-                                    InjectedCut};
+                                    OrvaneTest::FullDiskCut};
     SetShellConfigFileOpsForTest(&ops);
     bool written = false;
     const QByteArray log =
@@ -724,7 +710,7 @@ void ShellConfigTest::inPlaceUndoPutsBackTheWholeOldText()
     SetShellConfigFileOpsForTest(nullptr);
 
     QTEST(written, "written");
-    QTEST(g_Cuts, "cuts");
+    QTEST(OrvaneTest::g_Cuts, "cuts");
     QFETCH(QByteArray, logged);
     QVERIFY2(log.contains(logged), log.constData());
     const QByteArray after = ReadAll(m_path);

@@ -117,6 +117,8 @@ private slots:
 private:
     // Fills the fields a Save checks with accepted values.
     void FillValid(CasterConfigDialog& dialog);
+    // The three copies recorded in the sandbox by an earlier run, as processes 501 to 503.
+    void RecordEarlierCopies();
     std::unique_ptr<PurgeSandbox> m_Sandbox;
     std::unique_ptr<LogCapture> m_Log;
     std::unique_ptr<MessageBoxRecorder> m_Boxes;
@@ -141,6 +143,16 @@ void CasterConfigDialogTest::cleanup()
     m_Boxes.reset();
     m_Log.reset();
     m_Sandbox.reset();
+}
+
+void CasterConfigDialogTest::RecordEarlierCopies()
+{
+    for (const auto& record : {std::make_pair("PurgewellGGA", 501), std::make_pair("PurgewellNtripLog", 502),
+                               std::make_pair("PurgewellKYVLog", 503)}) {
+        QFile file(m_Sandbox->appDir + "/" + record.first + ".pid");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(record.second));
+    }
 }
 
 void CasterConfigDialogTest::FillValid(CasterConfigDialog& dialog)
@@ -322,13 +334,7 @@ void CasterConfigDialogTest::saveRunsItsStepsInOrder()
     QFETCH(bool, retention);
     QFETCH(QStringList, journal);
     const QString appDir = m_Sandbox->appDir;
-    // Copies recorded by an earlier run.
-    for (const auto& record : {std::make_pair("PurgewellGGA", 501), std::make_pair("PurgewellNtripLog", 502),
-                               std::make_pair("PurgewellKYVLog", 503)}) {
-        QFile file(appDir + "/" + record.first + ".pid");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(record.second));
-    }
+    RecordEarlierCopies();
     QTemporaryDir service;
     const QString config = service.path() + "/MorvathConfig.json";
     QFile file(config);
@@ -640,12 +646,7 @@ void CasterConfigDialogTest::unsavedDaysWarnTheOperator()
     QFETCH(QStringList, calls);
     QFETCH(QString, warning);
     const QString appDir = m_Sandbox->appDir;
-    for (const auto& record : {std::make_pair("PurgewellGGA", 501), std::make_pair("PurgewellNtripLog", 502),
-                               std::make_pair("PurgewellKYVLog", 503)}) {
-        QFile file(appDir + "/" + record.first + ".pid");
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::number(record.second));
-    }
+    RecordEarlierCopies();
     QVERIFY(QDir().mkdir(m_Sandbox->Ini()));
     QTranslator translator;
     if (english) {

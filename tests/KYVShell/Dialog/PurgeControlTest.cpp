@@ -24,6 +24,7 @@
 
 #include "PurgeControl.h"
 #include "PurgeDoubles.h"
+#include "support/FullDiskCut.h"
 #include "support/WaitUntil.h"
 
 using OrvaneTest::LogCapture;
@@ -1044,8 +1045,6 @@ namespace {
 std::function<void()> g_BeforeOurWrite;
 std::function<void()> g_AfterOurWrite;
 bool g_UndoCannotWrite = false;  // every write after the first fails (EIO)
-QString g_CutFault;              // "", "shortens then fails" (the first cut), "refused" (every cut, nothing cut)
-int g_Cuts = 0;
 
 ssize_t WriteAmidTheService(int fd, const void* data, size_t size, off_t offset)
 {
@@ -1059,18 +1058,6 @@ ssize_t WriteAmidTheService(int fd, const void* data, size_t size, off_t offset)
     if (written >= 0 && g_AfterOurWrite)
         std::exchange(g_AfterOurWrite, nullptr)();
     return written;
-}
-
-int CutOnAFullDisk(int fd, off_t length)
-{
-    ++g_Cuts;
-    if (g_CutFault == "refused" || (g_CutFault == "shortens then fails" && g_Cuts == 1)) {
-        if (g_CutFault == "shortens then fails" && ftruncate(fd, length) != 0)
-            qWarning("ftruncate: %s", strerror(errno));
-        errno = ENOSPC;
-        return -1;
-    }
-    return SystemFileRewriteOps().cut(fd, length);
 }
 
 // The service's text torn by our write of text over old that came just after it.
@@ -1177,11 +1164,11 @@ void PurgeControlTest::rewriteEndsAsTheFileStands()
 
     FileRewriteOps ops = SystemFileRewriteOps();
     ops.writeAt = WriteAmidTheService;
-    ops.cut = CutOnAFullDisk;
+    ops.cut = OrvaneTest::FullDiskCut;
     g_Writes = 0;
-    g_Cuts = 0;
+    OrvaneTest::g_Cuts = 0;
     g_UndoCannotWrite = fault.contains("undo cannot write");
-    g_CutFault = fault.startsWith("cut shortens then fails") ? "shortens then fails"
+    OrvaneTest::g_CutFault = fault.startsWith("cut shortens then fails") ? "shortens then fails"
                  : fault == "cuts refused"                   ? "refused"
                                                              : "";
     g_BeforeOurWrite = nullptr;
@@ -1211,7 +1198,7 @@ void PurgeControlTest::rewriteEndsAsTheFileStands()
     if (!after.isEmpty())
         QCOMPARE(ReadAll(path), after);
     if (cuts >= 0)
-        QCOMPARE(g_Cuts, cuts);
+        QCOMPARE(OrvaneTest::g_Cuts, cuts);
     const QString log = LogText(*m_Log);
     if (!logged.isEmpty())
         QVERIFY2(log.contains(logged.arg(target)), qPrintable(log));
