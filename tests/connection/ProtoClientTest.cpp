@@ -166,6 +166,9 @@ protected:
     TestPeer peer;
     Calls calls;
     Sleeper sleeper;  // outlives the handle, which TearDown destroys
+    // A clock a case may give the table of answers: its sweeper reads it until
+    // TearDown destroys the handle, after the case's own locals are gone.
+    std::atomic<int64_t> tableNowMs{1000000};
     ProtoClientHandle* handle = nullptr;
 };
 
@@ -447,9 +450,9 @@ size_t HeapInUse() { return mallinfo2().uordblks; }
 // cap (what passes it reaches no callback and is not stored, and one line says
 // so), the sweep gives the memory back, and answers arrive again afterwards.
 TEST_F(ProtoClientTest, AFloodOfLargeAnswersStopsAtTheCapAndTheSweepGivesTheMemoryBack) {
-    std::atomic<int64_t> now{1000000};
+    std::atomic<int64_t>& now = tableNowMs;
     ProtoClientOptions options = ShortTimings();
-    options.table.clockMs = [&] { return now.load(); };
+    options.table.clockMs = [this] { return tableNowMs.load(); };
     options.table.tickMs = 1;  // sweeps whenever the clock says so
     options.table.maxBytes = 80u * 1024 * 1024;
     Create(options);
