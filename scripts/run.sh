@@ -54,14 +54,7 @@ refuse_if_running() {
 }
 refuse_if_running
 
-# A run with sudo leaves build/ owned by root, and a later run as yourself would
-# stop at CMake's bare "Cannot open file for write": name the folder and the mend.
-not_writable=$(find build ! -user "$(id -u)" ! -writable -print -quit 2>/dev/null || true)
-if [ -n "$not_writable" ]; then
-  echo "run: $ROOT/$not_writable cannot be written by $(id -un) (left by a run as root?);" \
-    "give build/ back with: sudo chown -R $(id -un): $ROOT/build" >&2
-  exit 1
-fi
+bash scripts/writable.sh run build
 
 bash scripts/setup.sh
 

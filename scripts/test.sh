@@ -8,16 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# A run with sudo leaves the build folders owned by root, and a later run as yourself
-# would stop at CMake's bare "Cannot open file for write": name the folder and the mend.
-for dir in build build-asan build-tsan; do
-  not_writable=$(find "$dir" ! -user "$(id -u)" ! -writable -print -quit 2>/dev/null || true)
-  if [ -n "$not_writable" ]; then
-    echo "test: $(pwd -P)/$not_writable cannot be written by $(id -un) (left by a run as root?);" \
-      "give $dir/ back with: sudo chown -R $(id -un): $(pwd -P)/$dir" >&2
-    exit 1
-  fi
-done
+bash scripts/writable.sh test build build-asan build-tsan
 
 bash scripts/setup.sh
 
