@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Runs Orvane on this machine against the test peer:
+#   0. stops, before it touches anything, when a client it started from the run
+#      folder still runs, when another run.sh is starting one, or when another
+#      program listens on 127.0.0.1:8097;
 #   1. installs what is missing (scripts/setup.sh) and builds into build/;
 #   2. starts the test peer on 127.0.0.1:8097 and waits until it listens (stops
 #      with the peer's error when it cannot; skipped, with a note, if it is not built);
@@ -15,15 +18,12 @@
 # cores). Without a display the client runs on a virtual 1920x1080 screen
 # (xvfb-run); stop it with Ctrl-C.
 set -euo pipefail
-# Physical paths: the kernel names a running client by its real path, also when
-# this checkout (or its build folder) was reached through a link.
+# Physical paths: the client sees its folder as the real path of its
+# executable, also when this checkout (or its build folder) was reached through
+# a link, and the lines below name it so.
 cd -P "$(dirname "$0")/.."
 ROOT=$(pwd -P)
 RUN_DIR="$ROOT/build/run"
-physical_run_dir() {
-  if [ -d "$RUN_DIR" ]; then RUN_DIR=$(cd -P "$RUN_DIR" && pwd -P); fi
-}
-physical_run_dir
 
 JOBS=${ORVANE_JOBS:-$(nproc)}
 [[ "$JOBS" =~ ^[1-9][0-9]*$ ]] || { echo "run: ORVANE_JOBS must be a positive number" >&2; exit 2; }
@@ -33,43 +33,90 @@ case "$LANGUAGE_SETTING" in
   *) echo "run: ORVANE_LANGUAGE must be chinese or english" >&2; exit 2 ;;
 esac
 
-# Ids of the clients started from the run folder that still run (a replaced
-# executable still counts: the kernel shows it as deleted). One find compares
-# every process's link; a process that ends meanwhile, or whose link may not be
-# read, is left out (find's complaints and failure ignored).
-running_clients() {
-  local literal dir
-  # The path as a pattern for -lname that matches only itself.
-  literal=$(printf '%s' "$RUN_DIR/Orvane" | sed 's/[][*?\\]/\\&/g')
-  { find /proc/[0-9]*/exe -maxdepth 0 \( -lname "$literal" -o -lname "$literal (deleted)" \) -printf '%h\n' \
-      2>/dev/null || true; } | while IFS= read -r dir; do echo "${dir#/proc/}"; done
-}
-refuse_if_running() {
-  local pids
-  pids=$(running_clients)
-  if [ -n "$pids" ]; then
-    echo "run: Orvane from $RUN_DIR is still running (pid $(echo $pids)); close it first" >&2
-    exit 1
-  fi
-}
-refuse_if_running
-
 bash scripts/writable.sh run build
 
-bash scripts/setup.sh
+# The run folder is checked before anything in it, or the build, is touched: a
+# second run would re-install the programs under a running client, rewrite its
+# configuration and empty its peer's log. The client makes itself not dumpable,
+# so its own user may not read its /proc/<pid>/exe: locks tell instead.
+#   .client.lock: held by the client itself, from its start to its end (taken by
+#     flock, which then becomes the client); the programs the client starts
+#     (the purge copies) close every inherited descriptor, and nothing else of
+#     this script holds it.
+#   .run.lock: held by this script from here to its end, so that a second run
+#     cannot slip in between these checks and the client's start. Programs
+#     started below get it closed (without_run_lock): a daemon that set-up or the
+#     build leaves behind, or the peer, would hold it for ever.
+# Both names are hidden: the purge copies leave hidden files alone.
+mkdir -p "$RUN_DIR"
+RUN_DIR=$(cd -P "$RUN_DIR" && pwd -P)
+CLIENT_LOCK="$RUN_DIR/.client.lock"
+RUN_LOCK="$RUN_DIR/.run.lock"
+PORT=8097
+
+# The id of the process holding a lock on the file, from the kernel's table of
+# locks (readable by every user); nothing when it is not found there.
+lock_holder() {
+  local dev ino major minor
+  read -r dev ino < <(stat -L -c '%d %i' "$1") || return 0
+  major=$(( ((dev >> 8) & 0xfff) | ((dev >> 32) & ~0xfff) ))
+  minor=$(( (dev & 0xff) | ((dev >> 12) & ~0xff) ))
+  awk -v id="$(printf '%02x:%02x:%d' "$major" "$minor" "$ino")" \
+    '$2 != "->" && $6 == id { print $5; exit }' /proc/locks
+}
+refuse_if_client_runs() {
+  local status=0 pid
+  flock -n -E 75 "$CLIENT_LOCK" true || status=$?
+  if [ "$status" -eq 75 ]; then
+    pid=$(lock_holder "$CLIENT_LOCK")
+    echo "run: Orvane from $RUN_DIR is still running${pid:+ (pid $pid)}; close it first" >&2
+    exit 1
+  fi
+  [ "$status" -eq 0 ] || exit "$status"
+}
+refuse_if_client_runs
+exec {run_lock_fd}>>"$RUN_LOCK"
+if ! flock -n "$run_lock_fd"; then
+  echo "run: another scripts/run.sh is starting a client from $RUN_DIR; let it finish first" >&2
+  exit 1
+fi
+refuse_if_client_runs  # again: one may have started since the first look
+without_run_lock() { "$@" {run_lock_fd}>&-; }
+
+# A listener on the peer's port, found in the kernel's socket tables (on
+# 127.0.0.1, on every address, or on IPv6's any or mapped 127.0.0.1): the peer
+# could not listen, and the client would log in to that program instead.
+port_listener_uid() {
+  local port_hex
+  port_hex=$(printf '%04X' "$PORT")
+  awk -v port="$port_hex" 'FNR > 1 && $4 == "0A" {
+      n = split($2, local_address, ":")
+      address = local_address[1]
+      if (local_address[n] == port && (address == "0100007F" || address ~ /^0+$/ ||
+          address == "0000000000000000FFFF00000100007F")) { print $8; exit }
+    }' /proc/net/tcp /proc/net/tcp6 2>/dev/null || true
+}
+listener=$(port_listener_uid)
+if [ -n "$listener" ]; then
+  echo "run: another program (of user $(id -nu "$listener" 2>/dev/null || echo "$listener")) listens on" \
+    "127.0.0.1:$PORT, where the test peer must listen; stop it first" >&2
+  exit 1
+fi
+
+without_run_lock bash scripts/setup.sh
 
 echo "== build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+without_run_lock cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(Orvane orvane_translations)
 # Read whole: grep -q would close the pipe early and, under pipefail, the
 # build tool's broken pipe would count as a missing target.
-known_targets=$(cmake --build build --target help)
+known_targets=$(without_run_lock cmake --build build --target help)
 for optional in Purgewell orvane_testpeer_program; do
   if grep -q "^${optional}:" <<<"$known_targets"; then
     targets+=("$optional")
   fi
 done
-cmake --build build -j"$JOBS" --target "${targets[@]}"
+without_run_lock cmake --build build -j"$JOBS" --target "${targets[@]}"
 
 # Each file goes in under a temporary name and is renamed over the old one: purge
 # copies of an earlier run may still be running from this folder, and a running
@@ -82,9 +129,6 @@ install_file() {  # source name mode
   mv -f "$temporary" "$RUN_DIR/$2"
 }
 BIN="$ROOT/build/bin"
-mkdir -p "$RUN_DIR"
-physical_run_dir
-refuse_if_running  # again: one may have started during the build
 install_file "$BIN/Orvane" Orvane 755
 install_file "$BIN/orvane_en.qm" orvane_en.qm 644
 for copy in PurgewellGGA PurgewellNtripLog PurgewellKYVLog; do
@@ -133,7 +177,9 @@ if [ -x "$BIN/orvane_testpeer" ]; then
   # run's "listening on" line.
   : > "$PEER_LOG"
   # A heartbeat every second keeps the client from logging in again.
-  "$BIN/orvane_testpeer" --address 127.0.0.1 --port 8097 --status-every 1000 --sample >> "$PEER_LOG" 2>&1 &
+  # Started directly, not through without_run_lock: $! must be the peer's own id.
+  "$BIN/orvane_testpeer" --address 127.0.0.1 --port "$PORT" --status-every 1000 --sample \
+    {run_lock_fd}>&- >> "$PEER_LOG" 2>&1 &
   PEER_PID=$!
   # The client starts only once the peer says it listens: without it the
   # client would log in to nothing.
@@ -176,4 +222,8 @@ echo "   stop it with Ctrl-C here (or close its window)"
 # access key included, on standard error.
 rm -f orvane.out orvane.err
 (umask 077 && : > orvane.out && : > orvane.err)
-"${launcher[@]}" ./Orvane >> orvane.out 2>> orvane.err
+# The client holds its lock for as long as it runs: flock takes it and then
+# becomes the client (-F, so the command line stays ./Orvane), and neither the
+# launcher nor its X server holds it. It is free: no other run got past the run
+# lock since the check.
+without_run_lock "${launcher[@]}" flock -n -F "$CLIENT_LOCK" ./Orvane >> orvane.out 2>> orvane.err

@@ -1,0 +1,624 @@
+// The scripts that test and run the project, each run in a scratch copy of
+// scripts/ with stand-ins: scripts/setup.sh (the scripts call it by path), cmake
+// and ctest first on PATH, and a client that makes itself not dumpable as
+// Orvane does. The stand-ins log their calls to calls.log and fail where
+// ORVANE_STANDIN_FAIL says ("setup", "build:<folder>", "tests:<folder>").
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/WaitUntil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPeerPort = 8097;  // run.sh's test peer port
+constexpr int kScriptMs = 60000;
+
+// The account the scripts run as. As root every folder is writable and every
+// process's /proc/<pid>/exe readable, so root runs them as nobody; any other
+// user runs them as itself.
+struct Account {
+    bool available = false;
+    bool switched = false;  // another uid than the test's own
+    uid_t uid = 0;
+    gid_t gid = 0;
+    std::string name;
+    std::string whyNot;
+};
+
+// Between fork and exec: system calls only.
+bool SwitchTo(const Account& account)
+{
+    return !account.switched
+        || (setgroups(0, nullptr) == 0 && setresgid(account.gid, account.gid, account.gid) == 0
+            && setresuid(account.uid, account.uid, account.uid) == 0);
+}
+
+Account FindOrdinaryAccount()
+{
+    Account account;
+    if (geteuid() != 0) {
+        account.available = true;
+        account.uid = geteuid();
+        account.gid = getegid();
+        const passwd* self = getpwuid(account.uid);
+        account.name = self ? self->pw_name : std::to_string(account.uid);
+        return account;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) {
+        account.whyNot = "there is no account nobody to run the scripts as";
+        return account;
+    }
+    account.switched = true;
+    account.uid = nobody->pw_uid;
+    account.gid = nobody->pw_gid;
+    account.name = "nobody";
+    // A container may keep the right to switch from root.
+    const pid_t probe = fork();
+    if (probe == 0)
+        _exit(SwitchTo(account) ? 0 : 1);
+    int status = 0;
+    if (probe < 0 || waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        account.whyNot = "this process cannot switch to the account nobody";
+        return account;
+    }
+    account.available = true;
+    return account;
+}
+
+const Account& OrdinaryAccount()
+{
+    static const Account account = FindOrdinaryAccount();
+    return account;
+}
+
+// Standard output or error of a script: an unnamed file, read from its start.
+class Output {
+public:
+    Output() : m_File(std::tmpfile()) {}
+    ~Output()
+    {
+        if (m_File)
+            std::fclose(m_File);
+    }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    int Fd() const { return m_File ? fileno(m_File) : -1; }
+    std::string Text() const
+    {
+        std::string text;
+        char buffer[4096];
+        ssize_t n;
+        while (m_File && (n = pread(Fd(), buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        return text;
+    }
+
+private:
+    FILE* m_File;
+};
+
+struct Finished {
+    int status = -1;  // exit status; 128 + the signal when killed; -1 when it did not end in time
+    std::string out;
+    std::string err;
+};
+
+// Polls for the child's end: a script run waits on nothing else.
+bool WaitForExit(pid_t pid, int* status, int timeoutMs)
+{
+    int raw = 0;
+    const bool ended = OrvaneTest::WaitUntil([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, timeoutMs);
+    if (ended)
+        *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+    return ended;
+}
+
+void KillAndReap(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text, fs::perms mode = fs::perms(0644))
+{
+    std::ofstream(path, std::ios::binary) << text;
+    fs::permissions(path, mode);
+}
+
+const char kSetupStandIn[] = R"(#!/usr/bin/env bash
+# Stand-in for the set-up.
+echo setup >> "$ORVANE_STANDIN_LOG"
+case " ${ORVANE_STANDIN_FAIL:-} " in *" setup "*) echo "setup: stand-in failure" >&2; exit 3 ;; esac
+exit 0
+)";
+
+const char kCmakeStandIn[] = R"(#!/usr/bin/env bash
+# Stand-in for cmake: a configure makes its build folder; a build fails where
+# told to; the target listing names the client's two targets.
+echo "cmake $*" >> "$ORVANE_STANDIN_LOG"
+previous=""
+for argument in "$@"; do
+  if [ "$previous" = -B ]; then mkdir -p "$argument"; fi
+  previous=$argument
+done
+if [ "${1:-}" = --build ]; then
+  case " ${ORVANE_STANDIN_FAIL:-} " in *" build:$2 "*) echo "stand-in: build of $2 fails" >&2; exit 1 ;; esac
+  if [ "$*" = "--build $2 --target help" ]; then printf 'Orvane: phony\norvane_translations: phony\n'; fi
+fi
+exit 0
+)";
+
+const char kCtestStandIn[] = R"(#!/usr/bin/env bash
+# Stand-in for ctest, run in a build folder.
+here=$(basename "$PWD")
+echo "ctest $here $*" >> "$ORVANE_STANDIN_LOG"
+case " ${ORVANE_STANDIN_FAIL:-} " in *" tests:$here "*) echo "stand-in: tests in $here fail" >&2; exit 8 ;; esac
+exit 0
+)";
+
+// A scratch tree under /tmp, owned by the account the scripts run as:
+// scripts/ (test.sh, run.sh and writable.sh copied, setup.sh a stand-in),
+// bin/ (cmake and ctest), build/bin/ (what run.sh installs) and calls.log.
+class ScratchTree {
+public:
+    explicit ScratchTree(const Account& account) : m_Account(account)
+    {
+        char pattern[] = "/tmp/orvane-scripts-XXXXXX";
+        if (!mkdtemp(pattern))
+            return;
+        m_Root = fs::canonical(pattern).string();
+        fs::create_directories(Path("scripts"));
+        fs::create_directories(Path("bin"));
+        fs::create_directories(Path("build/bin"));
+        for (const char* script : {"test.sh", "run.sh", "writable.sh"})
+            fs::copy_file(std::string(ORVANE_SCRIPTS_DIR) + "/" + script, Path("scripts/") + script);
+        WriteFile(Path("scripts/setup.sh"), kSetupStandIn, fs::perms(0755));
+        WriteFile(Path("bin/cmake"), kCmakeStandIn, fs::perms(0755));
+        WriteFile(Path("bin/ctest"), kCtestStandIn, fs::perms(0755));
+        fs::copy_file(STANDIN_CLIENT_PATH, Path("build/bin/Orvane"));
+        fs::permissions(Path("build/bin/Orvane"), fs::perms(0755));
+        WriteFile(Path("build/bin/orvane_en.qm"), "stand-in translation");
+        WriteFile(Path("calls.log"), "");
+        GiveToAccount("");
+    }
+
+    ~ScratchTree()
+    {
+        if (m_Root.empty())
+            return;
+        // Folders made read-only must take their entries' removal.
+        std::error_code ignored;
+        for (auto it = fs::recursive_directory_iterator(m_Root, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored))
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+        fs::remove_all(m_Root, ignored);
+    }
+
+    ScratchTree(const ScratchTree&) = delete;
+    ScratchTree& operator=(const ScratchTree&) = delete;
+
+    bool Made() const { return !m_Root.empty(); }
+    const std::string& Root() const { return m_Root; }
+    std::string Path(const std::string& relative) const { return m_Root + "/" + relative; }
+    std::string Calls() const { return ReadFile(Path("calls.log")); }
+
+    // Hands a path of the tree ("" for all of it) and everything below it to the account.
+    void GiveToAccount(const std::string& relative) const
+    {
+        if (!m_Account.switched)
+            return;
+        const std::string top = relative.empty() ? m_Root : Path(relative);
+        lchown(top.c_str(), m_Account.uid, m_Account.gid);
+        std::error_code ignored;
+        if (!fs::is_directory(top))
+            return;
+        for (const auto& entry : fs::recursive_directory_iterator(top, ignored))
+            lchown(entry.path().c_str(), m_Account.uid, m_Account.gid);
+    }
+
+    std::vector<std::string> Environment(const std::string& fail = "") const
+    {
+        return {"PATH=" + Path("bin") + ":/usr/local/bin:/usr/bin:/bin",
+                "HOME=" + m_Root,
+                "LC_ALL=C",
+                "ORVANE_JOBS=2",
+                "ORVANE_STANDIN_LOG=" + Path("calls.log"),
+                "ORVANE_STANDIN_FAIL=" + fail,
+                "ORVANE_STANDIN_CLIENT_MARK=" + Path("client.pid"),
+                // A display of its own: run.sh then starts the client without xvfb-run.
+                "DISPLAY=:0"};
+    }
+
+    // Starts bash on the script, from the tree's root, as the account.
+    pid_t Start(const std::string& script, const std::vector<std::string>& environment, int in, int out,
+                int err) const
+    {
+        // Everything the child needs is made before the fork.
+        const std::string bash = "/bin/bash";
+        std::vector<char*> argv{const_cast<char*>(bash.c_str()), const_cast<char*>(script.c_str()), nullptr};
+        std::vector<char*> envp;
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 || dup2(err, STDERR_FILENO) < 0
+                || chdir(m_Root.c_str()) != 0 || !SwitchTo(m_Account))
+                _exit(126);
+            execve(bash.c_str(), argv.data(), envp.data());
+            _exit(127);
+        }
+        return pid;
+    }
+
+    // Runs the script to its end with no input.
+    Finished Run(const std::string& script, const std::vector<std::string>& environment) const
+    {
+        Finished finished;
+        Output out, err;
+        const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const pid_t pid = Start(script, environment, none, out.Fd(), err.Fd());
+        close(none);
+        if (pid > 0 && !WaitForExit(pid, &finished.status, kScriptMs)) {
+            KillAndReap(pid);
+            finished.status = -1;
+        }
+        finished.out = out.Text();
+        finished.err = err.Text();
+        return finished;
+    }
+
+private:
+    Account m_Account;
+    std::string m_Root;
+};
+
+// ---- scripts/test.sh and writable.sh ------------------------------------------------------
+
+enum class Tree {
+    Clean,
+    ForeignSubfolder,   // build-asan/sub owned by root, the account being nobody
+    ReadOnlyOwnFolder,  // build-tsan/ the account's own, made read-only
+};
+
+struct TestCommandCase {
+    const char* name;
+    const char* fail;
+    Tree tree;
+    int exitStatus;
+    std::vector<std::string> results;  // the last three lines; none when no stage ran
+    bool setupRuns;
+    const char* errorLine;  // a line of standard error ({root}, {me}); "" for none looked for
+};
+
+const std::string kPlainPassed = "== build (RelWithDebInfo): built, tests passed";
+const std::string kAsanPassed = "== ASan+UBSan: built, tests passed";
+const std::string kTsanPassed = "== TSan (Qt-free suites): built, tests passed";
+
+const TestCommandCase kTestCommandCases[] = {
+    {"AllPass", "", Tree::Clean, 0, {kPlainPassed, kAsanPassed, kTsanPassed}, true, ""},
+    {"PlainBuildFails", "build:build", Tree::Clean, 1,
+     {"== build (RelWithDebInfo): build FAILED (exit 1), tests not run", kAsanPassed, kTsanPassed}, true, ""},
+    {"PlainTestsFail", "tests:build", Tree::Clean, 1,
+     {"== build (RelWithDebInfo): built, tests FAILED (exit 8)", kAsanPassed, kTsanPassed}, true, ""},
+    {"AsanBuildFails", "build:build-asan", Tree::Clean, 1,
+     {kPlainPassed, "== ASan+UBSan: build FAILED (exit 1), tests not run", kTsanPassed}, true, ""},
+    {"TsanTestsFail", "tests:build-tsan", Tree::Clean, 1,
+     {kPlainPassed, kAsanPassed, "== TSan (Qt-free suites): built, tests FAILED (exit 8)"}, true, ""},
+    {"SetupFails", "setup", Tree::Clean, 3, {}, true, "setup: stand-in failure"},
+    {"SubfolderOfAnotherAccount", "", Tree::ForeignSubfolder, 1, {}, false,
+     "test: {root}/build-asan/sub cannot be written by {me} (left by a run as root?); "
+     "give build-asan/ back with: sudo chown -R {me}: {root}/build-asan"},
+    {"FolderItsOwnerMadeReadOnly", "", Tree::ReadOnlyOwnFolder, 1, {}, false,
+     "test: {root}/build-tsan cannot be written by {me}, though it is yours (made read-only?); "
+     "make build-tsan/ writable again with: chmod -R u+w {root}/build-tsan"},
+};
+
+void PrintTo(const TestCommandCase& row, std::ostream* out) { *out << row.name; }
+
+std::string Fill(std::string text, const std::string& root, const std::string& me)
+{
+    for (const auto& [name, value] : {std::make_pair(std::string("{root}"), root), std::make_pair(std::string("{me}"), me)}) {
+        for (size_t at; (at = text.find(name)) != std::string::npos;)
+            text.replace(at, name.size(), value);
+    }
+    return text;
+}
+
+bool HasLine(const std::string& text, const std::string& line)
+{
+    for (const std::string& each : Lines(text)) {
+        if (each == line)
+            return true;
+    }
+    return false;
+}
+
+class TestCommand : public ::testing::TestWithParam<TestCommandCase> {};
+
+TEST_P(TestCommand, EndsWithEachStagesResultAndItsExitStatus)
+{
+    const TestCommandCase& row = GetParam();
+    const Account& account = OrdinaryAccount();
+    if (row.tree != Tree::Clean && !account.available)
+        GTEST_SKIP() << "needs an ordinary account: " << account.whyNot;
+    if (row.tree == Tree::ForeignSubfolder && !account.switched)
+        GTEST_SKIP() << "only root can make a folder of another account here";
+    // Without an ordinary account the other rows run as root: they need none.
+    const Account runAs = account.available ? account : Account{};
+    ScratchTree tree(runAs);
+    ASSERT_TRUE(tree.Made());
+    if (row.tree == Tree::ForeignSubfolder) {
+        fs::create_directories(tree.Path("build-asan/sub"));
+        tree.GiveToAccount("build-asan");
+        ASSERT_EQ(lchown(tree.Path("build-asan/sub").c_str(), 0, 0), 0);
+    } else if (row.tree == Tree::ReadOnlyOwnFolder) {
+        fs::create_directories(tree.Path("build-tsan"));
+        tree.GiveToAccount("build-tsan");
+        fs::permissions(tree.Path("build-tsan"), fs::perms(0555));
+    }
+
+    const Finished run = tree.Run("scripts/test.sh", tree.Environment(row.fail));
+    const std::string calls = tree.Calls();
+    SCOPED_TRACE("stdout:\n" + run.out + "stderr:\n" + run.err + "calls:\n" + calls);
+
+    EXPECT_EQ(run.status, row.exitStatus);
+    const std::vector<std::string> lines = Lines(run.out);
+    if (row.results.empty()) {
+        for (const std::string& line : lines)
+            EXPECT_NE(line.rfind("== ", 0), 0u) << "a stage ran: " << line;
+        EXPECT_EQ(calls.find("cmake"), std::string::npos);
+    } else {
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), row.results);
+    }
+    EXPECT_EQ(calls.find("setup\n") != std::string::npos, row.setupRuns);
+    if (*row.errorLine) {
+        const std::string line = Fill(row.errorLine, tree.Root(), runAs.name);
+        EXPECT_TRUE(HasLine(run.err, line)) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TestCommand, ::testing::ValuesIn(kTestCommandCases),
+                         [](const ::testing::TestParamInfo<TestCommandCase>& info) { return info.param.name; });
+
+// ---- scripts/run.sh: a second run ---------------------------------------------------------
+
+// A listening socket on 127.0.0.1:port, or -1 when the port is taken.
+int Listen(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Every entry of a folder tree, hidden ones included, with what a change would
+// alter (the content as a hash: a failure prints the whole map).
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat info {};
+        if (lstat(entry.path().c_str(), &info) != 0)
+            continue;
+        std::ostringstream state;
+        state << std::oct << info.st_mode << std::dec << " ino " << info.st_ino << " size " << info.st_size
+              << " mtime " << info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec;
+        if (S_ISREG(info.st_mode))
+            state << " content " << std::hash<std::string>{}(ReadFile(entry.path().string()));
+        entries[fs::relative(entry.path(), folder).string()] = state.str();
+    }
+    return entries;
+}
+
+enum class Hold {
+    RunningClient,   // the client of the first run still runs
+    ListenerOnPort,  // the first run ended; another program listens on the peer's port
+};
+
+struct SecondRunCase {
+    const char* name;
+    Hold hold;
+};
+
+const SecondRunCase kSecondRunCases[] = {
+    {"ClientStillRuns", Hold::RunningClient},
+    {"AnotherProgramListensOnThePeersPort", Hold::ListenerOnPort},
+};
+
+void PrintTo(const SecondRunCase& row, std::ostream* out) { *out << row.name; }
+
+// The first run, whose client runs until its input ends; it is ended, and its
+// client with it, when the row ends.
+class FirstRun {
+public:
+    explicit FirstRun(const ScratchTree& tree) : m_Tree(tree)
+    {
+        int feed[2];
+        if (pipe2(feed, O_CLOEXEC) != 0)
+            return;
+        m_Feed = feed[1];
+        m_Pid = tree.Start("scripts/run.sh", tree.Environment(), feed[0], m_Out.Fd(), m_Err.Fd());
+        close(feed[0]);
+    }
+    ~FirstRun()
+    {
+        int status = 0;
+        if (m_Pid > 0 && !Finish(&status)) {
+            KillAndReap(m_Pid);
+            if (m_Client > 0)
+                kill(m_Client, SIGKILL);
+        }
+    }
+
+    // Until the client says it runs, or the run ended without one.
+    bool WaitForClient()
+    {
+        const std::string mark = m_Tree.Path("client.pid");
+        int status = 0;
+        OrvaneTest::WaitUntil([&] { return fs::exists(mark) || Ended(&status); });
+        if (!fs::exists(mark))
+            return false;
+        m_Client = std::atoi(ReadFile(mark).c_str());
+        return m_Client > 0;
+    }
+    pid_t Client() const { return m_Client; }
+
+    // Ends the client's input and waits for the run's end.
+    bool Finish(int* status)
+    {
+        if (m_Feed >= 0) {
+            close(m_Feed);
+            m_Feed = -1;
+        }
+        if (m_Ended) {
+            *status = m_Status;
+            return true;
+        }
+        if (m_Pid <= 0 || !WaitForExit(m_Pid, &m_Status, kScriptMs))
+            return false;
+        m_Ended = true;
+        *status = m_Status;
+        return true;
+    }
+    std::string Report() const { return "first run's stdout:\n" + m_Out.Text() + "stderr:\n" + m_Err.Text(); }
+
+private:
+    bool Ended(int* status)
+    {
+        if (!m_Ended && m_Pid > 0) {
+            int raw = 0;
+            if (waitpid(m_Pid, &raw, WNOHANG) == m_Pid) {
+                m_Ended = true;
+                m_Status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+            }
+        }
+        *status = m_Status;
+        return m_Ended;
+    }
+
+    const ScratchTree& m_Tree;
+    Output m_Out, m_Err;
+    int m_Feed = -1;
+    pid_t m_Pid = -1;
+    pid_t m_Client = -1;
+    bool m_Ended = false;
+    int m_Status = -1;
+};
+
+class SecondRun : public ::testing::TestWithParam<SecondRunCase> {};
+
+TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
+{
+    const Account& account = OrdinaryAccount();
+    if (!account.available)
+        GTEST_SKIP() << "needs an ordinary account: " << account.whyNot;
+    {
+        const int probe = Listen(kPeerPort);
+        if (probe < 0)
+            GTEST_SKIP() << "127.0.0.1:" << kPeerPort << " is taken on this machine, where run.sh refuses to run";
+        close(probe);
+    }
+    ScratchTree tree(account);
+    ASSERT_TRUE(tree.Made());
+    const std::string runDir = tree.Path("build/run");
+
+    FirstRun first(tree);
+    ASSERT_TRUE(first.WaitForClient()) << first.Report();
+    int listener = -1;
+    if (GetParam().hold == Hold::ListenerOnPort) {
+        int status = -1;
+        ASSERT_TRUE(first.Finish(&status));
+        ASSERT_EQ(status, 0) << first.Report();
+        listener = Listen(kPeerPort);
+        ASSERT_GE(listener, 0) << "127.0.0.1:" << kPeerPort << " was taken meanwhile";
+    }
+    const std::map<std::string, std::string> before = Snapshot(runDir);
+    const std::string callsBefore = tree.Calls();
+
+    const Finished second = tree.Run("scripts/run.sh", tree.Environment());
+    SCOPED_TRACE("second run's stdout:\n" + second.out + "stderr:\n" + second.err);
+    EXPECT_EQ(second.status, 1);
+    if (GetParam().hold == Hold::RunningClient) {
+        // The id when the kernel's lock table names it.
+        const std::string named = "run: Orvane from " + runDir + " is still running (pid "
+                                  + std::to_string(first.Client()) + "); close it first";
+        const std::string bare = "run: Orvane from " + runDir + " is still running; close it first";
+        EXPECT_TRUE(HasLine(second.err, named) || HasLine(second.err, bare));
+    } else {
+        EXPECT_NE(second.err.find("listens on 127.0.0.1:8097, where the test peer must listen; stop it first"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Snapshot(runDir), before) << "the second run touched the run folder";
+    EXPECT_EQ(tree.Calls(), callsBefore) << "the second run went on to the set-up or the build";
+
+    // Released: the client ended (its lock with it), or the port is free again.
+    if (listener >= 0) {
+        close(listener);
+    } else {
+        int status = -1;
+        ASSERT_TRUE(first.Finish(&status));
+        EXPECT_EQ(status, 0) << first.Report();
+    }
+    const Finished third = tree.Run("scripts/run.sh", tree.Environment());
+    EXPECT_EQ(third.status, 0) << "a run after the release: stdout:\n" << third.out << "stderr:\n" << third.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SecondRun, ::testing::ValuesIn(kSecondRunCases),
+                         [](const ::testing::TestParamInfo<SecondRunCase>& info) { return info.param.name; });
+
+} // namespace
