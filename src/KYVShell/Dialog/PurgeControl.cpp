@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "FileRewrite.h"
+#include "IniFile.h"
 #include "Log.h"
 
 namespace {
@@ -433,48 +432,21 @@ QString PurgeControl::SettingsPath() const
 
 int PurgeControl::ReadLogSet() const
 {
-    QSettings settings(SettingsPath(), QSettings::IniFormat);
-    settings.setIniCodec("UTF_8");
-    return settings.value("LOGSET", 0).toInt();
+    return IniFile(SettingsPath()).Value("LOGSET", 0).toInt();
 }
 
 QString PurgeControl::ReadDays(const char* key) const
 {
-    QSettings settings(SettingsPath(), QSettings::IniFormat);
-    settings.setIniCodec("UTF_8");
-    return settings.value(key).toString();
+    return IniFile(SettingsPath()).Value(key).toString();
 }
-
-namespace {
-
-// QSettings tells only that the file took nothing. The reason is found as it
-// found it: the file opened for reading and writing, or a new file made beside it.
-QString WhyNotWritable(const QString& path)
-{
-    if (QFileInfo::exists(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite))
-            return file.errorString();
-    } else {
-        QTemporaryFile file(path);
-        if (!file.open())
-            return file.errorString();
-    }
-    return QStringLiteral("the write failed");
-}
-
-} // namespace
 
 bool PurgeControl::WriteSetting(const char* key, int value, QString* error) const
 {
-    QSettings settings(SettingsPath(), QSettings::IniFormat);
-    settings.setIniCodec("UTF_8");
-    settings.setValue(key, value);
-    // Written now: the copies started next belong to this value.
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
+    QString reason;
+    // Written now: the copies started next belong to this value. A value not
+    // written stays nowhere, so nothing writes it later behind the operator.
+    if (IniFile(SettingsPath()).SetValue(key, value, &reason))
         return true;
-    const QString reason = WhyNotWritable(SettingsPath());
     LogError(QString("Cannot write %1 to %2: %3").arg(key, SettingsPath(), reason));
     if (error)
         *error = reason;

@@ -1,0 +1,265 @@
+#include "IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Log.h"
+
+namespace {
+
+QString SystemError(int error)
+{
+    return QString::fromLocal8Bit(strerror(error));
+}
+
+// Numbers no name of this process twice.
+quint64 NextNumber()
+{
+    static std::atomic<quint64> number{0};
+    return ++number;
+}
+
+// A private folder for a copy of the file, its name used once in this
+// process, so that QSettings' cache can hand back nothing of an earlier copy.
+class Scratch
+{
+public:
+    Scratch()
+        : m_Dir(QString("%1/orvane-ini-%2-%3-XXXXXX")
+                    .arg(QDir::tempPath())
+                    .arg(QCoreApplication::applicationPid())
+                    .arg(NextNumber()))
+    {
+    }
+    QString Path() const { return m_Dir.path() + "/settings.ini"; }
+
+    // Makes the copy; false with the reason otherwise.
+    bool Fill(const QByteArray& bytes, QString* reason)
+    {
+        QFile copy(Path());
+        if (m_Dir.isValid() && copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.flush())
+            return true;
+        *reason = QString("no copy can be made in %1: %2")
+                      .arg(QDir::tempPath(), m_Dir.isValid() ? copy.errorString() : m_Dir.errorString());
+        return false;
+    }
+
+private:
+    QTemporaryDir m_Dir;
+};
+
+enum class ReadEnd { Read, Missing, Failed };
+
+// The file's bytes, a link followed; *error holds why it is missing or unreadable.
+ReadEnd ReadBytes(const QByteArray& path, QByteArray* bytes, int* error)
+{
+    bytes->clear();
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return errno == ENOENT ? ReadEnd::Missing : ReadEnd::Failed;
+    }
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes->append(buffer, int(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            *error = errno;
+            close(fd);
+            return ReadEnd::Failed;
+        }
+    }
+    close(fd);
+    return ReadEnd::Read;
+}
+
+// The file the path leads to, every link followed (a dangling one's target too).
+bool FollowLinks(const QByteArray& path, QByteArray* target, int* error)
+{
+    QByteArray current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        char link[PATH_MAX];
+        const ssize_t n = readlink(current.constData(), link, sizeof link);
+        if (n < 0 && (errno == EINVAL || errno == ENOENT)) {
+            *target = current;
+            return true;
+        }
+        if (n < 0 || n == ssize_t(sizeof link)) {
+            *error = n < 0 ? errno : ENAMETOOLONG;
+            return false;
+        }
+        const QByteArray text(link, int(n));
+        const int slash = current.lastIndexOf('/');
+        current = text.startsWith('/') || slash < 0 ? text : current.left(slash + 1) + text;
+    }
+    *error = ELOOP;
+    return false;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+// Puts the text in a new file beside the target, synced, and renames it over
+// the target; keeps the old file's mode, and its owner where we may. False,
+// with the reason, and the new file gone, where a step fails.
+bool Replace(const QByteArray& target, const QByteArray& text, const struct stat* old, QString* reason)
+{
+    QByteArray fresh;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 10; ++tries) {
+        fresh = target + ".new-" + QByteArray::number(QCoreApplication::applicationPid()) + "-"
+            + QByteArray::number(NextNumber());
+        fd = open(fresh.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        *reason = SystemError(errno);
+        return false;
+    }
+    if (old) {
+        if (fchown(fd, old->st_uid, old->st_gid) != 0) {
+            // Not ours to give away: the file becomes ours, as any new file would.
+        }
+        fchmod(fd, old->st_mode & 07777);
+    }
+    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    int error = ok ? 0 : errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(fresh.constData(), target.constData()) != 0) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        unlink(fresh.constData());
+        *reason = SystemError(error);
+        return false;
+    }
+    const int slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The file holds the text now; only its name may not yet be on the disk.
+    if (folderFd < 0 || fsync(folderFd) != 0)
+        Log_Error("Cannot sync the folder %s after writing %s: %s", folder.constData(), target.constData(), strerror(errno));
+    if (folderFd >= 0)
+        close(folderFd);
+    return true;
+}
+
+// QLockFile tells no cause; a new file where it makes its own finds it.
+QString LockError(const QLockFile& lock, const QString& lockPath)
+{
+    QTemporaryFile probe(lockPath);
+    if (!probe.open())
+        return probe.errorString();
+    return QString("the lock file %1 cannot be made (%2)").arg(lockPath).arg(int(lock.error()));
+}
+
+} // namespace
+
+QVariant IniFile::Value(const QString& key, const QVariant& missing) const
+{
+    QByteArray bytes;
+    int error = 0;
+    if (ReadBytes(QFile::encodeName(m_Path), &bytes, &error) != ReadEnd::Read || bytes.isEmpty())
+        return missing;
+    Scratch scratch;
+    QString reason;
+    const bool copied = scratch.Fill(bytes, &reason);
+    if (!copied)
+        // Read in place, QSettings may trust a stale read of the file later,
+        // but holds nothing to write: we never change it through QSettings.
+        Log_Error("Cannot read %s through a copy (%s); it is read in place", QFile::encodeName(m_Path).constData(),
+                  reason.toUtf8().constData());
+    QSettings settings(copied ? scratch.Path() : m_Path, QSettings::IniFormat);
+    settings.setIniCodec("UTF_8");
+    return settings.value(key, missing);
+}
+
+bool IniFile::SetValue(const QString& key, const QVariant& value, QString* error) const
+{
+    QString reason;
+    const auto fail = [&] {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    // The lock QSettings takes to write the file, so that neither writes over the other's change.
+    const QString lockPath = m_Path + ".lock";
+    QLockFile lock(lockPath);
+    if (!lock.lock()) {
+        reason = LockError(lock, lockPath);
+        return fail();
+    }
+    QByteArray target;
+    int systemError = 0;
+    if (!FollowLinks(QFile::encodeName(m_Path), &target, &systemError)) {
+        reason = SystemError(systemError);
+        return fail();
+    }
+    QByteArray old;
+    const ReadEnd read = ReadBytes(target, &old, &systemError);
+    struct stat oldStat;
+    if (read == ReadEnd::Failed || (read == ReadEnd::Read && stat(target.constData(), &oldStat) != 0)) {
+        reason = SystemError(read == ReadEnd::Failed ? systemError : errno);
+        return fail();
+    }
+
+    // QSettings makes the new text on a copy: its format, the file's other
+    // keys and sections kept as it keeps them.
+    Scratch scratch;
+    if (!scratch.Fill(old, &reason))
+        return fail();
+    QSettings::Status status;
+    {
+        QSettings settings(scratch.Path(), QSettings::IniFormat);
+        settings.setIniCodec("UTF_8");
+        settings.setValue(key, value);
+        settings.sync();
+        status = settings.status();
+    }
+    QByteArray text;
+    if (status == QSettings::FormatError) {
+        reason = "its text is not in the INI format";
+        return fail();
+    }
+    if (status != QSettings::NoError || ReadBytes(QFile::encodeName(scratch.Path()), &text, &systemError) != ReadEnd::Read) {
+        reason = QString("the new text could not be made in %1").arg(QDir::tempPath());
+        return fail();
+    }
+    return Replace(target, text, read == ReadEnd::Read ? &oldStat : nullptr, &reason) || fail();
+}
