@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,27 +40,37 @@ class Scratch
 {
 public:
     Scratch()
-        : m_Dir(QString("%1/orvane-ini-%2-%3-XXXXXX")
-                    .arg(QDir::tempPath())
-                    .arg(QCoreApplication::applicationPid())
-                    .arg(NextNumber()))
     {
+        const QString folder = QDir::tempPath();  // empty where TMPDIR names no folder
+        if (folder.isEmpty()) {
+            m_Error = QString("no copy can be made: the temporary folder %1 is not there")
+                          .arg(qEnvironmentVariable("TMPDIR"));
+            return;
+        }
+        m_Dir = std::make_unique<QTemporaryDir>(
+            QString("%1/orvane-ini-%2-%3-XXXXXX").arg(folder).arg(QCoreApplication::applicationPid()).arg(NextNumber()));
+        if (!m_Dir->isValid())
+            m_Error = QString("no copy can be made in %1: %2").arg(folder, m_Dir->errorString());
     }
-    QString Path() const { return m_Dir.path() + "/settings.ini"; }
+    QString Path() const { return m_Dir->path() + "/settings.ini"; }
 
     // Makes the copy; false with the reason otherwise.
     bool Fill(const QByteArray& bytes, QString* reason)
     {
+        if (!m_Error.isEmpty()) {
+            *reason = m_Error;
+            return false;
+        }
         QFile copy(Path());
-        if (m_Dir.isValid() && copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.flush())
+        if (copy.open(QIODevice::WriteOnly) && copy.write(bytes) == bytes.size() && copy.flush())
             return true;
-        *reason = QString("no copy can be made in %1: %2")
-                      .arg(QDir::tempPath(), m_Dir.isValid() ? copy.errorString() : m_Dir.errorString());
+        *reason = QString("no copy can be made in %1: %2").arg(m_Dir->path(), copy.errorString());
         return false;
     }
 
 private:
-    QTemporaryDir m_Dir;
+    std::unique_ptr<QTemporaryDir> m_Dir;
+    QString m_Error;
 };
 
 enum class ReadEnd { Read, Missing, Failed };

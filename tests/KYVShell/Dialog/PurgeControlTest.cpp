@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QSettings>
 #include <QTranslator>
 
 #include <chrono>
@@ -281,6 +282,14 @@ private slots:
     void installationsKeepSeparateRecords();
     void recordOfAnotherProcessLeavesItAlive();
     void copyIgnoringSigtermIsKilledWithinTheBound();
+    void retentionStepsAddUp_data();
+    void retentionStepsAddUp();
+    void failedSettingsWriteLeavesNothing_data();
+    void failedSettingsWriteLeavesNothing();
+    void settingsReadAsTheFileStands_data();
+    void settingsReadAsTheFileStands();
+    void settingsWriteKeepsLinkAndMode_data();
+    void settingsWriteKeepsLinkAndMode();
 
     void portLineRewrite_data();
     void portLineRewrite();
@@ -765,6 +774,230 @@ void PurgeControlTest::installationsKeepSeparateRecords()
     PurgeControl::SetEnvironment(PurgeEnvironment());
     QCOMPARE(controller->calls, QStringList{"stop D/b/client/PurgewellGGA 1001"});
     QCOMPARE(ReadAll(folderA + "/PurgewellGGA.pid"), QByteArray("1000\n"));
+}
+
+namespace {
+
+// The names in the folders, hidden ones and dangling links included.
+QStringList EntriesOf(const QStringList& folders)
+{
+    QStringList entries;
+    for (const QString& folder : folders) {
+        for (const QString& name :
+             QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            entries << folder + "/" + name;
+    }
+    return entries;
+}
+
+void SetModified(const QString& path, time_t seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+} // namespace
+
+// The sum of a Save's two retention steps: the first failure's reason, and
+// every copy either step left unstarted.
+void PurgeControlTest::retentionStepsAddUp_data()
+{
+    QTest::addColumn<bool>("firstSaved");
+    QTest::addColumn<bool>("secondSaved");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("notStarted");
+    const QStringList gga{"PurgewellGGA"};
+    const QStringList logs{"PurgewellNtripLog", "PurgewellKYVLog"};
+    QTest::newRow("neither fails") << true << true << true << QString() << QStringList();
+    QTest::newRow("the first fails") << false << true << false << "first reason" << gga;
+    QTest::newRow("the second fails") << true << false << false << "second reason" << logs;
+    QTest::newRow("both fail: the first reason, both steps' copies")
+        << false << false << false << "first reason" << gga + logs;
+}
+
+void PurgeControlTest::retentionStepsAddUp()
+{
+    QFETCH(bool, firstSaved);
+    QFETCH(bool, secondSaved);
+    QFETCH(bool, saved);
+    QFETCH(QString, error);
+    QFETCH(QStringList, notStarted);
+    RetentionSave first;
+    if (!firstSaved)
+        first = {false, "first reason", {"PurgewellGGA"}};
+    RetentionSave second;
+    if (!secondSaved)
+        second = {false, "second reason", {"PurgewellNtripLog", "PurgewellKYVLog"}};
+
+    RetentionSave days;  // as a Save adds them up
+    days += first;
+    days += second;
+
+    QCOMPARE(days.saved, saved);
+    QCOMPARE(days.error, error);
+    QCOMPARE(days.notStarted, notStarted);
+}
+
+// A value the retention file did not take is written by nothing later: not
+// by the next read of the days, not by a QSettings of anyone else on the file
+// once the cause is gone. The reason is the error of the step that failed:
+// the lock and the new file are made where QSettings makes them, beside the
+// file as named and beside the file a link leads to.
+void PurgeControlTest::failedSettingsWriteLeavesNothing_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QByteArray>("text");  // the file's text before; null: no file
+    QTest::addColumn<QString>("reason");   // %1: the temporary folder as TMPDIR names it
+    QTest::addColumn<QString>("days");     // read back afterwards
+    const QByteArray thirty = "[General]\nGGA_SAVE_DAYS=30\n";
+    QTest::newRow("a writable file in a folder that refuses even root")
+        << "locked folder" << thirty << QString::fromLocal8Bit(strerror(EPERM)) << "30";
+    QTest::newRow("a link to a file in a folder that refuses even root")
+        << "link into a locked folder" << thirty << QString::fromLocal8Bit(strerror(EPERM)) << "30";
+    QTest::newRow("a dangling link into a missing folder")
+        << "dangling link" << QByteArray() << QString::fromLocal8Bit(strerror(ENOENT)) << "";
+    QTest::newRow("a text QSettings cannot read: left as it is")
+        << "" << QByteArray("[General]\nGGA_SAVE_DAYS=30\nbroken\n") << "its text is not in the INI format" << "30";
+    QTest::newRow("a temporary folder that refuses even root: nothing written, the days read in place")
+        << "locked temporary folder" << thirty << "no copy can be made in %1: " + QString::fromLocal8Bit(strerror(EPERM))
+        << "30";
+    QTest::newRow("a temporary folder that is not there: nothing written, the days read in place")
+        << "no temporary folder" << thirty << "no copy can be made: the temporary folder %1 is not there" << "30";
+}
+
+void PurgeControlTest::failedSettingsWriteLeavesNothing()
+{
+    QFETCH(QString, setup);
+    QFETCH(QByteArray, text);
+    QFETCH(QString, reason);
+    QFETCH(QString, days);
+    QTemporaryDir root(BuildFolderTemplate());
+    QVERIFY(root.isValid());
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString client = root.path() + "/client";
+    const QString elsewhere = root.path() + "/elsewhere";
+    QVERIFY(QDir().mkpath(client) && QDir().mkpath(elsewhere));
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.applicationDir = client;
+    PurgeControl::SetEnvironment(environment);
+    const QString ini = client + "/Purgewell.ini";
+    QString target = ini;
+    if (setup == "dangling link")
+        target = root.path() + "/missing/Purgewell.ini";
+    if (setup == "link into a locked folder")
+        target = elsewhere + "/Purgewell.ini";
+    if (target != ini)
+        QVERIFY(QFile::link(target, ini));
+    if (!text.isNull())
+        WriteFile(target, text);
+    const QStringList entries = EntriesOf({client, elsewhere});
+    auto locks = std::make_unique<Immutable>();
+    if ((setup == "locked folder" && !locks->Set(client)) || (setup == "link into a locked folder" && !locks->Set(elsewhere)))
+        QSKIP("the build folder's file system or this user may not set the immutable flag");
+    std::unique_ptr<EnvironmentVariable> tmp;
+    const QString tmpFolder = setup == "no temporary folder" ? root.path() + "/gone" : root.path() + "/tmp";
+    if (setup.endsWith("temporary folder")) {
+        QVERIFY(setup == "no temporary folder" || QDir().mkpath(tmpFolder));
+        tmp = std::make_unique<EnvironmentVariable>("TMPDIR", QFile::encodeName(tmpFolder));
+    }
+    if (setup == "locked temporary folder" && !locks->Set(tmpFolder))
+        QSKIP("the build folder's file system or this user may not set the immutable flag");
+
+    PurgeControl control;
+    QString error;
+    QVERIFY(!control.WriteSetting("GGA_SAVE_DAYS", 7, &error));
+    QCOMPARE(error, QString(reason).replace("%1", tmpFolder));
+    const QString log = LogText(*m_Log);
+    QVERIFY2(log.contains("[err] Cannot write GGA_SAVE_DAYS to " + ini + ": " + error + "\n"), qPrintable(log));
+    // Without a temporary folder the days are read in place.
+    QCOMPARE(control.ReadDays("GGA_SAVE_DAYS"), days);
+    QCOMPARE(LogText(*m_Log).contains("[err] Cannot read " + ini + " through a copy (" + error + "); it is read in place\n"),
+             bool(tmp));
+
+    // The cause gone, the days read again, and another program's QSettings synced on the file.
+    locks.reset();
+    tmp.reset();
+    if (setup == "dangling link")
+        QVERIFY(QDir().mkpath(root.path() + "/missing"));
+    QCOMPARE(control.ReadDays("GGA_SAVE_DAYS"), days);
+    {
+        QSettings other(ini, QSettings::IniFormat);
+        other.sync();
+    }
+    if (text.isNull())
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QCOMPARE(ReadAll(target), text);
+    QCOMPARE(EntriesOf({client, elsewhere}), entries);
+}
+
+// QSettings trusts what it last read of a path while the file's size and
+// time stay the same; the file changed in place by another program, or
+// replaced by our write, within that time still reads and merges as it is now.
+void PurgeControlTest::settingsReadAsTheFileStands_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::newRow("our write of the same size, then a read") << "ours";
+    QTest::newRow("another program's write of the same size, then our write of another key") << "other";
+}
+
+void PurgeControlTest::settingsReadAsTheFileStands()
+{
+    QFETCH(QString, writer);
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString ini = m_Sandbox->Ini();
+    const time_t when = 1700000000;
+    WriteFile(ini, "[General]\nGGA_SAVE_DAYS=30\n");
+    SetModified(ini, when);
+    PurgeControl control;
+    QCOMPARE(control.ReadDays("GGA_SAVE_DAYS"), QString("30"));
+
+    if (writer == "ours")
+        QVERIFY(control.WriteSetting("GGA_SAVE_DAYS", 31));
+    else
+        WriteFile(ini, "[General]\nGGA_SAVE_DAYS=31\n");
+    SetModified(ini, when);
+    if (writer == "other")
+        QVERIFY(control.WriteSetting("LOG_SAVE_DAYS", 7));
+
+    QCOMPARE(control.ReadDays("GGA_SAVE_DAYS"), QString("31"));
+    QVERIFY2(ReadAll(ini).contains("GGA_SAVE_DAYS=31\n"), ReadAll(ini).constData());
+    QCOMPARE(control.ReadDays("LOG_SAVE_DAYS"), writer == "other" ? QString("7") : QString());
+}
+
+// The file is replaced where it lies: a link to it stays a link, and the file
+// keeps its mode; nothing is left beside either.
+void PurgeControlTest::settingsWriteKeepsLinkAndMode_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("the file itself") << false;
+    QTest::newRow("a link to a file in another folder") << true;
+}
+
+void PurgeControlTest::settingsWriteKeepsLinkAndMode()
+{
+    QFETCH(bool, link);
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString ini = m_Sandbox->Ini();
+    const QString elsewhere = m_Sandbox->root.path() + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString target = link ? elsewhere + "/retention.ini" : ini;
+    WriteFile(target, "[General]\nLOGSET=1\n");
+    QCOMPARE(chmod(QFile::encodeName(target).constData(), 0640), 0);
+    if (link)
+        QVERIFY(QFile::link(target, ini));
+    const QStringList entries = EntriesOf({m_Sandbox->appDir, elsewhere});
+
+    PurgeControl control;
+    QVERIFY(control.WriteSetting("GGA_SAVE_DAYS", 30));
+
+    QCOMPARE(QFileInfo(ini).isSymLink(), link);
+    QCOMPARE(ReadAll(target), QByteArray("[General]\nGGA_SAVE_DAYS=30\nLOGSET=1\n"));
+    struct stat st;
+    QCOMPARE(stat(QFile::encodeName(target).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(EntriesOf({m_Sandbox->appDir, elsewhere}), entries);
 }
 
 // Line 8 of the service's file is its port line: "\t\t\"port\":\t<port>,".
