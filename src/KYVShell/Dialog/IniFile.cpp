@@ -160,9 +160,9 @@ bool Replace(const QByteArray& target, const QByteArray& text, const struct stat
         return false;
     }
     if (old) {
-        if (fchown(fd, old->st_uid, old->st_gid) != 0) {
-            // Not ours to give away: the file becomes ours, as any new file would.
-        }
+        // Where the owner is not ours to give, the file becomes ours, as any new file would.
+        if (fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM)
+            Log_Error("Cannot give %s the owner of %s: %s", fresh.constData(), target.constData(), strerror(errno));
         fchmod(fd, old->st_mode & 07777);
     }
     bool ok = WriteAll(fd, text) && fsync(fd) == 0;
@@ -192,12 +192,12 @@ bool Replace(const QByteArray& target, const QByteArray& text, const struct stat
 }
 
 // QLockFile tells no cause; a new file where it makes its own finds it.
-QString LockError(const QLockFile& lock, const QString& lockPath)
+QString LockError(const QString& lockPath)
 {
     QTemporaryFile probe(lockPath);
     if (!probe.open())
         return probe.errorString();
-    return QString("the lock file %1 cannot be made (%2)").arg(lockPath).arg(int(lock.error()));
+    return QString("its lock file %1 cannot be made").arg(lockPath);
 }
 
 } // namespace
@@ -233,7 +233,7 @@ bool IniFile::SetValue(const QString& key, const QVariant& value, QString* error
     const QString lockPath = m_Path + ".lock";
     QLockFile lock(lockPath);
     if (!lock.lock()) {
-        reason = LockError(lock, lockPath);
+        reason = LockError(lockPath);
         return fail();
     }
     QByteArray target;

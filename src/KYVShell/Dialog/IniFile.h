@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <utility>
+
 class IniFile
 {
 public:
