@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -140,27 +141,53 @@ int CutTo(const FileRewriteOps& ops, int fd, size_t length)
     return status;
 }
 
+// How a write in place is to treat a file that others may write too.
+struct OverwriteGuard
+{
+    // Cut only where the file's size is still the one our last read and our
+    // write left: another size means another program wrote it meanwhile, and
+    // the cut would cut its text. The file is then left uncut, for the caller
+    // to read back.
+    bool cutOnlyOurSize = false;
+};
+
 // Writes text over old, which the file behind fd holds, from the first byte
 // that differs, cuts the file where the text is shorter and syncs it. Where
-// that fails, the old text goes back whole from that byte on; *stoppedAt is
-// the byte at which the write stopped, *restoreError the errno of the first
-// step of the undo that failed (0: none did, yet the file reads back otherwise).
+// that fails, the old text goes back whole from that byte on; *failedStep is
+// the step that failed, *stoppedAt the byte at which the write stopped,
+// *restoreError the errno of the first step of the undo that failed (0: none
+// did, yet the file reads back otherwise).
 Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string& old, const std::string& text,
-                           int* writeError, int* restoreError, size_t* stoppedAt = nullptr)
+                           int* writeError, int* restoreError, size_t* stoppedAt = nullptr,
+                           RewriteStep* failedStep = nullptr, OverwriteGuard guard = OverwriteGuard())
 {
     const size_t same = SamePrefix(old, text);
     size_t done = 0;
+    RewriteStep step = RewriteStep::Write;
     bool ok = WriteAllAt(ops, fd, text.data() + same, text.size() - same, static_cast<off_t>(same), &done);
     // No cut where nothing is cut off: a full btrfs refuses even a cut that changes nothing.
-    if (ok && text.size() < old.size())
-        ok = CutTo(ops, fd, text.size()) == 0;
-    if (ok)
+    if (ok && text.size() < old.size()) {
+        step = RewriteStep::Cut;
+        bool ours = true;
+        if (guard.cutOnlyOurSize) {
+            struct stat info {};
+            ok = fstat(fd, &info) == 0;
+            ours = ok && info.st_size == static_cast<off_t>(std::max(old.size(), text.size()));
+        }
+        if (ok && ours)
+            ok = CutTo(ops, fd, text.size()) == 0;
+    }
+    if (ok) {
+        step = RewriteStep::Sync;
         ok = fsync(fd) == 0;
+    }
     if (ok)
         return Overwrite::Written;
     *writeError = errno;
     if (stoppedAt)
         *stoppedAt = same + done;
+    if (failedStep)
+        *failedStep = step;
     // A failed cut may have cut the file all the same, and a failed sync says
     // nothing of what reached it: whatever the steps returned, the old text
     // goes back from the first byte that may differ, and only what the file
@@ -256,15 +283,47 @@ void KeepNewText(const FileRewriteOps& ops, const std::string& target, const std
     }
 }
 
-// Puts text in the place of what the kept copy at path holds.
-bool RewriteCopy(const std::string& path, const std::string& text, std::string* error)
+// Puts text in the place of what the kept copy at path (a name that
+// KeepInTemporary made) holds: a new copy beside it, synced, then renamed over
+// it, so that the copy holds one whole text whatever fails; where something
+// does, the earlier text stays.
+bool RewriteCopy(const FileRewriteOps& ops, const std::string& path, const std::string& text, std::string* error)
 {
-    Fd file(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (file.get() < 0 || !WriteAndSync(file.get(), text)) {
+    std::string temporary = TemporaryTemplate(path.substr(0, path.size() - std::string("XXXXXX").size()));
+    Fd file(ops.makeTemporary(&temporary[0]));
+    if (file.get() < 0) {
         *error = ErrorText(errno);
         return false;
     }
+    if (!WriteAndSync(file.get(), text) || rename(temporary.c_str(), path.c_str()) != 0) {
+        *error = ErrorText(errno);
+        unlink(temporary.c_str());
+        return false;
+    }
     return true;
+}
+
+// The text of the link at path; empty where there is no link.
+std::string LinkText(const std::string& path)
+{
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return std::string();
+    std::string target(static_cast<size_t>(std::max<off_t>(info.st_size, 255)) + 1, '\0');
+    const ssize_t n = readlink(path.c_str(), &target[0], target.size());
+    if (n < 0)
+        return std::string();
+    target.resize(static_cast<size_t>(n));
+    return target;
+}
+
+// Where a write of ours went over a text of another program's that was longer
+// than ours, the file holds our bytes from the first we wrote to our text's
+// end, and bytes of the other text beyond: neither its text nor ours.
+bool SplicedOver(const std::string& now, const std::string& written, size_t writtenFrom)
+{
+    return writtenFrom < written.size() && now.size() > written.size()
+        && now.compare(writtenFrom, written.size() - writtenFrom, written, writtenFrom, std::string::npos) == 0;
 }
 
 // File systems that copy on write, by the magic number fstatfs gives as f_type.
@@ -313,6 +372,166 @@ bool WriteAllBytes(int fd, const char* data, size_t size)
         size -= static_cast<size_t>(written);
     }
     return true;
+}
+
+namespace {
+
+// A reader of JSON text that only checks it, without recursion, so that no
+// nesting in a file can exhaust the stack.
+class JsonChecker
+{
+public:
+    explicit JsonChecker(const std::string& text) : m_Text(text) {}
+
+    bool WholeValue()
+    {
+        std::vector<char> open;  // the containers the next value lies in, '{' or '['
+        for (;;) {
+            Blanks();
+            if (At('{') || At('[')) {
+                const char opening = m_Text[m_At++];
+                const char closing = opening == '{' ? '}' : ']';
+                Blanks();
+                if (At(closing)) {
+                    ++m_At;
+                } else {
+                    open.push_back(opening);
+                    if (opening == '{' && !MemberName())
+                        return false;
+                    continue;
+                }
+            } else if (!Scalar()) {
+                return false;
+            }
+            // A value ends: close what it ends, or go on to the next element.
+            for (;;) {
+                Blanks();
+                if (open.empty())
+                    return m_At == m_Text.size();
+                if (At(open.back() == '{' ? '}' : ']')) {
+                    ++m_At;
+                    open.pop_back();
+                    continue;
+                }
+                if (!At(','))
+                    return false;
+                ++m_At;
+                if (open.back() == '{' && !MemberName())
+                    return false;
+                break;
+            }
+        }
+    }
+
+private:
+    bool At(char c) const { return m_At < m_Text.size() && m_Text[m_At] == c; }
+
+    void Blanks()
+    {
+        while (At(' ') || At('\t') || At('\n') || At('\r'))
+            ++m_At;
+    }
+
+    // A name, then its colon.
+    bool MemberName()
+    {
+        Blanks();
+        if (!String())
+            return false;
+        Blanks();
+        if (!At(':'))
+            return false;
+        ++m_At;
+        return true;
+    }
+
+    bool Scalar()
+    {
+        if (At('"'))
+            return String();
+        if (At('-') || Digit())
+            return Number();
+        for (const char* word : {"true", "false", "null"}) {
+            const size_t length = strlen(word);
+            if (m_Text.compare(m_At, length, word) == 0) {
+                m_At += length;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool String()
+    {
+        if (!At('"'))
+            return false;
+        ++m_At;
+        while (m_At < m_Text.size()) {
+            const unsigned char c = static_cast<unsigned char>(m_Text[m_At++]);
+            if (c == '"')
+                return true;
+            if (c < 0x20)
+                return false;
+            if (c != '\\')
+                continue;
+            if (m_At >= m_Text.size())
+                return false;
+            const char escaped = m_Text[m_At++];
+            if (escaped == 'u') {
+                for (int i = 0; i < 4; ++i, ++m_At) {
+                    if (m_At >= m_Text.size() || !isxdigit(static_cast<unsigned char>(m_Text[m_At])))
+                        return false;
+                }
+            } else if (escaped == '\0' || !strchr("\"\\/bfnrt", escaped)) {
+                return false;
+            }
+        }
+        return false;
+    }
+
+    bool Digit() const { return m_At < m_Text.size() && m_Text[m_At] >= '0' && m_Text[m_At] <= '9'; }
+
+    bool Digits()
+    {
+        if (!Digit())
+            return false;
+        while (Digit())
+            ++m_At;
+        return true;
+    }
+
+    bool Number()
+    {
+        if (At('-'))
+            ++m_At;
+        if (At('0'))
+            ++m_At;
+        else if (!Digits())
+            return false;
+        if (At('.')) {
+            ++m_At;
+            if (!Digits())
+                return false;
+        }
+        if (At('e') || At('E')) {
+            ++m_At;
+            if (At('+') || At('-'))
+                ++m_At;
+            if (!Digits())
+                return false;
+        }
+        return true;
+    }
+
+    const std::string& m_Text;
+    size_t m_At = 0;
+};
+
+} // namespace
+
+bool IsWholeJsonText(const std::string& text)
+{
+    return JsonChecker(text).WholeValue();
 }
 
 const FileRewriteOps& SystemFileRewriteOps()
@@ -379,38 +598,53 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
             result.removeError = ErrorText(errno);
         return result;
     };
+    const auto notOpened = [&result, &finish](int error) {
+        result.fileErrno = error;
+        result.fileError = ErrorText(error);
+        return finish(KeptRewriteOutcome::NotOpened);
+    };
     // Opened first: a file we may not write gets no copy beside it.
     std::unique_ptr<Fd> file = std::make_unique<Fd>(ops.openForRewrite(target.c_str()));
-    if (file->get() < 0) {
-        result.fileError = ErrorText(errno);
-        return finish(KeptRewriteOutcome::NotOpened);
-    }
+    if (file->get() < 0)
+        return notOpened(errno);
+    // The other program writes its file whole: where the text first read
+    // parses as JSON, a text that does not is one it is still writing.
+    const bool judgeWhole = IsWholeJsonText(oldText);
     std::string expected = oldText;
     std::string text = newText;
     std::string keptText;
+    // Our last write into the file open now: its text and the first byte it wrote.
+    bool wroteThisFile = false;
+    std::string written;
+    size_t writtenFrom = 0;
     off_t reserved = 0;
     bool reserveOffered = true;  // false once the file system has said it cannot reserve
     bool spaceChecked = false;   // for the file and the text as they are now
-    // The try of the next read's change is counted already (another file at
-    // the path, or ours read back otherwise).
+    // The try of the next read's change is counted already (another file at the path).
     bool counted = false;
     // The other program may write the file at any time. Each step that takes
     // time (a copy synced, blocks reserved) is followed by another read, so
     // that the write comes right after a read that found the text it changes.
     for (;;) {
         std::string current;
-        if (!ReadWhole(file->get(), &current)) {
-            result.fileError = ErrorText(errno);
-            return finish(KeptRewriteOutcome::NotOpened);
-        }
+        if (!ReadWhole(file->get(), &current))
+            return notOpened(errno);
         const bool fresh = counted;
         counted = false;
         if (current != expected) {
+            // Our bytes over a longer text that the other program wrote just
+            // before them, its tail behind ours: neither its text nor ours.
+            if (wroteThisFile && SplicedOver(current, written, writtenFrom))
+                return finish(KeptRewriteOutcome::NotWhole);
+            // A text that is not whole is read again: the other program may be half way through its write.
+            const bool whole = !judgeWhole || IsWholeJsonText(current);
             if (!fresh) {
                 if (result.retries == kChangedFileRetries)
-                    return finish(KeptRewriteOutcome::KeptChanging);
+                    return finish(whole ? KeptRewriteOutcome::KeptChanging : KeptRewriteOutcome::NotWhole);
                 ++result.retries;
             }
+            if (!whole)
+                continue;
             std::string redone;
             if (!redo || !redo(current, &redone))
                 return finish(KeptRewriteOutcome::NotRedone);
@@ -431,7 +665,7 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
             continue;
         }
         if (keptText != text) {
-            if (!RewriteCopy(result.keptPath, text, &result.besideError))
+            if (!RewriteCopy(ops, result.keptPath, text, &result.besideError))
                 return finish(KeptRewriteOutcome::NotKept);
             keptText = text;
             continue;
@@ -488,9 +722,16 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
         int writeError = 0;
         int restoreError = 0;
         size_t stoppedAt = 0;
-        switch (OverwriteInPlace(ops, file->get(), expected, text, &writeError, &restoreError, &stoppedAt)) {
+        RewriteStep failedStep = RewriteStep::Write;
+        OverwriteGuard guard;
+        guard.cutOnlyOurSize = true;
+        switch (OverwriteInPlace(ops, file->get(), expected, text, &writeError, &restoreError, &stoppedAt,
+                                 &failedStep, guard)) {
         case Overwrite::Written:
             result.afterWrite = true;
+            wroteThisFile = true;
+            written = text;
+            writtenFrom = SamePrefix(expected, text);
             break;
         case Overwrite::Undone:
             result.writeError = ErrorText(writeError);
@@ -498,9 +739,12 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
         case Overwrite::Broken:
             result.writeError = ErrorText(writeError);
             result.restoreError = restoreError != 0 ? ErrorText(restoreError) : "the file reads back otherwise";
-            result.brokenAt = static_cast<long long>(stoppedAt);
-            result.brokenLine =
-                1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(stoppedAt, text.size()), '\n'));
+            result.failedStep = failedStep;
+            if (failedStep == RewriteStep::Write) {
+                result.brokenAt = static_cast<long long>(stoppedAt);
+                result.brokenLine = 1
+                    + static_cast<int>(std::count(text.begin(), text.begin() + std::min(stoppedAt, text.size()), '\n'));
+            }
             return finish(KeptRewriteOutcome::WriteFailed);
         }
         // The other program reads the file at the path as named, a link
@@ -513,31 +757,33 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
         const bool another = fstat(file->get(), &ours) == 0
             && (stat(path.c_str(), &atPath) == 0 ? ours.st_dev != atPath.st_dev || ours.st_ino != atPath.st_ino
                                                  : errno == ENOENT || errno == ENOTDIR);
+        // The next read, of what our file or the other one holds, judges it
+        // and makes the change again.
+        expected = text;
         if (!another) {
             // Ours; the other program may have written it between our last read
-            // and our write, and torn its text with ours.
+            // and our write, or since.
             std::string now;
-            if (!ReadWhole(file->get(), &now)) {
-                result.fileError = ErrorText(errno);
-                return finish(KeptRewriteOutcome::NotOpened);
-            }
+            if (!ReadWhole(file->get(), &now))
+                return notOpened(errno);
             if (now == text)
                 return finish(KeptRewriteOutcome::Written);
+            continue;
         }
         if (result.retries == kChangedFileRetries)
             return finish(KeptRewriteOutcome::KeptChanging);
         ++result.retries;
-        counted = true;
-        // The next read, of what our file or the other one holds, makes the change again.
-        expected = text;
-        if (!another)
-            continue;
         ++result.replacements;
+        counted = true;
         file = std::make_unique<Fd>(ops.openForRewrite(path.c_str()));
         if (file->get() < 0) {
-            result.fileError = ErrorText(errno);
-            return finish(KeptRewriteOutcome::NotOpened);
+            // What the service now finds at its path, for the operator.
+            const int error = errno;
+            result.pathLost = true;
+            result.pathLink = LinkText(path);
+            return notOpened(error);
         }
+        wroteThisFile = false;
         reserved = 0;
         spaceChecked = false;
     }

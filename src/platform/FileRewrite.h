@@ -19,7 +19,13 @@
 // the file while we do: the text is read again through our descriptor just
 // before the write and the change made again on what it holds now, and after
 // the write the file is read back, so that a write of the other program's
-// that came between that read and ours gets the change made again too. The
+// that came between that read and ours gets the change made again too. A text
+// read back is a base for the change only where the other program may have
+// written it whole: it parses as the text first read did (JSON), and it is not
+// our write over the other program's longer text, which leaves its tail behind
+// ours. Our cut to a shorter text is made only where the file's size is the
+// one our last read and our write left, so that it never cuts a text that the
+// other program wrote meanwhile. The
 // new text is first kept, synced, in a temporary file beside the file or in a
 // spare folder, so that a write that breaks off and cannot be undone leaves
 // the whole text somewhere. The other program may also put a new file in its
@@ -41,6 +47,10 @@ std::string ResolvedFilePath(const std::string& path);
 
 // Writes size bytes to fd, again after an interruption; false with errno set.
 bool WriteAllBytes(int fd, const char* data, size_t size);
+
+// True where text is one JSON value (RFC 8259) with nothing but white space
+// around it: what a program that writes its JSON file whole leaves there.
+bool IsWholeJsonText(const std::string& text);
 
 // The steps of a rewrite that a file system may refuse, as the tests stand
 // them in. Each returns what the system call it stands for returns, with errno set.
@@ -100,10 +110,19 @@ enum class KeptRewriteOutcome {
     NotKept,      // no place for the copy, or it cannot take the text made again: nothing written
     NotRedone,    // the file changed since it was read and the change no longer applies: nothing written
     KeptChanging, // the file changed, or was replaced, again at each of kChangedFileRetries tries: nothing written
+    NotWhole,     // the file changed and holds no whole text of the other program (not JSON where the text first
+                  // read was, at each of the tries; or a write of ours over its longer text): nothing written
     NoFreeSpace,  // too little free space for the write and its undo: nothing written
     NotReserved,  // the blocks for the longer text could not be reserved: nothing written
     WriteUndone,  // the write failed and the file reads back as what it held before it, synced
     WriteFailed   // the write failed and could not be undone: the copy at keptPath holds the new text
+};
+
+// The step of a write in place that failed.
+enum class RewriteStep {
+    Write,  // the text did not all reach the file
+    Cut,    // the text was written whole; the file could not be cut to its length
+    Sync    // the text was written (and cut) whole; the file could not be synced
 };
 
 // How often a file that changed under a rewrite, or was replaced, is read and changed again.
@@ -121,6 +140,9 @@ struct KeptRewriteResult
     KeptRewriteOutcome outcome = KeptRewriteOutcome::NotKept;
     std::string keptPath;      // where the copy is or was
     std::string fileError;     // NotOpened
+    int fileErrno = 0;         // NotOpened: the errno of fileError
+    bool pathLost = false;     // NotOpened: another file had taken the path, and the path then led to none we could open
+    std::string pathLink;      // then: the link at the path, as it reads; empty where there is none
     std::string besideError;   // NotKept: why not beside the file
     std::string spareError;    // NotKept: why not in the spare folder
     std::string writeError;    // NotReserved, WriteUndone, WriteFailed
@@ -129,8 +151,9 @@ struct KeptRewriteResult
     std::string removeError;   // why the copy could not be removed; empty once removed
     unsigned long long freeBytes = 0;    // NoFreeSpace: what the file system has free
     unsigned long long neededBytes = 0;  // NoFreeSpace: what the write and its undo may take
-    long long brokenAt = -1;   // WriteFailed: the byte of the file at which the write stopped
-    int brokenLine = 0;        // WriteFailed: the line of the new text that holds that byte (from 1)
+    RewriteStep failedStep = RewriteStep::Write;  // WriteFailed: the step that failed
+    long long brokenAt = -1;   // WriteFailed in the step Write: the byte of the file at which the write stopped
+    int brokenLine = 0;        // WriteFailed in the step Write: the line of the new text that holds that byte (from 1)
     int retries = 0;           // how often the file had changed or been replaced and the text was made again
     int replacements = 0;      // how many of those were another file at the path, or none
     bool afterWrite = false;   // a write of ours had reached the file before this end (see the outcomes)
@@ -151,12 +174,16 @@ using RedoChange = std::function<bool(const std::string& current, std::string* c
 // that differs to the end (new blocks for the write and again for its undo)
 // and kRewriteMarginBlocks more. A longer text has its blocks reserved first
 // where the file system offers that. The bytes from the first that differs
-// are then written over the file, which is cut where the text is shorter, and
-// synced. Then the file at path (links followed) must be ours and read back as
-// the text; where another file has taken the path, or another program wrote
-// ours meanwhile, the change is made again on what it holds, within the same
-// kChangedFileRetries. The copy goes once the file holds the text, and
-// wherever nothing was written.
+// are then written over the file, which is cut where the text is shorter and
+// its size still the one our last read and our write left, and synced. Then
+// the file at path (links followed) must be ours and read back as the text;
+// where another file has taken the path, or another program wrote ours
+// meanwhile, the change is made again on what it holds, within the same
+// kChangedFileRetries, once it holds a whole text (where oldText is JSON, one
+// that parses; never our write over a longer text). A copy made again after
+// a change is a new file renamed over the earlier one, which stays whole where
+// that fails. The copy goes once the file holds the text, and wherever nothing
+// was written.
 KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::string& target,
                                             const std::string& oldText, const std::string& newText,
                                             const std::string& spareFolder,

@@ -61,7 +61,14 @@ enum Setup : unsigned {
     kFullXfs = 1u << 21,      // an xfs with no block free
     kFullOverlay = 1u << 22,  // an overlay with no block free
     kRootReserve = 1u << 23,  // an ext4 with none free to users, root's reserve left (f_bavail 0, f_bfree 1000)
-    kLargeFile = 1u << 24     // the old text takes three blocks, its port line in the last
+    kLargeFile = 1u << 24,    // the old text takes three blocks, its port line in the last
+    kMuchLonger = 1u << 25,   // the new text is 3 bytes longer than the old
+    kCutEINTR = 1u << 26,     // the first cut is interrupted (EINTR) having cut nothing
+    kBcachefs = 1u << 27,     // the faked file system is bcachefs (btrfs where none is named)
+    kZfs = 1u << 28,          // ZFS
+    kNilfs2 = 1u << 29,       // nilfs2
+    kNotJson = 1u << 30,      // the texts, the other program's too, are not JSON (no closing brace)
+    kCopyLimit = 1u << 31     // after the other program's write, files stop one byte short of its text's length
 };
 
 // What the writes into the file itself do (the injected writeAt).
@@ -71,7 +78,8 @@ enum class WriteFault {
     FailsOnce,       // the first write fails (EIO) having written nothing; later ones work
     ShortThenFails,  // the first write takes half its bytes, the next fails (ENOSPC); later ones work
     ShortThenDead,   // the first write takes half its bytes, every later one fails (EIO)
-    OnlyTheFirstWorks  // the first write works, every later one fails (EIO)
+    OnlyTheFirstWorks,  // the first write works, every later one fails (EIO)
+    AllButTheLastThenFails  // the first write takes all its bytes but the last, the next fails (ENOSPC); later ones work
 };
 
 // What the other program does to the file while it is rewritten.
@@ -85,10 +93,14 @@ enum class Meddling {
     RenamedAlways, // does so before each of our writes
     RenamedSameLengthOnce,      // as RenamedOnce, the new file as long as the old
     BeforeOurWrite,             // writes it in place (line 2 grows) between our last read and our write
+    TailBeforeOurWrite,         // so, its last line growing instead
     AfterOurWrite,              // writes it in place (line 2 grows) just after our first write
     AfterOurWriteDropsThePort,  // writes it in place without the port line just after our first write
     AfterEachOfOurWrites,       // writes it in place just after each of our writes
+    HalfBeforeTheWrite,         // writes half of its text, and no more, after the copy is kept
+    HalfAfterOurWrite,          // writes half of its text, and no more, just after our first write
     RemovedAfterOurWrite,       // removes it just after our first write
+    LinkLeftDanglingAfterOurWrite,  // points the link at a missing file just after our first write
     LinkReplacedByAFile,        // renames a new file over the link just before our first write
     LinkPointedAtANewFile       // points the link at a new file just before our first write
 };
@@ -106,7 +118,7 @@ struct RewriteCase
     int outcome;         // SiblingReplaceOutcome or KeptRewriteOutcome
     const char* after;   // the file as named: "old", "new", "none" (no file), "mixed" (the broken-off write),
                          // "meddled new" (the other program's text with the new port), "meddled" (its last text),
-                         // "torn new" (its text, torn by our write that came after it, with the new port)
+                         // "torn" (its text, torn by our write that came after it)
     bool sameInode;      // the file is still the same inode (not checked where there is no file)
     bool copyLeft;       // the copy of our text stays (beside the file, or in the spare folder where the folder is locked)
     const char* reason;  // part of the reason given, or ""
@@ -215,6 +227,13 @@ const RewriteCase kCases[] = {
     // Free space for the write and its undo: 2 x 1 block of 4096 bytes and the margin of 4.
     {"KeptTooLittleFreeSpaceWritesNothing", Rule::KeptCopy, kLowSpace, 0, kNoFault, kAlone,
      Out(KeptRewriteOutcome::NoFreeSpace), "old", true, false, "free 20480 needed 24576", 0},
+    // Every file system that copies on write is checked.
+    {"KeptTooLittleFreeSpaceOnBcachefsWritesNothing", Rule::KeptCopy, kLowSpace | kBcachefs, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::NoFreeSpace), "old", true, false, "free 20480 needed 24576", 0},
+    {"KeptTooLittleFreeSpaceOnZfsWritesNothing", Rule::KeptCopy, kLowSpace | kZfs, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::NoFreeSpace), "old", true, false, "free 20480 needed 24576", 0},
+    {"KeptTooLittleFreeSpaceOnNilfs2WritesNothing", Rule::KeptCopy, kLowSpace | kNilfs2, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::NoFreeSpace), "old", true, false, "free 20480 needed 24576", 0},
     {"KeptTooLittleFreeSpaceForALongerTextWritesNothing", Rule::KeptCopy, kLonger | kLowSpace, 0, kNoFault, kAlone,
      Out(KeptRewriteOutcome::NoFreeSpace), "old", true, false, "free 20480 needed 24576", 0},
     {"KeptJustEnoughFreeSpaceIsWritten", Rule::KeptCopy, kEnoughSpace, 0, kNoFault, kAlone,
@@ -253,6 +272,15 @@ const RewriteCase kCases[] = {
      kNoFault, kAlone, Out(KeptRewriteOutcome::WriteUndone), "old", true, false, "No space left", 0},
     {"KeptSameLengthTextAsksNoCut", Rule::KeptCopy, kCutRefused, 0, kNoFault, kAlone, Out(KeptRewriteOutcome::Written),
      "new", true, false, "", 0},
+    // A cut interrupted before it cut is asked again.
+    {"KeptCutInterruptedOnceIsAskedAgain", Rule::KeptCopy, kShorter | kCutEINTR, 0, kNoFault, kAlone,
+     Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
+    // A failed write that left the file longer than the old text is cut back by the undo.
+    {"InPlaceLongerWriteFailingAtItsLastByteIsUndoneWhole", Rule::Sibling, kMuchLonger, EACCES,
+     WriteFault::AllButTheLastThenFails, kAlone, Out(SiblingReplaceOutcome::InPlaceFailed), "old", true, false, "", 0},
+    {"KeptLongerWriteFailingAtItsLastByteIsUndoneWhole", Rule::KeptCopy, kMuchLonger, 0,
+     WriteFault::AllButTheLastThenFails, kAlone, Out(KeptRewriteOutcome::WriteUndone), "old", true, false,
+     "No space left", 0},
     {"KeptFailedCutWhoseUndoCannotWriteLeavesTheTextInTheCopy", Rule::KeptCopy, kShorter | kCutShortensThenFails, 0,
      WriteFault::OnlyTheFirstWorks, kAlone, Out(KeptRewriteOutcome::WriteFailed), "new", true, true,
      "No space left on device|Input/output error", 0},
@@ -271,16 +299,44 @@ const RewriteCase kCases[] = {
      kNoFault, kAlone, Out(KeptRewriteOutcome::Written), "new", true, false, "", 0},
 
     // After our write the file is ours and holds our text, or the change is made again on what it holds.
-    {"KeptFileWrittenJustBeforeOurWriteGetsTheChangeOnWhatItHolds", Rule::KeptCopy, kPlain, 0, kNoFault,
-     Meddling::BeforeOurWrite, Out(KeptRewriteOutcome::Written), "torn new", true, false, "", 1},
+    // Our bytes over a longer text written just before them are no text of
+    // either program: not written, whatever our text's length; the copy stays.
+    {"KeptFileWrittenJustBeforeOurWriteIsTornAndNotWritten", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::BeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
+    {"KeptShorterTextOverALongerTextWrittenJustBeforeItCutsNothing", Rule::KeptCopy, kShorter, 0, kNoFault,
+     Meddling::BeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
+    {"KeptLongerTextOverALongerTextWrittenJustBeforeItIsNotWritten", Rule::KeptCopy, kLonger, 0, kNoFault,
+     Meddling::BeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
     {"KeptFileWrittenJustAfterOurWriteGetsTheChangeAgain", Rule::KeptCopy, kPlain, 0, kNoFault,
      Meddling::AfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
+    // Its text is whole: our cut, which came after it, must not cut it.
+    {"KeptShorterTextWrittenJustBeforeTheOtherProgramsTextCutsNothingOfIt", Rule::KeptCopy, kShorter, 0, kNoFault,
+     Meddling::AfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
+    {"KeptLongerTextWrittenJustBeforeTheOtherProgramsTextGetsTheChangeAgain", Rule::KeptCopy, kLonger, 0, kNoFault,
+     Meddling::AfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
+    // There our text's end lies 1 byte short of the other text's end, and its last byte is white space.
+    {"KeptLongerTextOverALongerTailWrittenJustBeforeItIsNotWritten", Rule::KeptCopy, kLonger, 0, kNoFault,
+     Meddling::TailBeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
+    // A text that does not parse as the first did is read again, and never changed.
+    {"KeptFileHalfWrittenAtEveryReadIsLeftAlone", Rule::KeptCopy, kPlain, 0, kNoFault, Meddling::HalfBeforeTheWrite,
+     Out(KeptRewriteOutcome::NotWhole), "meddled", true, false, "", 3},
+    {"KeptFileHalfWrittenAfterOurWriteKeepsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::HalfAfterOurWrite, Out(KeptRewriteOutcome::NotWhole), "meddled", true, true, "", 3},
+    // A file that was not JSON to begin with is not judged by it.
+    {"KeptFileNotJsonChangedBeforeTheWriteGetsTheChangeOnItsNewText", Rule::KeptCopy, kNotJson, 0, kNoFault,
+     Meddling::Once, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
+    // The copy made again is a new file: where it cannot take the text, the earlier copy stays whole.
+    {"KeptCopyThatCannotTakeTheTextMadeAgainStaysWhole", Rule::KeptCopy, kCopyLimit, 0, kNoFault,
+     Meddling::AfterOurWrite, Out(KeptRewriteOutcome::NotKept), "meddled", true, true, "File too large", 1},
     {"KeptFileThatLostItsPortLineAfterOurWriteKeepsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault,
      Meddling::AfterOurWriteDropsThePort, Out(KeptRewriteOutcome::NotRedone), "meddled", true, true, "", 1},
     {"KeptFileChangedAfterEachOfOurWritesKeepsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault,
      Meddling::AfterEachOfOurWrites, Out(KeptRewriteOutcome::KeptChanging), "meddled", true, true, "", 3},
     {"KeptPathRemovedAfterOurWriteIsNotWrittenAndKeepsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault,
      Meddling::RemovedAfterOurWrite, Out(KeptRewriteOutcome::NotOpened), "none", false, true, "No such file", 1},
+    {"KeptLinkLeftDanglingAfterOurWriteIsNotWrittenAndSaysWhereItLeads", Rule::KeptCopy, kLink, 0, kNoFault,
+     Meddling::LinkLeftDanglingAfterOurWrite, Out(KeptRewriteOutcome::NotOpened), "dangling", true, true,
+     "No such file", 1},
     {"KeptLinkReplacedByAFileGetsTheChangeOnThatFile", Rule::KeptCopy, kLink, 0, kNoFault,
      Meddling::LinkReplacedByAFile, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
     {"KeptLinkPointedAtANewFileGetsTheChangeOnThatFile", Rule::KeptCopy, kLink, 0, kNoFault,
@@ -343,11 +399,15 @@ void Meddle(const std::string& path, const std::string& text, bool byRename)
     }
 }
 
+// The running case's texts are not JSON (kNotJson).
+bool g_NotJson = false;
+
 // The service's file as the other program writes it the n-th time (from 1).
 std::string ServiceText(const std::string& a, const std::string& port);
 std::string MeddledText(int n)
 {
-    return ServiceText(std::to_string(99 + n), "2100");
+    const std::string text = ServiceText(std::to_string(99 + n), "2100");
+    return g_NotJson ? text.substr(0, text.rfind('}')) : text;
 }
 
 // The text with its port line's value set to port, as the service's caller
@@ -436,6 +496,12 @@ ssize_t InjectedWrite(int fd, const void* data, size_t size, off_t offset)
         if (call > 1)
             return fail(EIO);
         break;
+    case WriteFault::AllButTheLastThenFails:
+        if (call == 2)
+            return fail(ENOSPC);
+        if (call == 1)
+            size = std::max<size_t>(1, size - 1);
+        break;
     }
     return SystemFileRewriteOps().writeAt(fd, data, size, offset);
 }
@@ -469,6 +535,10 @@ int InjectedFreeSpace(int fd, struct statfs* info)
 int InjectedCut(int fd, off_t length)
 {
     ++g_Injected.cuts;
+    if (g_Injected.cutFault == kCutEINTR && g_Injected.cuts == 1) {
+        errno = EINTR;
+        return -1;
+    }
     if (g_Injected.cutFault == kCutRefused || (g_Injected.cutFault == kCutShortensThenFails && g_Injected.cuts == 1)) {
         if (g_Injected.cutFault == kCutShortensThenFails && ftruncate(fd, length) != 0)
             ADD_FAILURE() << "ftruncate: " << strerror(errno);
@@ -540,12 +610,12 @@ bool SetImmutable(const std::string& path, bool on)
 class SizeLimit
 {
 public:
-    SizeLimit()
+    explicit SizeLimit(rlim_t bytes = kSizeLimitBytes)
     {
         getrlimit(RLIMIT_FSIZE, &m_Saved);
         m_OldHandler = signal(SIGXFSZ, SIG_IGN);
         struct rlimit tight = m_Saved;
-        tight.rlim_cur = kSizeLimitBytes;
+        tight.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &tight);
     }
     ~SizeLimit()
@@ -601,13 +671,19 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     const std::string named = (c.setup & kLink) ? link : file;
     // Three blocks of 4096 bytes, the port line in the last.
     const std::string large = std::string(9000, '7');
-    const std::string oldText = (c.setup & kLargeFile) ? ServiceText(large, "2100") : kOld;
+    g_NotJson = (c.setup & kNotJson) != 0;
+    const auto notJson = [](const std::string& text) { return text.substr(0, text.rfind('}')); };
+    const std::string oldText = (c.setup & kLargeFile) ? ServiceText(large, "2100")
+                                : g_NotJson            ? notJson(kOld)
+                                                       : kOld;
     const std::string newText = (c.setup & kShorter)     ? kShort
                                 : (c.setup & kLonger)    ? kLong
+                                : (c.setup & kMuchLonger) ? ServiceText("1", "2100999")
                                 : (c.setup & kPrefix)    ? oldText.substr(0, oldText.rfind("\t\"tail\""))
                                 : (c.setup & kLargeFile) ? ServiceText(large, "2101")
+                                : g_NotJson              ? notJson(kNew)
                                                          : kNew;
-    const std::string newPort = (c.setup & kLonger) ? "65000" : "2101";
+    const std::string newPort = (c.setup & kLonger) ? "65000" : (c.setup & kMuchLonger) ? "2100999" : "2101";
     std::string spare = m_Root + "/spare";
     if (c.setup & kNoSpare)
         spare.clear();
@@ -642,7 +718,7 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
             g_Injected.reserveFailures = fault.second == EINTR ? 1 : -1;
         }
     }
-    g_Injected.cutFault = c.setup & (kCutShortensThenFails | kCutRefused);
+    g_Injected.cutFault = c.setup & (kCutShortensThenFails | kCutRefused | kCutEINTR);
     // Free blocks against the 6 that the write of one block, its undo and the margin take.
     constexpr unsigned kFakeSpace =
         kLowSpace | kEnoughSpace | kUncounted | kFullExt4 | kFullXfs | kFullOverlay | kRootReserve;
@@ -651,6 +727,9 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
                             : (c.setup & (kFullExt4 | kRootReserve)) ? 0xEF53      // ext4
                             : (c.setup & kFullXfs)                   ? 0x58465342  // xfs
                             : (c.setup & kFullOverlay)               ? 0x794C7630  // overlayfs
+                            : (c.setup & kBcachefs)                  ? 0xCA451A4E  // bcachefs
+                            : (c.setup & kZfs)                       ? 0x2FC12FC1  // ZFS
+                            : (c.setup & kNilfs2)                    ? 0x3434      // nilfs2
                                                                      : 0x9123683E;  // btrfs
     g_Injected.totalBlocks = (c.setup & kUncounted) ? 0 : 1000;
     g_Injected.availableBlocks = (c.setup & kLowSpace) ? 5 : (c.setup & kEnoughSpace) ? 6 : 0;
@@ -663,6 +742,10 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     const auto meddle = [&](const std::string& text) { Meddle(file, text, false); };
     const std::string withoutPort = "{\n\t\"a\":\t100,\n\t\t\"host\":\t\"a\"\n}\n";
     std::string torn;  // the file just after our write that came after the other program's
+    // Half of the other program's text: where it is still writing it.
+    const std::string half = MeddledText(1).substr(0, MeddledText(1).size() / 2);
+    // Set by the other program's write where the case says so, until the rewrite returns.
+    std::optional<SizeLimit> copyLimit;
     switch (c.meddling) {
     case Meddling::RenamedOnce:
     case Meddling::RenamedAlways:
@@ -674,16 +757,30 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         g_Injected.meddlesBefore = 1;
         break;
     case Meddling::BeforeOurWrite:
+    case Meddling::TailBeforeOurWrite:
         g_Injected.meddleBefore = [&] {
-            meddle(MeddledText(1));
-            torn = Torn(oldText, newText, MeddledText(1));
+            std::string text = MeddledText(1);
+            if (c.meddling == Meddling::TailBeforeOurWrite) {
+                text = oldText;
+                text.replace(text.find("kept as it is"), 13, "kept as it is!!");
+            }
+            meddle(text);
+            torn = Torn(oldText, newText, text);
         };
         g_Injected.meddlesBefore = 1;
         break;
     case Meddling::AfterOurWrite:
     case Meddling::AfterEachOfOurWrites:
-        g_Injected.meddleAfter = [&] { meddle(MeddledText(g_Meddlings + 1)); };
+        g_Injected.meddleAfter = [&] {
+            meddle(MeddledText(g_Meddlings + 1));
+            if (c.setup & kCopyLimit)
+                copyLimit.emplace(g_Meddled.size() - 1);
+        };
         g_Injected.meddlesAfter = c.meddling == Meddling::AfterOurWrite ? 1 : -1;
+        break;
+    case Meddling::HalfAfterOurWrite:
+        g_Injected.meddleAfter = [&] { meddle(half); };
+        g_Injected.meddlesAfter = 1;
         break;
     case Meddling::AfterOurWriteDropsThePort:
         g_Injected.meddleAfter = [&] { meddle(withoutPort); };
@@ -693,6 +790,14 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         g_Injected.meddleAfter = [&] {
             if (unlink(file.c_str()) != 0)
                 ADD_FAILURE() << "unlink " << file << ": " << strerror(errno);
+        };
+        g_Injected.meddlesAfter = 1;
+        break;
+    case Meddling::LinkLeftDanglingAfterOurWrite:
+        g_Injected.meddleAfter = [&] {
+            const std::string swap = link + ".swap";
+            if (symlink("gone.json", swap.c_str()) != 0 || rename(swap.c_str(), link.c_str()) != 0)
+                ADD_FAILURE() << "the link not pointed at a missing file: " << strerror(errno);
         };
         g_Injected.meddlesAfter = 1;
         break;
@@ -715,7 +820,8 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     // Another file at the path after our write: its inode number is no mark.
     const bool anotherFile = c.meddling == Meddling::RenamedOnce || c.meddling == Meddling::RenamedAlways
         || c.meddling == Meddling::RenamedSameLengthOnce || c.meddling == Meddling::RemovedAfterOurWrite
-        || c.meddling == Meddling::LinkReplacedByAFile || c.meddling == Meddling::LinkPointedAtANewFile;
+        || c.meddling == Meddling::LinkReplacedByAFile || c.meddling == Meddling::LinkPointedAtANewFile
+        || c.meddling == Meddling::LinkLeftDanglingAfterOurWrite;
 
     int outcome = -1;
     std::string reason;
@@ -766,11 +872,14 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
                     textWhenKept = ReadFile(file);
                     if (c.meddling == Meddling::DropsThePort)
                         meddle(withoutPort);
+                    else if (c.meddling == Meddling::HalfBeforeTheWrite)
+                        meddle(half);
                     else if (c.meddling == Meddling::Once || c.meddling == Meddling::Twice
                              || c.meddling == Meddling::EveryRead)
                         meddle(MeddledText(1));
                 },
                 redo, kInjectedOps);
+            copyLimit.reset();
         }
         outcome = Out(result.outcome);
         reason = result.fileError + "|" + result.besideError + "|" + result.spareError + "|" + result.writeError + "|"
@@ -787,8 +896,14 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         }
         if (result.outcome == KeptRewriteOutcome::WriteFailed && c.write == WriteFault::ShortThenDead) {
             // The first write took half of the 34 bytes from byte 21 (the port's first digit) on.
+            EXPECT_EQ(result.failedStep, RewriteStep::Write);
             EXPECT_EQ(result.brokenAt, 38);
             EXPECT_EQ(result.brokenLine, 4);
+        }
+        if (result.outcome == KeptRewriteOutcome::WriteFailed && (c.setup & kCutShortensThenFails)) {
+            // The whole text was written: the cut failed, no byte broke off.
+            EXPECT_EQ(result.failedStep, RewriteStep::Cut);
+            EXPECT_EQ(result.brokenAt, -1);
         }
         EXPECT_EQ(result.keptPath, keptPath);
         EXPECT_TRUE(result.removeError.empty()) << result.removeError;
@@ -805,6 +920,10 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
             EXPECT_EQ(textWhenKept, oldText);
         }
         EXPECT_EQ(result.retries, c.retries);
+        // What the path leads to once it leads to no file we could open.
+        EXPECT_EQ(result.pathLost, c.meddling == Meddling::RemovedAfterOurWrite
+                                       || c.meddling == Meddling::LinkLeftDanglingAfterOurWrite);
+        EXPECT_EQ(result.pathLink, c.meddling == Meddling::LinkLeftDanglingAfterOurWrite ? "gone.json" : "");
         EXPECT_EQ(result.replacements, anotherFile ? c.retries : 0);
     }
     for (const std::string& path : m_Locked)
@@ -817,19 +936,30 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     if (newText.size() >= oldText.size() && c.write == kNoFault && c.meddling == kAlone) {
         EXPECT_EQ(g_Injected.cuts, 0);
     }
+    // Nor where the other program's longer text came between our last read and the cut.
+    if ((c.setup & kShorter) && (c.meddling == Meddling::BeforeOurWrite || c.meddling == Meddling::AfterOurWrite)) {
+        EXPECT_EQ(g_Injected.cuts, 0);
+    }
+    if (c.setup & kCutEINTR) {
+        EXPECT_EQ(g_Injected.cuts, 2);  // the interrupted one and the one that cuts
+    }
     const std::string after = c.after;
     std::string meddledNew;
-    if (after == "meddled new" || after == "torn new") {
-        ASSERT_TRUE(WithPort(after == "torn new" ? torn : g_Meddled, newPort, &meddledNew))
-            << (after == "torn new" ? torn : g_Meddled);
+    if (after == "meddled new") {
+        ASSERT_TRUE(WithPort(g_Meddled, newPort, &meddledNew)) << g_Meddled;
     }
     if (after == "none") {
         EXPECT_FALSE(fs::exists(fs::symlink_status(named)));
+    } else if (after == "dangling") {
+        EXPECT_TRUE(fs::is_symlink(named));
+        EXPECT_FALSE(fs::exists(named));
+        EXPECT_EQ(ReadFile(file), newText);  // the file it led to
     } else {
         const std::string expected = after == "old"     ? oldText
                                      : after == "new"     ? newText
                                      : after == "meddled" ? g_Meddled
                                      : after == "mixed"   ? Mixed(oldText, newText)
+                                     : after == "torn"    ? torn
                                                           : meddledNew;
         EXPECT_EQ(ReadFile(named), expected);
         struct stat now {};
@@ -903,6 +1033,52 @@ TEST(BlocksSpannedTest, CountsEveryBlockTheBytesTouch)
         EXPECT_EQ(BlocksSpanned(span.first, span.end, span.block), span.blocks)
             << span.first << ".." << span.end << " in blocks of " << span.block;
     }
+}
+
+// What counts as a whole text of a program that writes its JSON file whole.
+TEST(IsWholeJsonTextTest, OneValueWithNothingButWhiteSpaceAroundIt)
+{
+    struct Text
+    {
+        const char* text;
+        bool whole;
+    };
+    const Text texts[] = {
+        {"{\n\t\"a\":\t1,\n\t\t\"port\":\t2101,\n\t\"b\":\t[true, false, null, \"x\"]\n}\n", true},
+        {" \t\r\n{}\r\n", true},
+        {"[]", true},
+        {"[[[[{\"a\":[{}]}]]]]", true},
+        {"-0.5e+10", true},
+        {"\"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e9\"", true},
+        {"{\"\xe7\xab\xaf\xe5\x8f\xa3\": 2101}", true},
+        {"", false},
+        {"  \n", false},
+        {"{\"a\": 1}\n}\n", false},         // a tail left behind a shorter text
+        {"{\"a\": 1}{\"a\": 1}", false},    // two values
+        {"{\"a\": 1,\n\t\"port\":", false},  // cut short
+        {"{\"a\": 1,}", false},              // a comma before the end
+        {"[1,]", false},
+        {"{\"a\" 1}", false},
+        {"{a: 1}", false},
+        {"{\"a\": 01}", false},
+        {"{\"a\": 1.}", false},
+        {"{\"a\": -}", false},
+        {"{\"a\": 1e}", false},
+        {"{\"a\": tru}", false},
+        {"{\"a\": \"tab\tinside\"}", false},  // a control character in a string
+        {"{\"a\": \"\\x\"}", false},
+        {"{\"a\": \"\\u12G4\"}", false},
+        {"{\"a\": \"open}", false},
+        {"[[[", false},
+        {"]", false},
+    };
+    for (const Text& t : texts) {
+        EXPECT_EQ(IsWholeJsonText(t.text), t.whole) << t.text;
+    }
+    // Deep nesting: no recursion to exhaust.
+    EXPECT_TRUE(IsWholeJsonText(std::string(100000, '[') + std::string(100000, ']')));
+    EXPECT_FALSE(IsWholeJsonText(std::string(100000, '[')));
+    EXPECT_FALSE(IsWholeJsonText(std::string("{\"a\": 1}\0", 10)));
 }
 
 // The fork keeps the namespaces to a child that ends with the test; only
