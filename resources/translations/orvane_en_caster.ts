@@ -155,16 +155,44 @@
         <translation>Writing the service's configuration file %1 broke off in line %2, at byte %3 (%4), and its old text could not be written back (%5). The whole new text is kept in %6.</translation>
     </message>
     <message>
+        <source>服务配置文件 %1 的新内容已完整写入，但将文件截断到新长度失败（%2），且无法恢复原内容（%3）。完整的新内容保存在 %4。</source>
+        <translation>The whole new text of the service's configuration file %1 was written, but cutting the file to its length failed (%2), and its old text could not be written back (%3). The whole new text is kept in %4.</translation>
+    </message>
+    <message>
+        <source>服务配置文件 %1 的新内容已完整写入，但同步到磁盘失败（%2），且无法恢复原内容（%3）。完整的新内容保存在 %4。</source>
+        <translation>The whole new text of the service's configuration file %1 was written, but syncing it to the disk failed (%2), and its old text could not be written back (%3). The whole new text is kept in %4.</translation>
+    </message>
+    <message>
+        <source>改写期间服务配置文件 %1 被改动，%2 次重试中其内容都不是服务写出的完整内容，文件保持原样。</source>
+        <translation>The service's configuration file %1 changed while its port line was rewritten, and what it held at each of %2 tries was not a whole text of the service; the file was left as it was.</translation>
+    </message>
+    <message>
+        <source>该文件被改动，其现有内容不是服务写出的完整内容</source>
+        <translation>it changed, and what it now holds is not a whole text of the service</translation>
+    </message>
+    <message>
+        <source>服务配置文件 %1 的端口行已写入，但随后该文件被改动或替换，且新内容副本无法更新为重新改写的内容（%2）；该文件可能不是有效的内容。%3 仍完整保存着在该文件较早内容上改写端口行后的内容。</source>
+        <translation>The port line of the service's configuration file %1 was written, but then it changed, or was replaced, and the copy could not take the port line made again on it (%2); the file may not hold a valid text. %3 still holds, whole, the port line written on an earlier text of the file.</translation>
+    </message>
+    <message>
+        <source>服务配置文件 %1 的端口行已写入，但随后服务读取的路径 %2 被删除，该处已没有文件。完整的新内容保存在 %3。</source>
+        <translation>The port line of the service's configuration file %1 was written, but then the path the service reads, %2, was removed: there is no file there now. The whole new text is kept in %3.</translation>
+    </message>
+    <message>
+        <source>服务配置文件 %1 的端口行已写入，但随后服务读取的路径 %2 成为指向 %4 的链接，无法打开（%5）。完整的新内容保存在 %3。</source>
+        <translation>The port line of the service's configuration file %1 was written, but then the path the service reads, %2, is a link to %4 that cannot be opened (%5). The whole new text is kept in %3.</translation>
+    </message>
+    <message>
+        <source>服务配置文件 %1 的端口行已写入，但随后无法打开服务读取的路径 %2 上的文件（%4）。完整的新内容保存在 %3。</source>
+        <translation>The port line of the service's configuration file %1 was written, but then the file at the path the service reads, %2, cannot be opened (%4). The whole new text is kept in %3.</translation>
+    </message>
+    <message>
         <source>服务配置文件 %1 的端口行已写入，但随后%2；该文件可能不是有效的内容。完整的新内容保存在 %3。</source>
         <translation>The port line of the service's configuration file %1 was written, but then %2; the file may not hold a valid text. The whole new text is kept in %3.</translation>
     </message>
     <message>
         <source>无法再次打开或读取该文件（%1）</source>
         <translation>it could not be opened or read again (%1)</translation>
-    </message>
-    <message>
-        <source>该文件被改动或替换，且新内容副本无法更新为重新改写的内容（%1）</source>
-        <translation>it changed, or was replaced, and the copy could not take the port line made again on it (%1)</translation>
     </message>
     <message>
         <source>该文件被改动或替换，第8行已不是端口行</source>

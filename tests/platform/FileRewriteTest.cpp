@@ -28,6 +28,7 @@
 
 #include "FileRewrite.h"
 #include "PlatformPath.h"
+#include "support/FileSizeLimit.h"
 
 namespace {
 
@@ -605,28 +606,11 @@ bool SetImmutable(const std::string& path, bool on)
     return ok;
 }
 
-// Holds RLIMIT_FSIZE low for a scope, with SIGXFSZ ignored, so that writes
-// past the limit fail with EFBIG.
-class SizeLimit
+// Writes past kSizeLimitBytes fail with EFBIG.
+class SizeLimit : public OrvaneTest::FileSizeLimit
 {
 public:
-    explicit SizeLimit(rlim_t bytes = kSizeLimitBytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_Saved);
-        m_OldHandler = signal(SIGXFSZ, SIG_IGN);
-        struct rlimit tight = m_Saved;
-        tight.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~SizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_Saved);
-        signal(SIGXFSZ, m_OldHandler);
-    }
-
-private:
-    struct rlimit m_Saved {};
-    void (*m_OldHandler)(int) = nullptr;
+    explicit SizeLimit(rlim_t bytes = kSizeLimitBytes) : FileSizeLimit(bytes) {}
 };
 
 class FileRewriteTest : public ::testing::TestWithParam<RewriteCase>

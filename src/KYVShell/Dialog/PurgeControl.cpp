@@ -150,21 +150,64 @@ void WordAfterWrite(PortLineReport* report, const QString& file, const QString& 
                           .arg(file, Filled(QCoreApplication::translate("PortLineRewrite", warning), values...), kept);
 }
 
+// After our write the path that the service reads led to no file we could
+// open: what is there is named, not the file we wrote, which may be whole.
+void DescribeLostPath(PortLineReport* report, const QString& file, const QString& path, const QString& kept,
+                      const KeptRewriteResult& result)
+{
+    const QString reason = FromSystem(result.fileError);
+    if (!result.pathLink.empty())
+        Word(report,
+             "The port line of %1 was written, but then the path the service reads, %2, is a link to %4 that cannot "
+             "be opened (%5); its new text is kept in %3",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "服务配置文件 %1 的端口行已写入，但随后服务读取的路径 %2 成为指向 %4 "
+                               "的链接，无法打开（%5）。完整的新内容保存在 %3。"),
+             file, path, kept, QFile::decodeName(result.pathLink.c_str()), reason);
+    else if (result.fileErrno == ENOENT)
+        Word(report,
+             "The port line of %1 was written, but then the path the service reads, %2, was removed: there is no "
+             "file there now; its new text is kept in %3",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "服务配置文件 %1 的端口行已写入，但随后服务读取的路径 %2 被删除，该处已没有文件。完整的新内容保存在 %3。"),
+             file, path, kept);
+    else
+        Word(report,
+             "The port line of %1 was written, but then the file at the path the service reads, %2, cannot be "
+             "opened (%4); its new text is kept in %3",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "服务配置文件 %1 的端口行已写入，但随后无法打开服务读取的路径 %2 上的文件（%4）。完整的新内容保存在 %3。"),
+             file, path, kept, reason);
+}
+
 // The end of a rewrite that had written the file before: never "left as it was".
-void DescribeAfterWrite(PortLineReport* report, const QString& file, const QString& kept,
+void DescribeAfterWrite(PortLineReport* report, const QString& file, const QString& path, const QString& kept,
                         const KeptRewriteResult& result)
 {
     switch (result.outcome) {
     case KeptRewriteOutcome::NotOpened:
+        if (result.pathLost) {
+            DescribeLostPath(report, file, path, kept, result);
+            break;
+        }
         WordAfterWrite(report, file, kept, "it could not be opened or read again (%1)",
                        QT_TRANSLATE_NOOP("PortLineRewrite", "无法再次打开或读取该文件（%1）"),
                        FromSystem(result.fileError));
         break;
     case KeptRewriteOutcome::NotKept:
-        WordAfterWrite(report, file, kept,
-                       "it changed, or was replaced, and the copy could not take the port line made again on it (%1)",
-                       QT_TRANSLATE_NOOP("PortLineRewrite", "该文件被改动或替换，且新内容副本无法更新为重新改写的内容（%1）"),
-                       FromSystem(result.besideError));
+        // The copy kept the text it held: our port line on what the file held before this change.
+        Word(report,
+             "The port line of %1 was written, but then it changed, or was replaced, and the copy could not take the "
+             "port line made again on it (%2); the file may not hold a valid text, and %3 still holds, whole, the port "
+             "line written on an earlier text of the file",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "服务配置文件 %1 的端口行已写入，但随后该文件被改动或替换，且新内容副本无法更新为重新改写的内容"
+                               "（%2）；该文件可能不是有效的内容。%3 仍完整保存着在该文件较早内容上改写端口行后的内容。"),
+             file, FromSystem(result.besideError), kept);
+        break;
+    case KeptRewriteOutcome::NotWhole:
+        WordAfterWrite(report, file, kept, "it changed, and what it now holds is not a whole text of the service",
+                       QT_TRANSLATE_NOOP("PortLineRewrite", "该文件被改动，其现有内容不是服务写出的完整内容"));
         break;
     case KeptRewriteOutcome::NotRedone:
         WordAfterWrite(report, file, kept, "it changed, or was replaced, and line 8 is no longer the port line",
@@ -237,7 +280,7 @@ PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
     const QString kept = QFile::decodeName(result.keptPath.c_str());
     if (result.afterWrite && result.outcome != KeptRewriteOutcome::Written
         && result.outcome != KeptRewriteOutcome::WriteFailed) {
-        DescribeAfterWrite(&report, file, kept, result);
+        DescribeAfterWrite(&report, file, path, kept, result);
         return report;
     }
     switch (result.outcome) {
@@ -277,6 +320,14 @@ PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
                                "改写期间服务配置文件 %1 在 %2 次重试中一再被改动或替换，文件保持原样。"),
              file, QString::number(result.retries));
         break;
+    case KeptRewriteOutcome::NotWhole:
+        Word(&report,
+             "%1 changed while its port line was rewritten, and what it held at each of %2 tries was not a whole text "
+             "of the service; the file is left as it was",
+             QT_TRANSLATE_NOOP("PortLineRewrite",
+                               "改写期间服务配置文件 %1 被改动，%2 次重试中其内容都不是服务写出的完整内容，文件保持原样。"),
+             file, QString::number(result.retries));
+        break;
     case KeptRewriteOutcome::NoFreeSpace:
         Word(&report,
              "Too little free space to rewrite %1 in place: %2 bytes free, %3 needed for the write and its undo; the "
@@ -303,14 +354,37 @@ PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite)
              FromSystem(result.writeError));
         break;
     case KeptRewriteOutcome::WriteFailed:
-        Word(&report,
-             "Writing %1 in place failed: %4, and its old text could not be written back (%5); the write broke off "
-             "in line %2 (byte %3); its new text is kept in %6",
-             QT_TRANSLATE_NOOP("PortLineRewrite",
-                               "写入服务配置文件 %1 时在第 %2 行（第 %3 "
-                               "字节）中断（%4），且无法恢复原内容（%5）。完整的新内容保存在 %6。"),
-             file, QString::number(result.brokenLine), QString::number(result.brokenAt),
-             FromSystem(result.writeError), FromSystem(result.restoreError), kept);
+        switch (result.failedStep) {
+        case RewriteStep::Write:
+            Word(&report,
+                 "Writing %1 in place failed: %4, and its old text could not be written back (%5); the write broke "
+                 "off in line %2 (byte %3); its new text is kept in %6",
+                 QT_TRANSLATE_NOOP("PortLineRewrite",
+                                   "写入服务配置文件 %1 时在第 %2 行（第 %3 "
+                                   "字节）中断（%4），且无法恢复原内容（%5）。完整的新内容保存在 %6。"),
+                 file, QString::number(result.brokenLine), QString::number(result.brokenAt),
+                 FromSystem(result.writeError), FromSystem(result.restoreError), kept);
+            break;
+        // The whole text reached the file: no line broke off.
+        case RewriteStep::Cut:
+            Word(&report,
+                 "Writing %1 in place failed: its whole new text was written, but cutting the file to its length "
+                 "failed (%2), and its old text could not be written back (%3); its new text is kept in %4",
+                 QT_TRANSLATE_NOOP("PortLineRewrite",
+                                   "服务配置文件 %1 的新内容已完整写入，但将文件截断到新长度失败（%2），且无法恢复原内容"
+                                   "（%3）。完整的新内容保存在 %4。"),
+                 file, FromSystem(result.writeError), FromSystem(result.restoreError), kept);
+            break;
+        case RewriteStep::Sync:
+            Word(&report,
+                 "Writing %1 in place failed: its whole new text was written, but syncing it to the disk failed "
+                 "(%2), and its old text could not be written back (%3); its new text is kept in %4",
+                 QT_TRANSLATE_NOOP("PortLineRewrite",
+                                   "服务配置文件 %1 的新内容已完整写入，但同步到磁盘失败（%2），且无法恢复原内容（%3）。"
+                                   "完整的新内容保存在 %4。"),
+                 file, FromSystem(result.writeError), FromSystem(result.restoreError), kept);
+            break;
+        }
         break;
     }
     return report;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -25,6 +26,7 @@
 
 #include "PurgeControl.h"
 #include "PurgeDoubles.h"
+#include "support/FileSizeLimit.h"
 #include "support/FullDiskCut.h"
 #include "support/WaitUntil.h"
 
@@ -247,11 +249,12 @@ QString BuildFolderTemplate()
     return QCoreApplication::applicationDirPath() + "/rewrite-XXXXXX";
 }
 
-// Lines 1 to 7, then the port line and two more.
+// A JSON object as the service writes it: the brace and six keys in lines 1
+// to 7, then the port line and two more.
 QByteArray ServiceText(const char* port)
 {
-    QByteArray text;
-    for (int i = 1; i <= 7; ++i)
+    QByteArray text = "{\n";
+    for (int i = 2; i <= 7; ++i)
         text += "\t\"key" + QByteArray::number(i) + "\":\t" + QByteArray::number(i) + ",\n";
     return text + "\t\t\"port\":\t" + port + ",\n\t\"log\":\t1\n}\n";
 }
@@ -1149,13 +1152,18 @@ void PurgeControlTest::rewriteKeepsTheFilesIdentity()
 
 namespace {
 
-// The service's file as the service writes it while we rewrite it: line 2
-// two bytes longer.
+// The service's own change of its file while we rewrite it: line 2 (before
+// the port line) or line 9 (after it) two bytes longer.
+QByteArray ServiceChange(QByteArray text, int line = 2)
+{
+    if (line == 2)
+        return text.replace("\t\"key2\":\t2,\n", "\t\"key2\":\t200,\n");
+    return text.replace("\t\"log\":\t1\n", "\t\"log\":\t100\n");
+}
+
 QByteArray ServiceTextMeddled(const char* port)
 {
-    QByteArray text = ServiceText(port);
-    text.replace("\t\"key2\":\t2,\n", "\t\"key2\":\t200,\n");
-    return text;
+    return ServiceChange(ServiceText(port));
 }
 
 // Stand-ins for the service writing its file just before we open it, and for
@@ -1327,7 +1335,7 @@ void PurgeControlTest::rewriteEndsAsTheFileStands_data()
     QTest::addColumn<bool>("written");
     QTest::addColumn<int>("cuts");          // -1: not counted
     QTest::addColumn<bool>("copyLeft");     // holds the text we wrote last
-    QTest::addColumn<QString>("logged");    // %1: the file the path led to at the start
+    QTest::addColumn<QString>("logged");    // %1: the file the path led to at the start, <path>: the path
     const QByteArray seven = ServiceText("2100").left(ServiceText("2100").indexOf("		\"port\""));
     const QString undone = "[err] Writing %1 in place failed: No space left on device; its old text is written back";
     QTest::newRow("shorter port, the cut cuts and fails: the whole old text back")
@@ -1339,27 +1347,64 @@ void PurgeControlTest::rewriteEndsAsTheFileStands_data()
     QTest::newRow("same length, every cut refused: written, no cut asked")
         << false << ServiceText("2100") << 2101 << "cuts refused" << ServiceText("2101") << true << 0 << false
         << "";
+    // The cut failed after the whole text was written: no line broke off.
     QTest::newRow("the cut cuts and fails, the undo cannot write: not undone, the text in the copy")
         << false << ServiceText("2100") << 80 << "cut shortens then fails, undo cannot write" << ServiceText("80")
         << false << 1 << true
-        << "[err] Writing %1 in place failed: No space left on device, and its old text could not be written back "
-           "(Input/output error)";
-    QTest::newRow("service writes just before our write: the port line made again on what the file holds")
+        << "[err] Writing %1 in place failed: its whole new text was written, but cutting the file to its length "
+           "failed (No space left on device), and its old text could not be written back (Input/output error); its "
+           "new text is kept in ";
+    const QString torn = "[err] The port line of %1 was written, but then it changed, and what it now holds is not a "
+                         "whole text of the service; the file may not hold a valid text, and its new text is kept in ";
+    const QString redone = "[info] %1 had changed since it was read; its port line is made again on its new text";
+    QTest::newRow("service writes just before our write: not written, the text in the copy")
         << false << ServiceText("2100") << 2101 << "service writes before"
-        << [] {
-               QByteArray torn = Torn(ServiceText("2100"), ServiceText("2101"), ServiceTextMeddled("2100"));
-               QByteArray redone;
-               return ReplacePortLine(torn, 2101, &redone) ? redone : QByteArray("no port line");
-           }()
-        << true << -1 << false
-        << "[info] %1 had changed since it was read; its port line is made again on its new text";
+        << Torn(ServiceText("2100"), ServiceText("2101"), ServiceTextMeddled("2100")) << false << 0 << true << torn;
     QTest::newRow("service writes just after our write: the port line made again")
         << false << ServiceText("2100") << 2101 << "service writes after" << ServiceTextMeddled("2101") << true << -1
-        << false << "[info] %1 had changed since it was read; its port line is made again on its new text";
+        << false << redone;
+    // The service writes a text two bytes longer, its port kept, once, just
+    // before or just after our first write: written only on its whole text,
+    // else the copy and the warning; never with another text.
+    for (const char* when : {"before", "after"}) {
+        for (const int line : {2, 9}) {
+            for (const int port : {2102, 80, 21010}) {
+                const QByteArray before = ServiceText("2101");
+                const QByteArray service = ServiceChange(before, line);
+                QByteArray ours;
+                QByteArray redoneText;
+                ReplacePortLine(before, port, &ours);
+                ReplacePortLine(service, port, &redoneText);
+                const bool after = QByteArray(when) == "after";
+                // Only the shorter port line made again on its longer text is cut.
+                QTest::newRow(qPrintable(QString("service writes %1 our write, line %2 grows, port 2101 to %3")
+                                             .arg(when).arg(line).arg(port)))
+                    << false << before << port << QString("service writes %1, line %2").arg(when).arg(line)
+                    << (after ? redoneText : Torn(before, ours, service)) << after << (after && port == 80 ? 1 : 0)
+                    << !after << (after ? redone : torn);
+            }
+        }
+    }
     QTest::newRow("file removed just after our write: not written, the text in the copy")
         << false << ServiceText("2100") << 2101 << "removed after" << QByteArray() << false << -1 << true
-        << "[err] The port line of %1 was written, but then it could not be opened or read again (No such file or "
-           "directory); the file may not hold a valid text, and its new text is kept in ";
+        << "[err] The port line of %1 was written, but then the path the service reads, <path>, was removed: there "
+           "is no file there now; its new text is kept in ";
+    QTest::newRow("link removed just after our write: the path named, not written, the text in the copy")
+        << true << ServiceText("2100") << 2101 << "removed after" << QByteArray() << false << -1 << true
+        << "[err] The port line of %1 was written, but then the path the service reads, <path>, was removed: there "
+           "is no file there now; its new text is kept in ";
+    QTest::newRow("link left dangling just after our write: the path and its link named, the text in the copy")
+        << true << ServiceText("2100") << 2101 << "link dangling after" << QByteArray() << false << -1 << true
+        << "[err] The port line of %1 was written, but then the path the service reads, <path>, is a link to "
+           "../real/Gone.json that cannot be opened (No such file or directory); its new text is kept in ";
+    // A copy made again that breaks off (here at the file-size limit) leaves the earlier copy whole.
+    QByteArray large = ServiceText("2101");
+    large.replace("\t\"log\":\t1\n", "\t\"log\":\t1,\n\t\"note\":\t\"" + QByteArray(9000, 'n') + "\"\n");
+    QTest::newRow("service writes after our write, the copy cannot take the longer text: the earlier copy whole")
+        << false << large << 2102 << "service writes after, line 2, copy limited" << ServiceChange(large) << false
+        << 0 << true
+        << "[err] The port line of %1 was written, but then it changed, or was replaced, and the copy could not take "
+           "the port line made again on it (File too large); the file may not hold a valid text, and ";
     QTest::newRow("link replaced by a file during the rewrite: that file gets the port line")
         << true << ServiceText("2100") << 2101 << "link replaced" << ServiceTextMeddled("2101") << true << -1
         << false
@@ -1406,12 +1451,27 @@ void PurgeControlTest::rewriteEndsAsTheFileStands()
                                                              : "";
     g_BeforeOurWrite = nullptr;
     g_AfterOurWrite = nullptr;
-    if (fault == "service writes before")
-        g_BeforeOurWrite = [&] { WriteFile(path, ServiceTextMeddled("2100")); };
-    if (fault == "service writes after")
-        g_AfterOurWrite = [&] { WriteFile(path, ServiceTextMeddled("2100")); };
+    // The service's write: its change of the text the file held at the start.
+    const QByteArray service = ServiceChange(before, fault.contains("line 9") ? 9 : 2);
+    std::optional<OrvaneTest::FileSizeLimit> limit;
+    if (fault.startsWith("service writes before"))
+        g_BeforeOurWrite = [&] { WriteFile(path, service); };
+    if (fault.startsWith("service writes after")) {
+        g_AfterOurWrite = [&] {
+            WriteFile(path, service);
+            if (fault.contains("copy limited"))
+                limit.emplace(rlim_t(service.size() - 1));
+        };
+    }
     if (fault == "removed after")
         g_AfterOurWrite = [&] { QFile::remove(path); };
+    if (fault == "link dangling after") {
+        g_AfterOurWrite = [&] {
+            QFile::link("../real/Gone.json", path + ".swap");
+            if (rename(QFile::encodeName(path + ".swap").constData(), QFile::encodeName(path).constData()) != 0)
+                qWarning("the link not left dangling: %s", strerror(errno));
+        };
+    }
     if (fault == "link replaced")
         g_BeforeOurWrite = [&] { RenameInto(path, ServiceTextMeddled("2100")); };
     if (fault == "link pointed elsewhere") {
@@ -1424,6 +1484,7 @@ void PurgeControlTest::rewriteEndsAsTheFileStands()
     }
 
     const PortLineRewrite rewrite = RewritePortLineOfFile(path, port, root.path() + "/state", ops);
+    limit.reset();
 
     QCOMPARE(rewrite.Written(), written);
     QCOMPARE(DescribePortLineRewrite(rewrite).warning.isEmpty(), written);
@@ -1434,7 +1495,7 @@ void PurgeControlTest::rewriteEndsAsTheFileStands()
         QCOMPARE(OrvaneTest::g_Cuts, cuts);
     const QString log = LogText(*m_Log);
     if (!logged.isEmpty())
-        QVERIFY2(log.contains(logged.arg(target)), qPrintable(log));
+        QVERIFY2(log.contains(logged.arg(target).replace("<path>", path)), qPrintable(log));
     QCOMPARE(log.contains("[err]"), logged.startsWith("[err]"));
     // The copy beside the file the path led to at the start; after a write
     // that did not end written it stays, holds the text written, and is named.
@@ -1447,7 +1508,8 @@ void PurgeControlTest::rewriteEndsAsTheFileStands()
         QByteArray ours;
         QVERIFY(ReplacePortLine(before, port, &ours));
         QCOMPARE(ReadAll(copy), ours);
-        QVERIFY2(log.contains("kept in " + copy + "\n"), qPrintable(log));
+        // The error names it too.
+        QVERIFY2(QRegularExpression("\\[err\\] [^\n]*").match(log).captured().contains(copy), qPrintable(log));
         QVERIFY(DescribePortLineRewrite(rewrite).warning.contains(copy));
     }
     QVERIFY(QDir(root.path() + "/state").entryList(QDir::Files | QDir::Hidden).isEmpty());
@@ -1625,6 +1687,46 @@ void PurgeControlTest::portLineEndIsWorded_data()
     broken.result.brokenAt = 213;
     broken.result.brokenLine = 8;
     broken.result.keptPath = "/data/caster %2/MorvathConfig.json.Ab12Cd";
+    // The whole text was written, then the cut or the sync failed: that step is named, no line.
+    for (const RewriteStep step : {RewriteStep::Cut, RewriteStep::Sync}) {
+        PortLineRewrite afterText = InPlace(KeptRewriteOutcome::WriteFailed);
+        afterText.result.failedStep = step;
+        afterText.result.writeError = "No space left on device";
+        afterText.result.restoreError = "Input/output error";
+        afterText.result.brokenAt = 298;  // where the text ends: no place to name
+        afterText.result.brokenLine = 12;
+        afterText.result.keptPath = "/data/caster/MorvathConfig.json.Ab12Cd";
+        const bool cut = step == RewriteStep::Cut;
+        QTest::newRow(cut ? "whole text written, the cut failed, not undone: the cut named"
+                          : "whole text written, the sync failed, not undone: the sync named")
+            << afterText
+            << "[err] Writing " + file + " in place failed: its whole new text was written, but "
+                + (cut ? "cutting the file to its length" : "syncing it to the disk")
+                + " failed (No space left on device), and its old text could not be written back (Input/output "
+                  "error); its new text is kept in /data/caster/MorvathConfig.json.Ab12Cd"
+            << (cut ? U("服务配置文件 %1 的新内容已完整写入，但将文件截断到新长度失败（No space left on "
+                        "device），且无法恢复原内容（Input/output error）。完整的新内容保存在 "
+                        "/data/caster/MorvathConfig.json.Ab12Cd。")
+                    : U("服务配置文件 %1 的新内容已完整写入，但同步到磁盘失败（No space left on "
+                        "device），且无法恢复原内容（Input/output error）。完整的新内容保存在 "
+                        "/data/caster/MorvathConfig.json.Ab12Cd。"))
+                   .arg(file)
+            << "The whole new text of the service's configuration file " + file + " was written, but "
+                + (cut ? "cutting the file to its length" : "syncing it to the disk")
+                + " failed (No space left on device), and its old text could not be written back (Input/output "
+                  "error). The whole new text is kept in /data/caster/MorvathConfig.json.Ab12Cd.";
+    }
+    PortLineRewrite halfWritten = InPlace(KeptRewriteOutcome::NotWhole);
+    halfWritten.result.retries = 3;
+    QTest::newRow("no whole text at any try, nothing written")
+        << halfWritten
+        << "[err] " + file
+            + " changed while its port line was rewritten, and what it held at each of 3 tries was not a whole text "
+              "of the service; the file is left as it was"
+        << U("改写期间服务配置文件 %1 被改动，3 次重试中其内容都不是服务写出的完整内容，文件保持原样。").arg(file)
+        << "The service's configuration file " + file
+            + " changed while its port line was rewritten, and what it held at each of 3 tries was not a whole text of "
+              "the service; the file was left as it was.";
     QTest::newRow("write broken off, not undone: where it stopped, where the text is")
         << broken
         << "[err] Writing /data/caster %2/MorvathConfig.json in place failed: No space left on device, and its old text "
@@ -1662,14 +1764,65 @@ void PurgeControlTest::portLineEndIsWorded_data()
     rows("after our write: gone", gone, "it could not be opened or read again (No such file or directory)",
          "无法再次打开或读取该文件（No such file or directory）",
          "it could not be opened or read again (No such file or directory)");
+    // The copy keeps the text it held, which is not the text made again: the words say which it is.
     PortLineRewrite copyStuck = afterWrite(KeptRewriteOutcome::NotKept);
-    copyStuck.result.besideError = "Input/output error";
-    rows("after our write: the copy cannot take the text made again", copyStuck,
-         "it changed, or was replaced, and the copy could not take the port line made again on it (Input/output "
-         "error)",
-         "该文件被改动或替换，且新内容副本无法更新为重新改写的内容（Input/output error）",
-         "it changed, or was replaced, and the copy could not take the port line made again on it (Input/output "
-         "error)");
+    copyStuck.result.besideError = "File too large";
+    QTest::newRow("after our write: the copy cannot take the text made again, and holds the earlier one")
+        << copyStuck
+        << "[err] The port line of " + file
+            + " was written, but then it changed, or was replaced, and the copy could not take the port line made "
+              "again on it (File too large); the file may not hold a valid text, and "
+            + copy + " still holds, whole, the port line written on an earlier text of the file"
+        << U("服务配置文件 %1 的端口行已写入，但随后该文件被改动或替换，且新内容副本无法更新为重新改写的内容（File too "
+             "large）；该文件可能不是有效的内容。%2 仍完整保存着在该文件较早内容上改写端口行后的内容。")
+               .arg(file, copy)
+        << "The port line of the service's configuration file " + file
+            + " was written, but then it changed, or was replaced, and the copy could not take the port line made "
+              "again on it (File too large); the file may not hold a valid text. "
+            + copy + " still holds, whole, the port line written on an earlier text of the file.";
+    rows("after our write: what the file holds is not a whole text", afterWrite(KeptRewriteOutcome::NotWhole),
+         "it changed, and what it now holds is not a whole text of the service",
+         "该文件被改动，其现有内容不是服务写出的完整内容",
+         "it changed, and what it now holds is not a whole text of the service");
+    // The path the service reads led to no file after our write: named, with what is there.
+    const QString path = "/srv/caster/MorvathConfig.json";
+    const auto lost = [&](int error, const char* link) {
+        PortLineRewrite rewrite = afterWrite(KeptRewriteOutcome::NotOpened);
+        rewrite.result.pathLost = true;
+        rewrite.result.fileErrno = error;
+        rewrite.result.fileError = strerror(error);
+        rewrite.result.pathLink = link;
+        return rewrite;
+    };
+    QTest::newRow("after our write: the path removed")
+        << lost(ENOENT, "")
+        << "[err] The port line of " + file + " was written, but then the path the service reads, " + path
+            + ", was removed: there is no file there now; its new text is kept in " + copy
+        << U("服务配置文件 %1 的端口行已写入，但随后服务读取的路径 %2 被删除，该处已没有文件。完整的新内容保存在 %3。")
+               .arg(file, path, copy)
+        << "The port line of the service's configuration file " + file + " was written, but then the path the service "
+            "reads, " + path + ", was removed: there is no file there now. The whole new text is kept in " + copy + ".";
+    const QString missing = QString::fromLocal8Bit(strerror(ENOENT));
+    QTest::newRow("after our write: the path a dangling link")
+        << lost(ENOENT, "/data/old/MorvathConfig.json")
+        << "[err] The port line of " + file + " was written, but then the path the service reads, " + path
+            + ", is a link to /data/old/MorvathConfig.json that cannot be opened (" + missing
+            + "); its new text is kept in " + copy
+        << U("服务配置文件 %1 的端口行已写入，但随后服务读取的路径 %2 成为指向 %4 的链接，无法打开（%5）。完整的新内容保存在 %3。")
+               .arg(file, path, copy, "/data/old/MorvathConfig.json", missing)
+        << "The port line of the service's configuration file " + file + " was written, but then the path the service "
+            "reads, " + path + ", is a link to /data/old/MorvathConfig.json that cannot be opened (" + missing
+            + "). The whole new text is kept in " + copy + ".";
+    const QString denied = QString::fromLocal8Bit(strerror(EACCES));
+    QTest::newRow("after our write: the file at the path refused")
+        << lost(EACCES, "")
+        << "[err] The port line of " + file + " was written, but then the file at the path the service reads, " + path
+            + ", cannot be opened (" + denied + "); its new text is kept in " + copy
+        << U("服务配置文件 %1 的端口行已写入，但随后无法打开服务读取的路径 %2 上的文件（%4）。完整的新内容保存在 %3。")
+               .arg(file, path, copy, denied)
+        << "The port line of the service's configuration file " + file
+            + " was written, but then the file at the path the service reads, " + path + ", cannot be opened ("
+            + denied + "). The whole new text is kept in " + copy + ".";
     rows("after our write: the port line gone", afterWrite(KeptRewriteOutcome::NotRedone),
          "it changed, or was replaced, and line 8 is no longer the port line", "该文件被改动或替换，第8行已不是端口行",
          "it changed, or was replaced, and line 8 is no longer the port line");
