@@ -1050,6 +1050,8 @@ TEST(IsWholeJsonTextTest, OneValueWithNothingButWhiteSpaceAroundIt)
         {"{\"a\": 1e}", false},
         {"{\"a\": tru}", false},
         {"{\"a\": \"tab\tinside\"}", false},  // a control character in a string
+        {"{\"a\": \"\x1f\"}", false},
+        {"{\"a\": \"\x7f\"}", true},
         {"{\"a\": \"\\x\"}", false},
         {"{\"a\": \"\\u12G4\"}", false},
         {"{\"a\": \"open}", false},
