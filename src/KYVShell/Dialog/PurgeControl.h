@@ -75,7 +75,8 @@ PortLineReport DescribePortLineRewrite(const PortLineRewrite& rewrite);
 // it the file at path (its link followed) must be ours and read back as the
 // text: where the service has written it meanwhile, put a new file in its
 // place or pointed the link at another, the port line is made again on what
-// the file at path holds now. The end is logged as DescribePortLineRewrite
+// the file at path holds now, once that is a whole text of the service (see
+// RewriteInPlaceKeepingCopy). The end is logged as DescribePortLineRewrite
 // words it, and returned for the operator's warning.
 PortLineRewrite RewritePortLineOfFile(const QString& path, int port, const QString& spareFolder,
                                       const FileRewriteOps& ops = SystemFileRewriteOps());
