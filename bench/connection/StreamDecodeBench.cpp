@@ -235,8 +235,8 @@ struct Arrivals {
     }
 };
 
-void OnData(const char* data, int length, void* framework) {
-    ProtoClient_OnReceive(data, length, static_cast<DFW::DecodeFramework*>(framework));
+void OnData(const char* data, int length, int64_t receivedMs, void* framework) {
+    ProtoClient_OnReceive(data, length, static_cast<DFW::DecodeFramework*>(framework), receivedMs);
 }
 
 void BM_ThreadedLayer(benchmark::State& state) {

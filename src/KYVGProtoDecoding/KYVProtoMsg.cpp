@@ -29,6 +29,7 @@ KYVProtoMsg* KYVProtoMsg::Clone() const
     copy->aux_byte = aux_byte;
     copy->aux_word = aux_word;
     copy->payload_length = payload_length;
+    copy->received_ms = received_ms;
     if (payload) {
         copy->payload = payload->New();
         copy->payload->CopyFrom(*payload);

@@ -2,6 +2,8 @@
 
 #include "SessionMsg.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace google {
@@ -12,6 +14,9 @@ class Message;
 } // namespace google
 
 #define KYV_PROTO_MSG_CLASS_ID 22000
+
+// received_ms of a message that did not come off a connection.
+constexpr int64_t KYV_RECEIVED_UNKNOWN = std::numeric_limits<int64_t>::min();
 
 namespace KYV {
 
@@ -37,6 +42,9 @@ public:
     // Bytes of the payload in the frame; what the decoded form may hold is
     // estimated from it without walking the message.
     int32_t payload_length = 0;
+    // When the frame's last byte reached this host (MonotonicMs), as the
+    // connection read it; KYV_RECEIVED_UNKNOWN when it came from elsewhere.
+    int64_t received_ms = KYV_RECEIVED_UNKNOWN;
 };
 
 } // namespace KYV

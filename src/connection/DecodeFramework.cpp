@@ -1,5 +1,6 @@
 #include "DecodeFramework.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -53,7 +54,9 @@ void ReceiveBuffer::Compact() {
     }
 }
 
-bool ReceiveBuffer::Append(const char* data, int n) {
+bool ReceiveBuffer::Append(const char* data, int n) { return Append(data, n, MonotonicMs()); }
+
+bool ReceiveBuffer::Append(const char* data, int n, int64_t receivedMs) {
     if (n <= 0 || !data || !m_Data) return false;
     if (n > m_Capacity) return false;
     if (m_Capacity - m_WritePos < n && !m_Reading) Compact();
@@ -66,7 +69,23 @@ bool ReceiveBuffer::Append(const char* data, int n) {
     m_WritePos += n;
     m_WriteTotal += static_cast<uint64_t>(n);
     m_WantedRoom = 0;
+    if (!m_Arrivals.empty() && m_Arrivals.back().ms == receivedMs)
+        m_Arrivals.back().end = m_WriteTotal;
+    else
+        m_Arrivals.push_back(Arrival{m_WriteTotal, receivedMs});
     return true;
+}
+
+void ReceiveBuffer::DropReadArrivals() {
+    while (!m_Arrivals.empty() && m_Arrivals.front().end <= m_ReadTotal) m_Arrivals.pop_front();
+}
+
+int64_t ReceiveBuffer::ReceivedAt(uint64_t end) {
+    ScopedLock lock(m_Lock);
+    auto at = std::lower_bound(m_Arrivals.begin(), m_Arrivals.end(), end,
+                               [](const Arrival& a, uint64_t offset) { return a.end < offset; });
+    if (at != m_Arrivals.end()) return at->ms;
+    return m_Arrivals.empty() ? MonotonicMs() : m_Arrivals.back().ms;
 }
 
 int ReceiveBuffer::Read(char* destination, int max) {
@@ -85,6 +104,7 @@ void ReceiveBuffer::Consume(int n) {
     int step = n < unread ? n : unread;
     m_ReadPos += step;
     m_ReadTotal += static_cast<uint64_t>(step);
+    DropReadArrivals();
     // Nothing unread: start again at the front, so a chunk that ended at the
     // end of the storage never leaves it looking full.
     if (m_ReadPos == m_WritePos) m_ReadPos = m_WritePos = 0;
@@ -100,6 +120,7 @@ void ReceiveBuffer::Reset() {
     m_ReadPos = m_WritePos = 0;
     m_ReadTotal = m_WriteTotal;
     m_Boundaries.clear();
+    m_Arrivals.clear();
 }
 
 bool ReceiveBuffer::IsFull() {
@@ -147,6 +168,7 @@ bool ReceiveBuffer::EndRead(int consumed) {
     if (step > 0) {
         m_ReadPos += step;
         m_ReadTotal += static_cast<uint64_t>(step);
+        DropReadArrivals();
     }
     // Compacted here, between two reads. For an append that waits: once the
     // unread rest is no longer than what was read before it (moving it then
@@ -177,6 +199,7 @@ int ReceiveBuffer::DiscardToBoundary() {
     m_Boundaries.pop_front();
     m_ReadPos += n;
     m_ReadTotal += static_cast<uint64_t>(n);
+    DropReadArrivals();
     if (m_ReadPos == m_WritePos) m_ReadPos = m_WritePos = 0;
     return n;
 }
@@ -321,6 +344,9 @@ int DecodeThread::DecodeOnce(ReceiveBuffer* buffer, ParseCallback parse, Dispatc
         bool produced = false;
         if (parse) produced = parse(at, left, &message, &consumed);
         if (produced && message) {
+            message->received_ms =
+                buffer->ReceivedAt(start + static_cast<uint64_t>(offset) +
+                                   static_cast<uint64_t>(consumed < left ? consumed : left));
             if (dispatch)
                 dispatch(message, m_Owner ? m_Owner->GetUser() : nullptr);
             else
@@ -404,7 +430,9 @@ void DispatchToHandle(KYV::KYVProtoMsg* message, void* user) {
 
 bool DecodeFramework::Init(void* user) { return InitWith(&ParseFrameCallback, &DispatchToHandle, user); }
 
-void DecodeFramework::PushData(const char* data, int length) {
+void DecodeFramework::PushData(const char* data, int length) { PushData(data, length, MonotonicMs()); }
+
+void DecodeFramework::PushData(const char* data, int length, int64_t receivedMs) {
     if (!data || length <= 0 || !m_ReceiveBuffer) return;
     // A full buffer means the decode thread is behind: wait for it to make
     // room (the socket then holds the rest back) rather than lose the chunk.
@@ -414,7 +442,7 @@ void DecodeFramework::PushData(const char* data, int length) {
         bool appended;
         {
             ScopedLock lock(m_ReceiveBuffer->Lock());
-            appended = m_ReceiveBuffer->Append(data, length);
+            appended = m_ReceiveBuffer->Append(data, length, receivedMs);
         }
         if (appended) break;
         int64_t now = MonotonicMs();

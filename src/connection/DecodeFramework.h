@@ -37,6 +37,8 @@ public:
     // The caller holds Lock(). False when the chunk does not fit even after
     // compaction, or when it would need compaction while the decode step
     // reads in place: then the step's end makes room (see EndRead).
+    // receivedMs: when the chunk reached this host; without it, now.
+    bool Append(const char* data, int n, int64_t receivedMs);
     bool Append(const char* data, int n);
     int Read(char* destination, int max);
     void Consume(int n);
@@ -61,10 +63,15 @@ public:
     int DiscardToBoundary();
     // Bytes appended since creation (a stream offset).
     uint64_t AppendedTotal();
+    // When the byte before stream offset end reached this host: the time of
+    // the chunk that brought it (unread bytes only). A frame that ends there
+    // arrived then, however many chunks it took.
+    int64_t ReceivedAt(uint64_t end);
 
 private:
     void Compact();
     void DropPassedBoundaries();
+    void DropReadArrivals();
 
     int m_Capacity;
     int m_ReadPos;
@@ -76,6 +83,13 @@ private:
     uint64_t m_ReadTotal;
     uint64_t m_WriteTotal;
     std::deque<uint64_t> m_Boundaries;
+    // The unread chunks' ends (stream offsets) and arrival times, in order;
+    // neighbours of the same millisecond share one entry.
+    struct Arrival {
+        uint64_t end;
+        int64_t ms;
+    };
+    std::deque<Arrival> m_Arrivals;
     // A decode step reads in place: no compaction moves the bytes meanwhile.
     // An append that needed room then leaves its size for EndRead.
     bool m_Reading;
@@ -154,6 +168,9 @@ public:
     bool Init(void* user);
     // Test and tool hook: other callbacks on the same buffer and thread.
     bool InitWith(ParseCallback parse, DispatchCallback dispatch, void* user);
+    // receivedMs: when the bytes reached this host, which the messages
+    // decoded from them carry (KYV::KYVProtoMsg::received_ms); without it, now.
+    void PushData(const char* data, int length, int64_t receivedMs);
     void PushData(const char* data, int length);
     // A new connection starts: its bytes are never read as part of a frame
     // of the previous one. Called before the connection's first byte.

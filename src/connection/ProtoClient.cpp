@@ -33,8 +33,8 @@ struct ProtoClientHandle {
 
 namespace {
 
-void OnReceiveThunk(const char* data, int length, void* user) {
-    ProtoClient_OnReceive(data, length, static_cast<DFW::DecodeFramework*>(user));
+void OnReceiveThunk(const char* data, int length, int64_t receivedMs, void* user) {
+    ProtoClient_OnReceive(data, length, static_cast<DFW::DecodeFramework*>(user), receivedMs);
 }
 
 void TakeCallback(ProtoClientHandle* handle, bool response, ProtoClientCallback* callback, void** user) {
@@ -212,14 +212,14 @@ bool ProtoClient_AddSession(ProtoClientHandle* handle, Tavrel::LogRoot* message)
     return RRFW_AddSession(handle->rrfw, message);
 }
 
-void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework) {
+void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework, int64_t receivedMs) {
     if (!framework) return;
     if (!data && length == 0) {
         framework->BeginConnection();  // a new connection starts
         return;
     }
     if (length <= 0) return;
-    framework->PushData(data, length);
+    framework->PushData(data, length, receivedMs);
 }
 
 void ProtoClient_NotifyAndDelete(KYV::KYVProtoMsg* message, ProtoClientHandle* handle) {

@@ -49,8 +49,10 @@ Tavrel::LogRoot* ProtoClient_FindSession(ProtoClientHandle* handle, int sessionI
 bool ProtoClient_AddSession(ProtoClientHandle* handle, Tavrel::LogRoot* message);
 
 // The manager's data callback (connection thread; no data and length 0: a new
-// connection starts) and the framework's dispatch callback (decode thread).
-void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework);
+// connection starts; receivedMs: when the bytes reached this host, which the
+// messages decoded from them carry) and the framework's dispatch callback
+// (decode thread).
+void ProtoClient_OnReceive(const char* data, int length, DFW::DecodeFramework* framework, int64_t receivedMs);
 void ProtoClient_Dispatch(KYV::KYVProtoMsg* message, ProtoClientHandle* handle);
 void ProtoClient_NotifyAndDelete(KYV::KYVProtoMsg* message, ProtoClientHandle* handle);
 

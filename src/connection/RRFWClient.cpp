@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Log.h"
+#include "PlatformClock.h"
 #include "SyncPrimitives.h"
 
 namespace RRFW {
@@ -140,12 +141,12 @@ int RRFWClient::GetConnectionError() {
     return m_ConnectionError;
 }
 
-void RRFWClient::InputData(const char* data, int length) {
-    if (length > 0 && m_DataCallback) m_DataCallback(data, length, m_DataUser);
+void RRFWClient::InputData(const char* data, int length, int64_t receivedMs) {
+    if (length > 0 && m_DataCallback) m_DataCallback(data, length, receivedMs, m_DataUser);
 }
 
 void RRFWClient::ConnectedEvent() {
-    if (m_DataCallback) m_DataCallback(nullptr, 0, m_DataUser);
+    if (m_DataCallback) m_DataCallback(nullptr, 0, MonotonicMs(), m_DataUser);
 }
 
 void RRFWClient::ClosedEvent() {

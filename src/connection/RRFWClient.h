@@ -18,10 +18,11 @@ public:
     virtual void NCReservedEvent(int, int) {}
 };
 
-// Receives the bytes of a client's connection. On every new connection it is
-// first called with no data (null, 0), before the connection's first byte, so
-// the receiver can keep the bytes of one connection apart from another's.
-typedef void (*RRFWDataCallback)(const char* data, int length, void* user);
+// Receives the bytes of a client's connection and when they reached this host
+// (MonotonicMs). On every new connection it is first called with no data
+// (null, 0), before the connection's first byte, so the receiver can keep the
+// bytes of one connection apart from another's.
+typedef void (*RRFWDataCallback)(const char* data, int length, int64_t receivedMs, void* user);
 
 enum RRFWClientState {
     RRFW_CLIENT_IDLE = 0,
@@ -65,7 +66,7 @@ public:
     // stops its connection and returns, so a destroy need not wait it out.
     void SetKeepRunning(const std::atomic<bool>* keepRunning) { m_KeepRunning = keepRunning; }
 
-    void InputData(const char* data, int length) override;
+    void InputData(const char* data, int length, int64_t receivedMs) override;
     void ClosedEvent() override;
     void ConnectedEvent() override;
 

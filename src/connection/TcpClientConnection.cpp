@@ -89,12 +89,19 @@ int TcpClientConnection::Init(const TcpClientConfig& config) {
 }
 
 int TcpClientConnection::CreateSocket() {
+    static const char* fn = "RRFW::TcpClientConnection::CreateSocket";
     CloseSocket();
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
-        Log_Info("%s:create socket errorr", "RRFW::TcpClientConnection::CreateSocket");
+        Log_Info("%s:create socket errorr", fn);
         return 1;
     }
+    // The kernel stamps every segment as it arrives. Bytes read late (a
+    // process stopped, a thread held up) still tell when they came, which is
+    // what the server's heartbeat is judged by.
+    int on = 1;
+    if (setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof(on)) != 0)
+        Log_Info("%s:no receive time stamps, Code = %d", fn, errno);
     m_Socket.store(fd);
     return 0;
 }
@@ -262,14 +269,37 @@ int TcpClientConnection::ConnectServer() {
     return TCP_ERR_INNER_5;
 }
 
+int64_t TcpClientConnection::ReceivedMs(msghdr* message) {
+    for (cmsghdr* c = CMSG_FIRSTHDR(message); c; c = CMSG_NXTHDR(message, c)) {
+        if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SCM_TIMESTAMPNS) continue;
+        timespec stamp;
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof(stamp));
+        if (stamp.tv_sec == 0 && stamp.tv_nsec == 0) break;
+        return MonotonicMsOfWallClockNs(static_cast<int64_t>(stamp.tv_sec) * 1000000000 + stamp.tv_nsec);
+    }
+    return MonotonicMs();
+}
+
 int TcpClientConnection::ReadData() {
     static const char* fn = "RRFW::TcpClientConnection::ReadData";
     ssize_t n;
+    // TCP gives the stamp of the last segment a read took bytes from: a chunk
+    // holding several frames is as old as its newest one.
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) * 2];
+    iovec vector;
+    msghdr message;
     do {
-        n = recv(m_Socket.load(), m_RecvBuffer, m_RecvSize, 0);
+        vector.iov_base = m_RecvBuffer;
+        vector.iov_len = static_cast<size_t>(m_RecvSize);
+        std::memset(&message, 0, sizeof(message));
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof(control);
+        n = recvmsg(m_Socket.load(), &message, 0);
     } while (n < 0 && errno == EINTR);
     if (n > 0) {
-        if (m_Config.owner) m_Config.owner->InputData(m_RecvBuffer, static_cast<int>(n));
+        if (m_Config.owner) m_Config.owner->InputData(m_RecvBuffer, static_cast<int>(n), ReceivedMs(&message));
         return TCP_OK;
     }
     if (n == 0) {

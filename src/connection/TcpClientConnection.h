@@ -1,8 +1,10 @@
 #pragma once
 
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include "CriticalSectionLock.h"
 #include "PlatformThread.h"
@@ -13,7 +15,9 @@ namespace RRFW {
 class ITcpInoutput {
 public:
     virtual ~ITcpInoutput() = default;
-    virtual void InputData(const char* data, int length) = 0;
+    // receivedMs: when the bytes reached this host (MonotonicMs), from the
+    // kernel's receive stamp, not when the thread got round to reading them.
+    virtual void InputData(const char* data, int length, int64_t receivedMs) = 0;
     virtual void ClosedEvent() = 0;
     // The connect succeeded; comes before the connection's first InputData.
     virtual void ConnectedEvent() {}
@@ -91,6 +95,9 @@ private:
     int ConnectServer();
     int Dispatch();
     int ReadData();
+    // The kernel's receive stamp of what recvmsg returned, as MonotonicMs;
+    // the time of reading when it gave none.
+    static int64_t ReceivedMs(msghdr* message);
     void CloseSocket();
     int PendingSocketError(int* error);
     // poll on the socket and the stop wake-up; EINTR retried with the time left.

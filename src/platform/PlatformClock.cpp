@@ -44,6 +44,14 @@ void SetMonotonicClockForTest(MonotonicClockFn clock) { g_MonotonicOverride.stor
 
 int64_t WallClockMs() { return ReadClockMs(CLOCK_REALTIME); }
 
+int64_t MonotonicMsOfWallClockNs(int64_t wallClockNs)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const int64_t ageNs = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec - wallClockNs;
+    return MonotonicMs() - (ageNs > 0 ? ageNs / 1000000 : 0);
+}
+
 LocalDateTime LocalDateTimeFromMs(int64_t msSinceEpoch)
 {
     int64_t seconds = msSinceEpoch / 1000;

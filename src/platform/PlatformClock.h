@@ -12,6 +12,12 @@ void SetMonotonicClockForTest(MonotonicClockFn clock);
 // Wall clock: milliseconds since 1970-01-01 00:00 UTC. For texts only.
 int64_t WallClockMs();
 
+// A kernel stamp on the wall clock (nanoseconds since 1970, as the socket's
+// receive time stamps come) as a MonotonicMs time: its age now on the wall
+// clock, taken from MonotonicMs now. A stamp ahead of the wall clock is now.
+// Only a wall-clock step between the stamp and this call can put it off.
+int64_t MonotonicMsOfWallClockNs(int64_t wallClockNs);
+
 // Local (wall) time broken down, to the millisecond.
 struct LocalDateTime {
     int year;

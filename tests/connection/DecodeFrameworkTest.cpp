@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -45,6 +46,7 @@ struct Recorder {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> texts;
+    std::vector<int64_t> receivedMs;
     bool holdFirst = false;
     bool firstArrived = false;
     bool released = false;
@@ -54,6 +56,7 @@ struct Recorder {
         auto* notice = dynamic_cast<UpdClientInfoMsg::UpdLogInfoNotify*>(message->payload);
         std::unique_lock<std::mutex> lock(self->mutex);
         self->texts.push_back(notice ? notice->log_info().substr(0, notice->log_info().find('.')) : "?");
+        self->receivedMs.push_back(message->received_ms);
         self->changed.notify_all();
         if (self->holdFirst && !self->firstArrived) {
             self->firstArrived = true;
@@ -79,6 +82,10 @@ struct Recorder {
     std::vector<std::string> Texts() {
         std::lock_guard<std::mutex> lock(mutex);
         return texts;
+    }
+    std::vector<int64_t> ReceivedMs() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return receivedMs;
     }
 };
 
@@ -114,6 +121,25 @@ TEST_F(DecodeFrameworkTest, FrameSplitAtEveryByteDecodesOnceWhenComplete) {
     Push(NoticeFrame("f1"));
     ASSERT_TRUE(recorder.WaitFor(2));
     EXPECT_EQ(recorder.Texts(), Names(0, 2));
+}
+
+// A message carries the arrival of the chunk that brought its last byte,
+// however its frame was cut into chunks.
+TEST_F(DecodeFrameworkTest, MessagesCarryTheArrivalOfTheirLastByte) {
+    auto push = [this](const std::string& bytes, int64_t receivedMs) {
+        framework->PushData(bytes.data(), static_cast<int>(bytes.size()), receivedMs);
+    };
+    const std::string f1 = NoticeFrame("f1");
+    const std::string f4 = NoticeFrame("f4");
+    push(NoticeFrame("f0"), 100);
+    push(f1.substr(0, 10), 200);
+    push(f1.substr(10), 300);
+    push(NoticeFrame("f2") + NoticeFrame("f3"), 400);
+    push(f4.substr(0, f4.size() - 1), 500);
+    push(f4.substr(f4.size() - 1) + NoticeFrame("f5"), 600);
+    ASSERT_TRUE(recorder.WaitFor(6));
+    EXPECT_EQ(recorder.Texts(), Names(0, 6));
+    EXPECT_EQ(recorder.ReceivedMs(), (std::vector<int64_t>{100, 300, 400, 400, 600, 600}));
 }
 
 TEST_F(DecodeFrameworkTest, StreamsWithNoiseDeliverEveryGoodFrameExactlyOnce) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlatformClock.h"
 #include "RRFWClient.h"
 #include "TcpClientConnection.h"
 #include "support/LogCapture.h"
@@ -25,7 +27,7 @@ struct Owner : RRFW::ITcpInoutput {
     std::condition_variable changed;
     std::string data;
     int closed = 0;
-    void InputData(const char* d, int n) override {
+    void InputData(const char* d, int n, int64_t) override {
         std::lock_guard<std::mutex> lock(mutex);
         data.append(d, static_cast<size_t>(n));
         changed.notify_all();
@@ -200,6 +202,74 @@ TEST(TcpClientConnectionTest, SendPutsTheWholeBufferOnTheWire) {
     // A large buffer goes out whole, across many partial sends.
     std::string big(4 * 1024 * 1024, 'q');
     EXPECT_EQ(connection.SendMsg(big.data(), static_cast<int>(big.size())), static_cast<int>(big.size()));
+}
+
+// Holds the connection thread in its first InputData until released, as a
+// stopped process would: what the peer sends meanwhile waits in the socket.
+struct HeldOwner : RRFW::ITcpInoutput {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    std::vector<std::pair<std::string, int64_t>> chunks;  // bytes, received at
+    void InputData(const char* d, int n, int64_t receivedMs) override {
+        std::unique_lock<std::mutex> lock(mutex);
+        chunks.emplace_back(std::string(d, static_cast<size_t>(n)), receivedMs);
+        holding = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::milliseconds(OrvaneTest::kSlowWorkMs), [this] { return released; });
+    }
+    void ClosedEvent() override {}
+    bool WaitHolding() {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(OrvaneTest::kSlowWorkMs), [this] { return holding; });
+    }
+    void Release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool WaitBytes(size_t n) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(OrvaneTest::kSlowWorkMs), [&] {
+            size_t total = 0;
+            for (const auto& chunk : chunks) total += chunk.first.size();
+            return total >= n;
+        });
+    }
+};
+
+// Bytes read long after they came carry the time they reached this host
+// (the kernel's receive stamp), not the time the thread read them.
+TEST(TcpClientConnectionTest, BytesReadLateCarryTheirArrival) {
+    OrvaneTest::TestPeer peer;
+    ASSERT_TRUE(peer.Start(OrvaneTest::TestPeer::LoopbackAddress(10), 8097));
+    HeldOwner owner;
+    TcpClientConnection connection;
+    ASSERT_EQ(connection.Init(Config(peer.Address(), 8097, &owner)), 0);
+    ASSERT_TRUE(connection.Start());
+    ASSERT_EQ(SettledState(connection), RRFW::TCP_STATE_CONNECTED);
+    ASSERT_TRUE(peer.WaitForConnections(1, OrvaneTest::kSlowWorkMs));
+    ASSERT_TRUE(peer.PushBytes("first"));
+    ASSERT_TRUE(owner.WaitHolding());
+    const int64_t before = MonotonicMs();
+    ASSERT_TRUE(peer.PushBytes("late"));
+    const int64_t after = MonotonicMs();
+    // The reading stays held a while after the bytes came.
+    constexpr int kHeldMs = 600;
+    while (MonotonicMs() - after < kHeldMs) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int64_t released = MonotonicMs();
+    owner.Release();
+    ASSERT_TRUE(owner.WaitBytes(9));
+    std::lock_guard<std::mutex> lock(owner.mutex);
+    ASSERT_EQ(owner.chunks.size(), 2u);
+    EXPECT_EQ(owner.chunks[1].first, "late");
+    const int64_t receivedMs = owner.chunks[1].second;
+    // Rounded to the millisecond on two clocks; a busy machine may deliver
+    // loopback bytes a little after the send returned.
+    EXPECT_GE(receivedMs, before - 2);
+    EXPECT_LT(receivedMs, after + kHeldMs / 3);
+    EXPECT_LT(receivedMs, released);
 }
 
 // What a client reports to its manager.

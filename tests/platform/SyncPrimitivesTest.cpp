@@ -279,6 +279,23 @@ TEST(MonotonicClockTest, NeverGoesBackAndCanBeInjected)
     EXPECT_GE(MonotonicMs(), last);
 }
 
+// A socket's receive stamp on the wall clock becomes a monotonic time of the
+// same age; one ahead of the wall clock counts as now.
+TEST(MonotonicClockTest, WallClockStampKeepsItsAge)
+{
+    SetMonotonicClockForTest(FixedClock);
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const int64_t nowNs = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    const int64_t aged = MonotonicMsOfWallClockNs(nowNs - int64_t(1500) * 1000000);
+    const int64_t ahead = MonotonicMsOfWallClockNs(nowNs + int64_t(10000) * 1000000);
+    SetMonotonicClockForTest(nullptr);
+    // The wall clock moves on between the two readings: older, never younger.
+    EXPECT_LE(aged, 123456 - 1500);
+    EXPECT_GT(aged, 123456 - 1500 - 1000);
+    EXPECT_EQ(ahead, 123456);
+}
+
 struct StampCase {
     const char* name;
     int year, month, day, hour, minute, second;
