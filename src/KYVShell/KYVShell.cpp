@@ -736,14 +736,17 @@ void KYVShell::RemoteLoginInSlot(QString ip, int port, QString user, QString pwd
 void KYVShell::RemoteReloginSlot()
 {
     // The operator may have logged out since the watchdog asked, or the window
-    // was busy meanwhile and a heartbeat arrived after the ask.
+    // was busy meanwhile and the server was heard from since.
     switch (m_Session.TakeRelogin(MonotonicMs())) {
     case LoginSession::Relogin::Send:
         break;
     case LoginSession::Relogin::CancelledByLogout:
         return;
     case LoginSession::Relogin::HeartbeatInTime:
-        Log_Info("KYVShell::RemoteReloginSlot:relogin dropped, a heartbeat arrived after it was asked");
+        Log_Info("KYVShell::RemoteReloginSlot:relogin dropped, a heartbeat arrived within the silence limit");
+        return;
+    case LoginSession::Relogin::LoginAnswered:
+        Log_Info("KYVShell::RemoteReloginSlot:relogin dropped, a login sent after it was asked succeeded");
         return;
     }
     m_DisplayWidget->AddTextEditInfo(Tr("与服务断开连接，尝试登录..."));
@@ -783,9 +786,10 @@ void KYVShell::RemoteLoginResultSlot(int status, int role)
 {
     if (status == LOGIN_RESULT_OK) {
         // A late answer to a login sent before a logout leaves the window logged out.
-        // The answer's heartbeat counts from now, when the session goes online, not
-        // from its arrival: a silence is judged only from the moment the window
-        // knows it is logged in, as after any login.
+        // The watchdog counts the silence from now, when the session goes online,
+        // not from the answer's arrival: a silence is judged only from the moment
+        // the window knows it is logged in, as after any login. It is no heartbeat:
+        // a relogin asked while it waited is not dropped for it.
         if (m_Session.LoginSucceeded(MonotonicMs(), true))
             ShowLoginSuccess(Tr(role != 0 ? "超级用户" : "普通用户"), role);
     } else if (status == LOGIN_RESULT_FAIL) {
@@ -1507,7 +1511,10 @@ void KYVShell::EmitRemoteRelogin() { emit RemoteReloginSignal(); }
 
 // The session takes its own lock, and the decode thread that calls this is
 // joined before the session goes (DestroyConnectionHandles in the destructor).
-void KYVShell::HeartbeatReceived() { m_Session.Heartbeat(MonotonicMs()); }
+void KYVShell::HeartbeatReceived(int64_t receivedMs)
+{
+    m_Session.Heartbeat(receivedMs == KYV_RECEIVED_UNKNOWN ? MonotonicMs() : receivedMs);
+}
 
 bool KYVShell::AdmitNotice(bool automaticOffline) { return m_NoticeGate.Admit(automaticOffline, MonotonicMs()); }
 

@@ -146,8 +146,9 @@ public:
     void EmitRemoteLoginResult(int status, int role);
     void EmitRemoteRelogin();
     // The heartbeat notice's handler (decode thread): the server's heartbeat
-    // counts from now, when it arrived. Nothing is queued for the GUI thread.
-    void HeartbeatReceived();
+    // counts from receivedMs, when it reached this host (now when that is
+    // KYV_RECEIVED_UNKNOWN). Nothing is queued for the GUI thread.
+    void HeartbeatReceived(int64_t receivedMs);
     // The notice handlers (decode thread): whether a notice may queue its
     // signals (an automatic offline has room beyond the others' bound), and,
     // after it has emitted them, that it did; the GUI thread counts it off

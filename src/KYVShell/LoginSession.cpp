@@ -23,13 +23,17 @@ LoginSession::Relogin LoginSession::TakeRelogin(int64_t nowMs)
             m_State = LOGIN_STATE_OFFLINE;
         return Relogin::CancelledByLogout;
     }
-    if (m_HeartbeatSeen && nowMs - m_LastHeartbeatMs <= m_Timings.heartbeatSilenceMs) {
+    const bool answered = m_AnsweredSinceAsk;
+    m_AnsweredSinceAsk = false;
+    if (m_HeartbeatArrived && nowMs - m_LastHeartbeatMs <= m_Timings.heartbeatSilenceMs) {
         // Still the tick's waiting (no login sent after it) goes back to what the
         // tick found; left waiting, it would time out a login never sent.
         if (m_State == LOGIN_STATE_WAITING && m_LoginSerial == m_SerialAtRelogin)
             m_State = m_StateBeforeRelogin;
         return Relogin::HeartbeatInTime;
     }
+    if (answered)
+        return Relogin::LoginAnswered;
     return Relogin::Send;
 }
 
@@ -45,8 +49,10 @@ bool LoginSession::LoginSucceeded(int64_t nowMs, bool withHeartbeat)
     }
     m_State = LOGIN_STATE_ONLINE;
     if (withHeartbeat) {
-        m_LastHeartbeatMs = nowMs;
-        m_HeartbeatSeen = true;
+        CountSilenceFrom(nowMs);
+        // Which login it answers is not known; one sent after the ask was.
+        if (m_ReloginPending && m_LoginSerial != m_SerialAtRelogin)
+            m_AnsweredSinceAsk = true;
     }
     return true;
 }
@@ -63,11 +69,20 @@ bool LoginSession::TimeoutStands() const
     return m_State != LOGIN_STATE_ONLINE;
 }
 
-void LoginSession::Heartbeat(int64_t nowMs)
+void LoginSession::CountSilenceFrom(int64_t ms)
+{
+    if (!m_SilenceCounted || ms > m_SilenceFromMs)
+        m_SilenceFromMs = ms;
+    m_SilenceCounted = true;
+}
+
+void LoginSession::Heartbeat(int64_t arrivedMs)
 {
     ScopedLock lock(m_Lock);
-    m_LastHeartbeatMs = nowMs;
-    m_HeartbeatSeen = true;
+    if (!m_HeartbeatArrived || arrivedMs > m_LastHeartbeatMs)
+        m_LastHeartbeatMs = arrivedMs;
+    m_HeartbeatArrived = true;
+    CountSilenceFrom(arrivedMs);
 }
 
 void LoginSession::LogoutSucceeded()
@@ -96,14 +111,15 @@ LoginSession::TickAction LoginSession::Tick(int64_t nowMs)
         return TickAction::None;
     }
     m_WaitingTicks = 0;
-    if (m_HeartbeatSeen && !m_HeldAfterLogout && !m_ReloginPending
-        && nowMs - m_LastHeartbeatMs > m_Timings.heartbeatSilenceMs) {
+    if (m_SilenceCounted && !m_HeldAfterLogout && !m_ReloginPending
+        && nowMs - m_SilenceFromMs > m_Timings.heartbeatSilenceMs) {
         // Waiting from now on, so the next ticks ask for nothing more even
         // while the GUI thread is busy.
         m_StateBeforeRelogin = m_State;
         m_SerialAtRelogin = m_LoginSerial;
         m_State = LOGIN_STATE_WAITING;
         m_ReloginPending = true;
+        m_AnsweredSinceAsk = false;
         return TickAction::SendRelogin;
     }
     return TickAction::None;

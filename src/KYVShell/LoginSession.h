@@ -32,7 +32,8 @@ public:
     enum class Relogin {
         Send,              // still silent: log in again
         CancelledByLogout, // a logout came in between: the session is offline
-        HeartbeatInTime    // a heartbeat arrived since: nothing is sent
+        HeartbeatInTime,   // a heartbeat arrived within the silence limit: nothing is sent
+        LoginAnswered      // a login sent after the ask succeeded: nothing is sent
     };
 
     explicit LoginSession(const Timings& timings);
@@ -44,21 +45,28 @@ public:
     void LoginSent(bool byOperator);
     // The GUI thread takes up the relogin a tick asked for, at monotonic time
     // nowMs, maybe long after the tick when the window was busy. The silence
-    // is judged again on the heartbeats' arrival: one that arrived after the
-    // tick asked means the server is there, and no new connection is made.
+    // is judged again on the heartbeat notices alone: one that arrived within
+    // the silence limit of nowMs means the server is there, and no new
+    // connection is made. A login success handled meanwhile says nothing of
+    // the server's state now when it answers a login sent before the ask (its
+    // answer may have waited behind a busy window as long as the ask); only
+    // one that answers a login sent after the ask drops the relogin.
     Relogin TakeRelogin(int64_t nowMs);
-    // A successful login answer handled at monotonic time nowMs, which becomes
-    // the last heartbeat when withHeartbeat. False when it answers a login sent
-    // before a logout: the window stays logged out.
+    // A successful login answer handled at monotonic time nowMs. When
+    // withHeartbeat, the watchdog counts the silence from then at the
+    // earliest: a silence is judged from the moment the window knows it is
+    // logged in. False when it answers a login sent before a logout: the
+    // window stays logged out.
     bool LoginSucceeded(int64_t nowMs, bool withHeartbeat);
     // A refused or unanswered login.
     void LoginFailed();
     // Whether a time-out the watchdog queued still stands (no success overtook it).
     bool TimeoutStands() const;
-    // A heartbeat notice read at monotonic time nowMs: on the decode thread as
-    // it arrives, not when the window would have handled it, so a window that
-    // stalls cannot make an old heartbeat look new.
-    void Heartbeat(int64_t nowMs);
+    // A heartbeat notice that reached this host at monotonic time arrivedMs,
+    // passed on by the decode thread, not when the window would have handled
+    // it, so a window that stalls cannot make an old heartbeat look new. One
+    // older than the last known says nothing new.
+    void Heartbeat(int64_t arrivedMs);
     // The operator logged out: no relogin and no late login answer until the
     // next login of the operator.
     void LogoutSucceeded();
@@ -68,15 +76,23 @@ public:
     int State() const;
 
 private:
+    // The caller holds m_Lock.
+    void CountSilenceFrom(int64_t ms);
+
     const Timings m_Timings;
     mutable CriticalSectionLock m_Lock;
     int m_State = LOGIN_STATE_OFFLINE;
-    // Monotonic time the last heartbeat arrived (or a login success was
-    // handled); meaningful once m_HeartbeatSeen.
+    // What the watchdog counts the silence from: the latest of the heartbeat
+    // arrivals and the login successes' handling; meaningful once m_SilenceCounted.
+    int64_t m_SilenceFromMs = 0;
+    bool m_SilenceCounted = false;
+    // Arrival of the last heartbeat notice; meaningful once m_HeartbeatArrived.
     int64_t m_LastHeartbeatMs = 0;
-    bool m_HeartbeatSeen = false;
+    bool m_HeartbeatArrived = false;
     // A tick asked for a relogin that the GUI thread has not taken up yet.
     bool m_ReloginPending = false;
+    // Since that ask, a login sent after it was answered.
+    bool m_AnsweredSinceAsk = false;
     // The state that tick found, and the login request count then: a relogin
     // dropped for a heartbeat in time puts the state back unless a login went
     // out meanwhile.

@@ -380,16 +380,17 @@ void ProcessUpdLogInfoNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
         shell->EmitAddDisplayWidgetUpdTextEditInfo(Utf8(notice->log_info()));
 }
 
-// A service status notice of status 1 is the server's heartbeat. It is
-// stamped here, as it arrives, and queues nothing for the GUI thread: a
-// window that is busy must neither make an old heartbeat look new when it
-// gets to it, nor lose one to the notice queue's bound.
+// A service status notice of status 1 is the server's heartbeat. It counts
+// from when its bytes reached this host, and queues nothing for the GUI
+// thread: neither a busy window nor a process stopped with the heartbeat
+// waiting in the socket may make an old heartbeat look new, and none is lost
+// to the notice queue's bound.
 void ProcessServiceStatusNotify(KYV::KYVProtoMsg* message, KYVShell* shell)
 {
     ScopedLock lock(ProcessMsgLock);
     auto* notice = PayloadAs<ServiceOpMsg::ServiceStatusMsg>(message);
     if (notice && notice->status() == 1)
-        shell->HeartbeatReceived();
+        shell->HeartbeatReceived(message->received_ms);
 }
 
 // ---- Answers on the PPP-RA connection ----

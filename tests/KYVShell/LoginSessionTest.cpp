@@ -25,7 +25,7 @@ enum class Event {
     SuccessNoBeat,   // the synchronous login's success (no heartbeat)
     Failure,
     TimeoutArrives,  // the queued time-out reaches the window
-    Heartbeat,       // a heartbeat arrives (the decode thread stamps it)
+    Heartbeat,       // a heartbeat that arrived at that time is passed on
     Logout,
     Tick,
     StateIs,         // records the state at that point
@@ -47,7 +47,8 @@ struct Case
 };
 
 // Runs the steps; records what each call asks of the window ("relogin",
-// "timeout", "take"/"skip"/"drop", "online"/"held", "report"/"stale", "state N").
+// "timeout", "take"/"skip"/"drop"/"answered", "online"/"held", "report"/"stale",
+// "state N").
 std::vector<std::string> RunSteps(LoginSession& session, const std::vector<Step>& steps)
 {
     std::vector<std::string> actions;
@@ -60,6 +61,7 @@ std::vector<std::string> RunSteps(LoginSession& session, const std::vector<Step>
             case LoginSession::Relogin::Send: actions.push_back("take"); break;
             case LoginSession::Relogin::CancelledByLogout: actions.push_back("skip"); break;
             case LoginSession::Relogin::HeartbeatInTime: actions.push_back("drop"); break;
+            case LoginSession::Relogin::LoginAnswered: actions.push_back("answered"); break;
             }
             break;
         case Event::Success: actions.push_back(session.LoginSucceeded(step.at, true) ? "online" : "held"); break;
@@ -163,6 +165,23 @@ const std::vector<Case> kCases = {
       {E::Tick, 1010, 5}, {E::TimeoutArrives, 1060}, {E::Tick, 1070}, {E::Heartbeat, 1080},
       {E::TakeRelogin, 1081}, {E::Tick, 1090, 10}},
      {"online", "relogin", "take", "timeout", "report", "relogin", "drop"}, LOGIN_STATE_OFFLINE},
+    // A login answered just before the window stalls; the server dies in the
+    // stall. The success is handled after the watchdog timed that login out and
+    // asked for a relogin on the heartbeats' silence: it is no heartbeat.
+    {"a success handled after the ask answers a login sent before it: the relogin is sent",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Heartbeat, 400}, {E::OperatorLogin, 500}, {E::Heartbeat, 600},
+      {E::Tick, 610, 5}, {E::Tick, 1601}, {E::Success, 1700}, {E::TimeoutArrives, 1701}, {E::TakeRelogin, 1702}},
+     {"online", "timeout", "relogin", "online", "stale", "take"}, LOGIN_STATE_ONLINE},
+    {"a success answering a login sent after the ask drops the relogin",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::OperatorLogin, 1002}, {E::Success, 1003},
+      {E::TakeRelogin, 1004}, {E::Tick, 1010, 10}},
+     {"online", "relogin", "online", "answered"}, LOGIN_STATE_ONLINE},
+    // Heartbeats read late (a process stopped with them in the socket) reach
+    // the session after a later success was handled.
+    {"a heartbeat that arrived before the success was handled does not move the silence back",
+     {{E::OperatorLogin, 0}, {E::Success, 1000}, {E::Heartbeat, 500}, {E::Tick, 1600}, {E::StateIs, 1601},
+      {E::Tick, 2001}},
+     {"online", "state 1", "relogin"}, LOGIN_STATE_WAITING},
     {"an operator's login sent before the drop keeps waiting and times out as its own",
      {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::OperatorLogin, 1002}, {E::Heartbeat, 1003},
       {E::TakeRelogin, 1004}, {E::StateIs, 1005}, {E::Tick, 1010, 5}},

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -190,6 +191,74 @@ OwnHandle NoticeHandleFor(KYVShell* window)
     return handle;
 }
 
+// A connection of the test's own to a server of heartbeats, whose notices
+// reach the window's notice handler. Its reading can be held: the connection
+// thread then waits in the data callback with the chunk it read, and what the
+// server sends meanwhile stays in the socket, as in a stopped process.
+class HeldConnection
+{
+public:
+    explicit HeldConnection(KYVShell* window)
+        : m_Window(window), m_Handle(ProtoClient_Create(), [](ProtoClientHandle* h) { ProtoClient_Destroy(&h); })
+    {
+        ProtoClient_SetNotifyCallback(m_Handle.get(), &HeldConnection::OnNotice, this);
+        RRFW_SetDataCallback(ProtoClient_GetRRFW(m_Handle.get()), &HeldConnection::OnData, this);
+    }
+    ~HeldConnection()
+    {
+        ReleaseReading();
+        m_Handle.reset();  // joins the threads that call back into this object
+    }
+    ProtoClientHandle* Handle() { return m_Handle.get(); }
+    void HoldReading()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Held = true;
+    }
+    void ReleaseReading()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Held = false;
+        m_Changed.notify_all();
+    }
+    bool ReadingHeld()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Waiting;
+    }
+    // Heartbeat notices the window's handler has had.
+    int Heartbeats() const { return m_Heartbeats; }
+
+private:
+    static void OnData(const char* data, int length, int64_t receivedMs, void* user)
+    {
+        auto* self = static_cast<HeldConnection*>(user);
+        if (data) {
+            std::unique_lock<std::mutex> lock(self->m_Mutex);
+            self->m_Waiting = self->m_Held;
+            // Bounded: a case that fails must not leave the thread stuck.
+            self->m_Changed.wait_for(lock, std::chrono::milliseconds(2 * kWaitMs), [self] { return !self->m_Held; });
+            self->m_Waiting = false;
+        }
+        ProtoClient_OnReceive(data, length, ProtoClient_GetFramework(self->m_Handle.get()), receivedMs);
+    }
+    static void OnNotice(KYV::KYVProtoMsg* message, void* user)
+    {
+        auto* self = static_cast<HeldConnection*>(user);
+        ProcessNotifyMsg(message, self->m_Window);
+        if (message->GetMsgKind() == 2011)
+            ++self->m_Heartbeats;
+    }
+
+    KYVShell* m_Window;
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Held = false;
+    bool m_Waiting = false;
+    std::atomic<int> m_Heartbeats{0};
+    OwnHandle m_Handle;
+};
+
 // Holds the GUI thread, which runs no event meanwhile, until done() or the
 // deadline; true when done() came.
 bool HoldUntil(const std::function<bool()>& done, int timeoutMs)
@@ -311,6 +380,8 @@ private slots:
     void reloginAfterAStallOnShippedTimings();
     void heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld_data();
     void heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld();
+    void heartbeatsWaitingInTheSocketCountFromTheirArrival_data();
+    void heartbeatsWaitingInTheSocketCountFromTheirArrival();
     void timedOutReloginShowsNotLoggedInUntilALoginSucceeds();
     void noReloginAfterSuccessfulLogoutUntilNextLogin();
     void loginAnswerAfterLogoutKeepsWindowLoggedOut();
@@ -614,12 +685,14 @@ void ShellLoginTest::reloginAfterAStallOnShippedTimings()
 // from when it arrived, whatever the window was doing: heartbeats all through
 // the hold keep the session online, even with the notice queue full, and the
 // relogin asked for heartbeats that stopped early goes out as soon as the
-// window has worked through its queue, unless one arrived after the ask.
+// window has worked through its queue, unless one arrived after the ask; a
+// login success the window handles after the hold is no heartbeat.
 enum class HoldBeats {
     Throughout,    // heartbeats all through the hold
     StopEarly,     // heartbeats, each with a log line, that stop early in the hold
     AfterTheAsk,   // none from the start of the hold until the watchdog asked, then heartbeats again
     StatusZero,    // status notices of status 0 all through the hold
+    LoginAnswered, // the operator's login answered just before the hold, heartbeats that stop early in it
 };
 Q_DECLARE_METATYPE(HoldBeats)
 
@@ -636,6 +709,10 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld_data()
     QTest::newRow("a heartbeat received after the ask: nothing sent") << HoldBeats::AfterTheAsk << false << false;
     QTest::newRow("status 0 throughout the hold is no heartbeat: the relogin goes out")
         << HoldBeats::StatusZero << false << true;
+    // The window handles the success after the hold, behind the time-out and
+    // the relogin the watchdog asked for meanwhile: it is no heartbeat.
+    QTest::newRow("a login answered just before the hold, heartbeats stop early: the relogin goes out")
+        << HoldBeats::LoginAnswered << false << true;
 }
 
 void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
@@ -651,6 +728,10 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     timings.watchdogWaitMs = KYVShellTimings().watchdogWaitMs;
     timings.watchdogPauseMs = KYVShellTimings().watchdogPauseMs;
     timings.noticeQueueBound = kBound;
+    // The login answered before the hold waits until it times out in the hold
+    // (four ticks); only then does the silence ask for a relogin.
+    if (beats == HoldBeats::LoginAnswered)
+        timings.loginTimeoutTicks = 3;
     const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
     KYVShell::SetTimings(timings);
     m_Peer->SetLoginAnswer(20, 1);
@@ -660,6 +741,8 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     // Counted from here: the first login's own wait is no part of the case.
     m_WatchdogLog.reset(new WatchdogLog(m_Window));
     WatchdogLog& watchdog = *m_WatchdogLog;
+    // Login frames the peer has before the relogin.
+    const int loginsBefore = beats == HoldBeats::LoginAnswered ? 2 : 1;
 
     // When the window takes up the first relogin (behind everything queued
     // before the ask), what still waits for it, and how many pages had
@@ -675,6 +758,12 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
         pagesAtTake = CountKind(*m_Peer, 4);
         takenAt = MonotonicMs();
     }, Qt::QueuedConnection);
+    // Login successes as the decode thread reports them.
+    std::atomic<int> successes{0};
+    connect(m_Window, &KYVShell::RemoteLoginResultSignal, &context, [&successes](int status, int) {
+        if (status == LOGIN_RESULT_OK)
+            ++successes;
+    }, Qt::DirectConnection);
 
     OwnHandle handle = NoticeHandleFor(m_Window);
     HeartbeatSender sender(handle.get(), beats == HoldBeats::StatusZero ? 0 : 1, beats == HoldBeats::StopEarly);
@@ -714,8 +803,18 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     case HoldBeats::StatusZero:
         QVERIFY(HoldUntil(asked, kWaitMs));
         break;
+    case HoldBeats::LoginAnswered: {
+        // The operator logs in again; its success waits for the window.
+        emit m_Window->RemoteLoginSignal();
+        QVERIFY(HoldUntil([&successes] { return successes >= 1; }, kWaitMs));
+        const int sentAtAnswer = sender.Sent();
+        QVERIFY(HoldUntil([&] { return sender.Sent() >= sentAtAnswer + 2; }, kWaitMs));
+        sender.Stop();
+        QVERIFY(HoldUntil(asked, kWaitMs));
+        break;
     }
-    QCOMPARE(CountKind(*m_Peer, 1), 1);
+    }
+    QCOMPARE(CountKind(*m_Peer, 1), loginsBefore);
 
     if (!reloginSent) {
         QVERIFY2(int(watchdog.Relogins().size()) == (beats == HoldBeats::AfterTheAsk ? 1 : 0),
@@ -729,7 +828,7 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
             QTRY_COMPARE_WITH_TIMEOUT(m_Window->NoticesWaiting(), 0, kWaitMs);
         }
         sender.Stop();
-        QCOMPARE(CountKind(*m_Peer, 1), 1);
+        QCOMPARE(CountKind(*m_Peer, 1), loginsBefore);
         QCOMPARE(LogCount(m_Window, kReloginText), 0);
         QCOMPARE(int(watchdog.Timeouts().size()), 0);
         QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
@@ -744,7 +843,7 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     std::atomic<bool> stopWatching{false};
     std::thread watcher([&] {
         while (!stopWatching && arrivedAt == 0) {
-            if (CountKind(*m_Peer, 1) >= 2)
+            if (CountKind(*m_Peer, 1) > loginsBefore)
                 arrivedAt = MonotonicMs();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -759,6 +858,113 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     qInfo("the login reached the peer %lld ms after the window took the relogin up",
           static_cast<long long>(arrivedAt - takenAt));
     // The first ask is the one sent, and at once.
+    QCOMPARE(int(watchdog.Relogins().size()), 1);
+    QVERIFY2(arrivedAt - takenAt <= tickMs,
+             qPrintable(QString("the login reached the peer %1 ms after the window took the relogin up")
+                            .arg(arrivedAt - takenAt)));
+    QCOMPARE(LogCount(m_Window, kReloginText), 1);
+}
+
+// The whole client stopped (a debugger, a frozen process) while the server
+// sent heartbeats and then, in some rows, closed the connection: the
+// heartbeats waited in the socket and are read only after the stop. The
+// window's GUI thread and the reading of a connection of the test's own are
+// held past the heartbeat silence; the reading is released first and the
+// window runs only once every held heartbeat was handled, the order in which
+// a heartbeat stamped when it was read looked new. They count from when they
+// reached this host: the relogin asked in the stop goes out at once.
+enum class PeerEnd {
+    StaysOpen, // the server falls silent and keeps the connection
+    Closes,    // it closes the connection (FIN)
+    Resets,    // it resets it (RST)
+};
+Q_DECLARE_METATYPE(PeerEnd)
+
+void ShellLoginTest::heartbeatsWaitingInTheSocketCountFromTheirArrival_data()
+{
+    QTest::addColumn<PeerEnd>("end");
+    QTest::newRow("silent, the connection kept: the relogin goes out as the window runs") << PeerEnd::StaysOpen;
+    QTest::newRow("then the connection closed: the relogin goes out as the window runs") << PeerEnd::Closes;
+    QTest::newRow("then the connection reset: the relogin goes out as the window runs") << PeerEnd::Resets;
+}
+
+void ShellLoginTest::heartbeatsWaitingInTheSocketCountFromTheirArrival()
+{
+    QFETCH(PeerEnd, end);
+    KYVShellTimings timings = ShortTimings();
+    timings.heartbeatSilenceMs = 2000;
+    timings.watchdogWaitMs = KYVShellTimings().watchdogWaitMs;
+    timings.watchdogPauseMs = KYVShellTimings().watchdogPauseMs;
+    const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
+    KYVShell::SetTimings(timings);
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    m_WatchdogLog.reset(new WatchdogLog(m_Window));
+    WatchdogLog& watchdog = *m_WatchdogLog;
+
+    std::atomic<int64_t> takenAt{0};
+    QObject context;  // ends the connection with the case
+    connect(m_Window, &KYVShell::RemoteReloginSignal, &context, [&takenAt] {
+        if (takenAt == 0)
+            takenAt = MonotonicMs();
+    }, Qt::QueuedConnection);
+
+    // The heartbeats come over a real connection from a server of their own.
+    TestPeer beats;
+    QVERIFY(beats.Start(NextAddress(), 8097));
+    HeldConnection connection(m_Window);
+    QVERIFY(ProtoClient_Login(connection.Handle(), beats.Address().c_str(), 8097, "admin", "secret") > 0);
+    QVERIFY(beats.WaitForKind(1, kWaitMs));
+    ServiceOpMsg::ServiceStatusMsg beat;
+    beat.set_status(1);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(beats.PushNotice(2011, beat));
+    QTRY_COMPARE_WITH_TIMEOUT(connection.Heartbeats(), 3, kWaitMs);
+
+    // The stop: from here the GUI thread runs no event, and the connection
+    // reads nothing after the chunk it holds.
+    connection.HoldReading();
+    QVERIFY(beats.PushNotice(2011, beat));
+    QVERIFY(HoldUntil([&connection] { return connection.ReadingHeld(); }, kWaitMs));
+    constexpr int kHeldBeats = 5;
+    int64_t lastBeatAt = 0;
+    for (int i = 0; i < kHeldBeats; ++i) {
+        const int64_t due = MonotonicMs() + 50;
+        HoldUntil([due] { return MonotonicMs() >= due; }, kWaitMs);
+        QVERIFY(beats.PushNotice(2011, beat));
+        lastBeatAt = MonotonicMs();
+    }
+    if (end != PeerEnd::StaysOpen)
+        beats.CloseClient(end == PeerEnd::Resets);
+    // The watchdog asks, and the stop goes on until the last heartbeat is
+    // well past the silence limit.
+    QVERIFY(HoldUntil([&] {
+        return !watchdog.Relogins().empty() && MonotonicMs() - lastBeatAt > timings.heartbeatSilenceMs + 2 * tickMs;
+    }, kWaitMs));
+    connection.ReleaseReading();
+    QVERIFY(HoldUntil([&connection] { return connection.Heartbeats() == 4 + kHeldBeats; }, kWaitMs));
+    QCOMPARE(CountKind(*m_Peer, 1), 1);
+
+    // The window runs again: it takes the relogin up; a thread of the test's
+    // own sees when the login frame reaches the peer.
+    std::atomic<int64_t> arrivedAt{0};
+    std::atomic<bool> stopWatching{false};
+    std::thread watcher([&] {
+        while (!stopWatching && arrivedAt == 0) {
+            if (CountKind(*m_Peer, 1) >= 2)
+                arrivedAt = MonotonicMs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const bool arrived = QTest::qWaitFor([&] { return arrivedAt != 0; }, kWaitMs);
+    stopWatching = true;
+    watcher.join();
+    QVERIFY2(arrived, "no login frame reached the peer");
+    QVERIFY(takenAt != 0);
+    qInfo("the login reached the peer %lld ms after the window took the relogin up",
+          static_cast<long long>(arrivedAt - takenAt));
     QCOMPARE(int(watchdog.Relogins().size()), 1);
     QVERIFY2(arrivedAt - takenAt <= tickMs,
              qPrintable(QString("the login reached the peer %1 ms after the window took the relogin up")
@@ -1247,10 +1453,13 @@ void ShellLoginTest::lateTimeoutAfterSuccessIsNotReported()
     m_Peer->SetLoginAnswer(20, 1);
     StartWindow(true);
     WaitForOnline();
-    // A time-out queued before the success arrived is stale: no text, still online.
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    // A time-out queued before the success arrived is stale: no text, still
+    // online, and the status bar still shows it.
     emit m_Window->RemoteLoginResultSignal(LOGIN_RESULT_TIMEOUT, 1);
     QCOMPARE(LogCount(m_Window, kTimeoutText), 0);
     QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
+    QVERIFY(LoggedInShown(m_Window));
 }
 
 void ShellLoginTest::storedPasswordFromKeyringForLoginAndRelogin_data()
