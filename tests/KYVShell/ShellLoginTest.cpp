@@ -259,6 +259,37 @@ private:
     OwnHandle m_Handle;
 };
 
+// For the cases that hold the window past the heartbeat silence: a silence
+// far beyond the heartbeats' period and any pause of a busy machine, and the
+// shipped tick.
+KYVShellTimings HeldWindowTimings()
+{
+    KYVShellTimings timings = ShortTimings();
+    timings.heartbeatSilenceMs = 2000;
+    timings.watchdogWaitMs = KYVShellTimings().watchdogWaitMs;
+    timings.watchdogPauseMs = KYVShellTimings().watchdogPauseMs;
+    return timings;
+}
+
+// Runs the GUI thread until the peer has more than loginsBefore login frames;
+// a thread of the test's own sees when the next one arrives. Its time, or 0.
+int64_t RunUntilNextLoginFrame(TestPeer& peer, int loginsBefore)
+{
+    std::atomic<int64_t> arrivedAt{0};
+    std::atomic<bool> stopWatching{false};
+    std::thread watcher([&] {
+        while (!stopWatching && arrivedAt == 0) {
+            if (CountKind(peer, 1) > loginsBefore)
+                arrivedAt = MonotonicMs();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    (void)QTest::qWaitFor([&] { return arrivedAt != 0; }, kWaitMs);
+    stopWatching = true;
+    watcher.join();
+    return arrivedAt;
+}
+
 // Holds the GUI thread, which runs no event meanwhile, until done() or the
 // deadline; true when done() came.
 bool HoldUntil(const std::function<bool()>& done, int timeoutMs)
@@ -401,6 +432,12 @@ private slots:
     void startWithoutConfigurationSendsNothing();
 
 private:
+    // A window logged in on timings, its watchdog watched from then on.
+    void StartHeldWindow(const KYVShellTimings& timings);
+    // The window took the relogin up at takenAt and its login frame reached
+    // the peer at arrivedAt: the first ask is the one sent, within a tick.
+    void CheckFirstReloginSentAtOnce(int64_t takenAt, int64_t arrivedAt, int tickMs);
+
     // Their direct connections run on the window's threads: they go after the window.
     std::unique_ptr<WatchdogLog> m_WatchdogLog;
     std::unique_ptr<SignalRecorder> m_Recorder;
@@ -424,6 +461,30 @@ void ShellLoginTest::cleanup()
     m_Recorder.reset();
     m_Probe.reset();
     StopPeer();
+}
+
+void ShellLoginTest::StartHeldWindow(const KYVShellTimings& timings)
+{
+    KYVShell::SetTimings(timings);
+    m_Peer->SetLoginAnswer(20, 1);
+    StartWindow(true);
+    WaitForOnline();
+    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
+    // Counted from here: the first login's own wait is no part of the case.
+    m_WatchdogLog.reset(new WatchdogLog(m_Window));
+}
+
+void ShellLoginTest::CheckFirstReloginSentAtOnce(int64_t takenAt, int64_t arrivedAt, int tickMs)
+{
+    QVERIFY2(arrivedAt != 0, "no login frame reached the peer");
+    QVERIFY(takenAt != 0);
+    qInfo("the login reached the peer %lld ms after the window took the relogin up",
+          static_cast<long long>(arrivedAt - takenAt));
+    QCOMPARE(int(m_WatchdogLog->Relogins().size()), 1);
+    QVERIFY2(arrivedAt - takenAt <= tickMs,
+             qPrintable(QString("the login reached the peer %1 ms after the window took the relogin up")
+                            .arg(arrivedAt - takenAt)));
+    QCOMPARE(LogCount(m_Window, kReloginText), 1);
 }
 
 void ShellLoginTest::automaticLoginFromConfiguration_data()
@@ -721,25 +782,16 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     QFETCH(bool, queueFull);
     QFETCH(bool, reloginSent);
     constexpr int kBound = 500;
-    KYVShellTimings timings = ShortTimings();
-    // A silence far beyond the heartbeats' period and any pause of a busy
-    // machine, and the shipped tick.
-    timings.heartbeatSilenceMs = 2000;
-    timings.watchdogWaitMs = KYVShellTimings().watchdogWaitMs;
-    timings.watchdogPauseMs = KYVShellTimings().watchdogPauseMs;
+    KYVShellTimings timings = HeldWindowTimings();
     timings.noticeQueueBound = kBound;
     // The login answered before the hold waits until it times out in the hold
     // (four ticks); only then does the silence ask for a relogin.
     if (beats == HoldBeats::LoginAnswered)
         timings.loginTimeoutTicks = 3;
     const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
-    KYVShell::SetTimings(timings);
-    m_Peer->SetLoginAnswer(20, 1);
-    StartWindow(true);
-    WaitForOnline();
-    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
-    // Counted from here: the first login's own wait is no part of the case.
-    m_WatchdogLog.reset(new WatchdogLog(m_Window));
+    StartHeldWindow(timings);
+    if (QTest::currentTestFailed())
+        return;
     WatchdogLog& watchdog = *m_WatchdogLog;
     // Login frames the peer has before the relogin.
     const int loginsBefore = beats == HoldBeats::LoginAnswered ? 2 : 1;
@@ -837,32 +889,11 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     }
 
     // Released: the window works through what was queued before the ask, then
-    // takes the relogin up; a thread of the test's own sees when the login
-    // frame reaches the peer.
-    std::atomic<int64_t> arrivedAt{0};
-    std::atomic<bool> stopWatching{false};
-    std::thread watcher([&] {
-        while (!stopWatching && arrivedAt == 0) {
-            if (CountKind(*m_Peer, 1) > loginsBefore)
-                arrivedAt = MonotonicMs();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    const bool arrived = QTest::qWaitFor([&] { return arrivedAt != 0; }, kWaitMs);
-    stopWatching = true;
-    watcher.join();
+    // takes the relogin up.
+    const int64_t arrivedAt = RunUntilNextLoginFrame(*m_Peer, loginsBefore);
     sender.Stop();
-    QVERIFY2(arrived, "no login frame reached the peer");
-    QVERIFY(takenAt != 0);
+    CheckFirstReloginSentAtOnce(takenAt, arrivedAt, tickMs);
     QCOMPARE(waitingAtTake.load(), 0);
-    qInfo("the login reached the peer %lld ms after the window took the relogin up",
-          static_cast<long long>(arrivedAt - takenAt));
-    // The first ask is the one sent, and at once.
-    QCOMPARE(int(watchdog.Relogins().size()), 1);
-    QVERIFY2(arrivedAt - takenAt <= tickMs,
-             qPrintable(QString("the login reached the peer %1 ms after the window took the relogin up")
-                            .arg(arrivedAt - takenAt)));
-    QCOMPARE(LogCount(m_Window, kReloginText), 1);
 }
 
 // The whole client stopped (a debugger, a frozen process) while the server
@@ -891,17 +922,11 @@ void ShellLoginTest::heartbeatsWaitingInTheSocketCountFromTheirArrival_data()
 void ShellLoginTest::heartbeatsWaitingInTheSocketCountFromTheirArrival()
 {
     QFETCH(PeerEnd, end);
-    KYVShellTimings timings = ShortTimings();
-    timings.heartbeatSilenceMs = 2000;
-    timings.watchdogWaitMs = KYVShellTimings().watchdogWaitMs;
-    timings.watchdogPauseMs = KYVShellTimings().watchdogPauseMs;
+    const KYVShellTimings timings = HeldWindowTimings();
     const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
-    KYVShell::SetTimings(timings);
-    m_Peer->SetLoginAnswer(20, 1);
-    StartWindow(true);
-    WaitForOnline();
-    QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
-    m_WatchdogLog.reset(new WatchdogLog(m_Window));
+    StartHeldWindow(timings);
+    if (QTest::currentTestFailed())
+        return;
     WatchdogLog& watchdog = *m_WatchdogLog;
 
     std::atomic<int64_t> takenAt{0};
@@ -947,29 +972,9 @@ void ShellLoginTest::heartbeatsWaitingInTheSocketCountFromTheirArrival()
     QVERIFY(HoldUntil([&connection] { return connection.Heartbeats() == 4 + kHeldBeats; }, kWaitMs));
     QCOMPARE(CountKind(*m_Peer, 1), 1);
 
-    // The window runs again: it takes the relogin up; a thread of the test's
-    // own sees when the login frame reaches the peer.
-    std::atomic<int64_t> arrivedAt{0};
-    std::atomic<bool> stopWatching{false};
-    std::thread watcher([&] {
-        while (!stopWatching && arrivedAt == 0) {
-            if (CountKind(*m_Peer, 1) >= 2)
-                arrivedAt = MonotonicMs();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    const bool arrived = QTest::qWaitFor([&] { return arrivedAt != 0; }, kWaitMs);
-    stopWatching = true;
-    watcher.join();
-    QVERIFY2(arrived, "no login frame reached the peer");
-    QVERIFY(takenAt != 0);
-    qInfo("the login reached the peer %lld ms after the window took the relogin up",
-          static_cast<long long>(arrivedAt - takenAt));
-    QCOMPARE(int(watchdog.Relogins().size()), 1);
-    QVERIFY2(arrivedAt - takenAt <= tickMs,
-             qPrintable(QString("the login reached the peer %1 ms after the window took the relogin up")
-                            .arg(arrivedAt - takenAt)));
-    QCOMPARE(LogCount(m_Window, kReloginText), 1);
+    // The window runs again and takes the relogin up.
+    const int64_t arrivedAt = RunUntilNextLoginFrame(*m_Peer, 1);
+    CheckFirstReloginSentAtOnce(takenAt, arrivedAt, tickMs);
 }
 
 // A relogin that times out leaves the window showing it is not logged in
