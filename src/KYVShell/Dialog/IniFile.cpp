@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "FileRewrite.h"
 #include "Log.h"
 
 namespace {
@@ -124,23 +125,6 @@ bool FollowLinks(const QByteArray& path, QByteArray* target, int* error)
     return false;
 }
 
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    qint64 done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
 // Puts the text in a new file beside the target, synced, and renames it over
 // the target; keeps the old file's mode, and its owner where we may. False,
 // with the reason, and the new file gone, where a step fails.
@@ -165,7 +149,7 @@ bool Replace(const QByteArray& target, const QByteArray& text, const struct stat
             Log_Error("Cannot give %s the owner of %s: %s", fresh.constData(), target.constData(), strerror(errno));
         fchmod(fd, old->st_mode & 07777);
     }
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
+    bool ok = WriteAllBytes(fd, text.constData(), size_t(text.size())) && fsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (close(fd) != 0 && ok) {
         ok = false;
