@@ -47,7 +47,7 @@ int Cut(int fd, off_t length)
     return ftruncate(fd, length);
 }
 
-const FileRewriteOps kSystemOps = {MakeTemporary, OpenForRewrite, WriteAt, Reserve, FreeSpace, Cut};
+const FileRewriteOps kSystemOps = {MakeTemporary, OpenForRewrite, WriteAt, Reserve, FreeSpace, Cut, fsync};
 
 // The step every write of a new file here ends with: all of the text, then on the disk.
 bool WriteAndSync(int fd, const std::string& text)
@@ -179,7 +179,7 @@ Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string&
     }
     if (ok) {
         step = RewriteStep::Sync;
-        ok = fsync(fd) == 0;
+        ok = ops.sync(fd) == 0;
     }
     if (ok)
         return Overwrite::Written;
@@ -206,7 +206,7 @@ Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string&
         failed();
     if ((!sized || info.st_size > static_cast<off_t>(old.size())) && CutTo(ops, fd, old.size()) != 0)
         failed();
-    const bool synced = fsync(fd) == 0;
+    const bool synced = ops.sync(fd) == 0;
     if (!synced)
         failed();
     std::string now;

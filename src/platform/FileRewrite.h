@@ -40,6 +40,7 @@
 
 #include <sys/statfs.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // The file behind path with every symbolic link followed; empty when it does
 // not resolve (a missing file, a dangling link).
@@ -68,6 +69,10 @@ struct FileRewriteOps
     int (*freeSpace)(int fd, struct statfs* info);
     // The file cut, or lengthened, to length (as ftruncate).
     int (*cut)(int fd, off_t length);
+    // The file itself written through to the disk, after a write in place and
+    // after its undo (as fsync). Last and the system's by default, so that a
+    // list of the steps above alone syncs as the system does.
+    int (*sync)(int fd) = fsync;
 };
 
 const FileRewriteOps& SystemFileRewriteOps();

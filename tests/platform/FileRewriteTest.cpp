@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 
 enum class Rule { Sibling, KeptCopy };
 
-enum Setup : unsigned {
+enum Setup : unsigned long long {
     kPlain = 0,
     kMissing = 1u << 0,       // no file at all
     kLink = 1u << 1,          // written through a symbolic link beside the file
@@ -69,7 +69,8 @@ enum Setup : unsigned {
     kZfs = 1u << 28,          // ZFS
     kNilfs2 = 1u << 29,       // nilfs2
     kNotJson = 1u << 30,      // the texts, the other program's too, are not JSON (no closing brace)
-    kCopyLimit = 1u << 31     // after the other program's write, files stop one byte short of its text's length
+    kCopyLimit = 1u << 31,    // after the other program's write, files stop one byte short of its text's length
+    kSyncFails = 1ull << 32   // every sync of the file fails (EIO)
 };
 
 // What the writes into the file itself do (the injected writeAt).
@@ -112,7 +113,7 @@ struct RewriteCase
 {
     const char* name;
     Rule rule;
-    unsigned setup;
+    unsigned long long setup;
     int siblingErrno;    // the sibling cannot be made, with this errno (0: it can)
     WriteFault write;
     Meddling meddling;
@@ -285,6 +286,9 @@ const RewriteCase kCases[] = {
     {"KeptFailedCutWhoseUndoCannotWriteLeavesTheTextInTheCopy", Rule::KeptCopy, kShorter | kCutShortensThenFails, 0,
      WriteFault::OnlyTheFirstWorks, kAlone, Out(KeptRewriteOutcome::WriteFailed), "new", true, true,
      "No space left on device|Input/output error", 0},
+    // The text written and cut whole, the file cannot be synced, nor after its undo: the step that failed is the sync.
+    {"KeptFailedSyncWhoseUndoCannotSyncLeavesTheTextInTheCopy", Rule::KeptCopy, kShorter | kSyncFails, 0, kNoFault,
+     kAlone, Out(KeptRewriteOutcome::WriteFailed), "old", true, true, "Input/output error|Input/output error", 0},
 
     // Free space counts only where a rewrite takes new blocks: on a file system that copies on write.
     {"KeptFullExt4TakesASameLengthText", Rule::KeptCopy, kFullExt4, 0, kNoFault, kAlone,
@@ -366,6 +370,7 @@ struct Injected
     int reserves = 0;        // reservations asked for
     unsigned cutFault = 0;   // kCutShortensThenFails, kCutRefused or 0
     int cuts = 0;            // cuts asked for
+    bool syncFails = false;  // every sync of the file fails (EIO)
     bool fakeSpace = false;  // the file-system probe answers with the numbers below
     unsigned long fileSystem = 0;  // its type (f_type)
     fsblkcnt_t availableBlocks = 0;
@@ -549,8 +554,17 @@ int InjectedCut(int fd, off_t length)
     return SystemFileRewriteOps().cut(fd, length);
 }
 
+int InjectedSync(int fd)
+{
+    if (g_Injected.syncFails) {
+        errno = EIO;
+        return -1;
+    }
+    return SystemFileRewriteOps().sync(fd);
+}
+
 const FileRewriteOps kInjectedOps = {InjectedMakeTemporary, InjectedOpen, InjectedWriteAt, InjectedReserve,
-                                     InjectedFreeSpace, InjectedCut};
+                                     InjectedFreeSpace, InjectedCut, InjectedSync};
 
 // The other program's text torn by our write of text over old that came just after it.
 std::string Torn(const std::string& old, const std::string& text, const std::string& meddled)
@@ -703,6 +717,7 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         }
     }
     g_Injected.cutFault = c.setup & (kCutShortensThenFails | kCutRefused | kCutEINTR);
+    g_Injected.syncFails = (c.setup & kSyncFails) != 0;
     // Free blocks against the 6 that the write of one block, its undo and the margin take.
     constexpr unsigned kFakeSpace =
         kLowSpace | kEnoughSpace | kUncounted | kFullExt4 | kFullXfs | kFullOverlay | kRootReserve;
@@ -887,6 +902,11 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         if (result.outcome == KeptRewriteOutcome::WriteFailed && (c.setup & kCutShortensThenFails)) {
             // The whole text was written: the cut failed, no byte broke off.
             EXPECT_EQ(result.failedStep, RewriteStep::Cut);
+            EXPECT_EQ(result.brokenAt, -1);
+        }
+        if (c.setup & kSyncFails) {
+            // The whole text was written and cut: the sync failed, no byte broke off.
+            EXPECT_EQ(result.failedStep, RewriteStep::Sync);
             EXPECT_EQ(result.brokenAt, -1);
         }
         EXPECT_EQ(result.keptPath, keptPath);
