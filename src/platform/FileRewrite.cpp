@@ -144,11 +144,12 @@ int CutTo(const FileRewriteOps& ops, int fd, size_t length)
 // How a write in place is to treat a file that others may write too.
 struct OverwriteGuard
 {
-    // Cut only where the file's size is still the one our last read and our
-    // write left: another size means another program wrote it meanwhile, and
-    // the cut would cut its text. The file is then left uncut, for the caller
-    // to read back.
-    bool cutOnlyOurSize = false;
+    // Cut only where the file, read back just before the cut, holds what our
+    // last read and our write left there: our text, then the tail of the old
+    // one that the cut takes off. Anything else is another program's write
+    // since, and the cut would cut its text. The file is then left uncut, for
+    // the caller to read again.
+    bool cutOnlyWhatWeLeft = false;
 };
 
 // Writes text over old, which the file behind fd holds, from the first byte
@@ -169,10 +170,11 @@ Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string&
     if (ok && text.size() < old.size()) {
         step = RewriteStep::Cut;
         bool ours = true;
-        if (guard.cutOnlyOurSize) {
-            struct stat info {};
-            ok = fstat(fd, &info) == 0;
-            ours = ok && info.st_size == static_cast<off_t>(std::max(old.size(), text.size()));
+        if (guard.cutOnlyWhatWeLeft) {
+            std::string now;
+            ok = ReadWhole(fd, &now);
+            ours = ok && now.size() == old.size() && now.compare(0, text.size(), text) == 0
+                && now.compare(text.size(), std::string::npos, old, text.size(), std::string::npos) == 0;
         }
         if (ok && ours)
             ok = CutTo(ops, fd, text.size()) == 0;
@@ -724,7 +726,7 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
         size_t stoppedAt = 0;
         RewriteStep failedStep = RewriteStep::Write;
         OverwriteGuard guard;
-        guard.cutOnlyOurSize = true;
+        guard.cutOnlyWhatWeLeft = true;
         switch (OverwriteInPlace(ops, file->get(), expected, text, &writeError, &restoreError, &stoppedAt,
                                  &failedStep, guard)) {
         case Overwrite::Written:

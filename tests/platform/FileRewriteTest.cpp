@@ -70,7 +70,8 @@ enum Setup : unsigned long long {
     kNilfs2 = 1u << 29,       // nilfs2
     kNotJson = 1u << 30,      // the texts, the other program's too, are not JSON (no closing brace)
     kCopyLimit = 1u << 31,    // after the other program's write, files stop one byte short of its text's length
-    kSyncFails = 1ull << 32   // every sync of the file fails (EIO)
+    kSyncFails = 1ull << 32,  // every sync of the file fails (EIO)
+    kPortTo80 = 1ull << 33    // the port goes from 2101 to 80: the new text is 2 bytes shorter
 };
 
 // What the writes into the file itself do (the injected writeAt).
@@ -104,7 +105,11 @@ enum class Meddling {
     RemovedAfterOurWrite,       // removes it just after our first write
     LinkLeftDanglingAfterOurWrite,  // points the link at a missing file just after our first write
     LinkReplacedByAFile,        // renames a new file over the link just before our first write
-    LinkPointedAtANewFile       // points the link at a new file just before our first write
+    LinkPointedAtANewFile,      // points the link at a new file just before our first write
+    SameLengthAfterOurWrite,    // writes in place, just after our first write, the old text with line 2's value
+                                // changed: a whole text of the old one's length
+    SameLengthTailBeforeOurWrite  // writes in place, between our last read and our write, the old text with a
+                                  // value beyond our text's end changed, its length kept
 };
 
 constexpr rlim_t kSizeLimitBytes = 8;
@@ -319,6 +324,12 @@ const RewriteCase kCases[] = {
      Meddling::AfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
     {"KeptLongerTextWrittenJustBeforeTheOtherProgramsTextGetsTheChangeAgain", Rule::KeptCopy, kLonger, 0, kNoFault,
      Meddling::AfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
+    // Nor where its text is as long as the old one: the file's size tells nothing, what it reads back does.
+    {"KeptShorterPortWrittenJustBeforeATextOfTheOldLengthCutsNothingOfIt", Rule::KeptCopy, kPortTo80, 0, kNoFault,
+     Meddling::SameLengthAfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
+    // Our text read back, but beyond it another tail than the old text's: that tail is not ours to cut.
+    {"KeptShorterTextOverATextOfTheOldLengthWrittenJustBeforeItCutsNothing", Rule::KeptCopy, kShorter, 0, kNoFault,
+     Meddling::SameLengthTailBeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
     // There our text's end lies 1 byte short of the other text's end, and its last byte is white space.
     {"KeptLongerTextOverALongerTailWrittenJustBeforeItIsNotWritten", Rule::KeptCopy, kLonger, 0, kNoFault,
      Meddling::TailBeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
@@ -428,6 +439,19 @@ bool WithPort(const std::string& text, const std::string& port, std::string* out
     *out = text;
     out->replace(at + key.size(), end - at - key.size(), port);
     return true;
+}
+
+// The text with line 2's value 1 made 2, its length kept.
+std::string LineTwoChanged(std::string text)
+{
+    const std::string line = "\t\"a\":\t1,";
+    const size_t at = text.find(line);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no line 2 to change in " << text;
+        return text;
+    }
+    text[at + line.size() - 2] = '2';
+    return text;
 }
 
 // Calls meddle if it is still to come (count -1: always).
@@ -672,6 +696,7 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     g_NotJson = (c.setup & kNotJson) != 0;
     const auto notJson = [](const std::string& text) { return text.substr(0, text.rfind('}')); };
     const std::string oldText = (c.setup & kLargeFile) ? ServiceText(large, "2100")
+                                : (c.setup & kPortTo80) ? ServiceText("1", "2101")
                                 : g_NotJson            ? notJson(kOld)
                                                        : kOld;
     const std::string newText = (c.setup & kShorter)     ? kShort
@@ -679,9 +704,13 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
                                 : (c.setup & kMuchLonger) ? ServiceText("1", "2100999")
                                 : (c.setup & kPrefix)    ? oldText.substr(0, oldText.rfind("\t\"tail\""))
                                 : (c.setup & kLargeFile) ? ServiceText(large, "2101")
+                                : (c.setup & kPortTo80)  ? ServiceText("1", "80")
                                 : g_NotJson              ? notJson(kNew)
                                                          : kNew;
-    const std::string newPort = (c.setup & kLonger) ? "65000" : (c.setup & kMuchLonger) ? "2100999" : "2101";
+    const std::string newPort = (c.setup & kLonger)      ? "65000"
+                                : (c.setup & kMuchLonger) ? "2100999"
+                                : (c.setup & kPortTo80)   ? "80"
+                                                          : "2101";
     std::string spare = m_Root + "/spare";
     if (c.setup & kNoSpare)
         spare.clear();
@@ -757,11 +786,16 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         break;
     case Meddling::BeforeOurWrite:
     case Meddling::TailBeforeOurWrite:
+    case Meddling::SameLengthTailBeforeOurWrite:
         g_Injected.meddleBefore = [&] {
             std::string text = MeddledText(1);
             if (c.meddling == Meddling::TailBeforeOurWrite) {
                 text = oldText;
                 text.replace(text.find("kept as it is"), 13, "kept as it is!!");
+            }
+            if (c.meddling == Meddling::SameLengthTailBeforeOurWrite) {
+                text = oldText;
+                text.replace(text.find("kept as it is"), 13, "kept as it IS");
             }
             meddle(text);
             torn = Torn(oldText, newText, text);
@@ -779,6 +813,10 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         break;
     case Meddling::HalfAfterOurWrite:
         g_Injected.meddleAfter = [&] { meddle(half); };
+        g_Injected.meddlesAfter = 1;
+        break;
+    case Meddling::SameLengthAfterOurWrite:
+        g_Injected.meddleAfter = [&] { meddle(LineTwoChanged(oldText)); };
         g_Injected.meddlesAfter = 1;
         break;
     case Meddling::AfterOurWriteDropsThePort:
@@ -940,9 +978,15 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     if (newText.size() >= oldText.size() && c.write == kNoFault && c.meddling == kAlone) {
         EXPECT_EQ(g_Injected.cuts, 0);
     }
-    // Nor where the other program's longer text came between our last read and the cut.
-    if ((c.setup & kShorter) && (c.meddling == Meddling::BeforeOurWrite || c.meddling == Meddling::AfterOurWrite)) {
+    // Nor where the other program's text came between our last read and the cut.
+    if ((c.setup & kShorter)
+        && (c.meddling == Meddling::BeforeOurWrite || c.meddling == Meddling::AfterOurWrite
+            || c.meddling == Meddling::SameLengthTailBeforeOurWrite)) {
         EXPECT_EQ(g_Injected.cuts, 0);
+    }
+    // There the one cut is that of its text, made again.
+    if (c.meddling == Meddling::SameLengthAfterOurWrite) {
+        EXPECT_EQ(g_Injected.cuts, 1);
     }
     if (c.setup & kCutEINTR) {
         EXPECT_EQ(g_Injected.cuts, 2);  // the interrupted one and the one that cuts

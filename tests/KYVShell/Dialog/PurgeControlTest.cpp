@@ -302,6 +302,7 @@ private slots:
     void rewriteKeepsTheNewTextFirst();
     void rewriteEndsAsTheFileStands_data();
     void rewriteEndsAsTheFileStands();
+    void rewriteCutsNothingOfAServiceTextOfTheOldLength();
     void portLineEndIsWorded_data();
     void portLineEndIsWorded();
 
@@ -1513,6 +1514,47 @@ void PurgeControlTest::rewriteEndsAsTheFileStands()
         QVERIFY(DescribePortLineRewrite(rewrite).warning.contains(copy));
     }
     QVERIFY(QDir(root.path() + "/state").entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// The service writes a whole text as long as the old one just after our write
+// of a shorter port line: the file's size is the one our write left, its text
+// is not. Our cut would cut that text; the port line is made again on it instead.
+void PurgeControlTest::rewriteCutsNothingOfAServiceTextOfTheOldLength()
+{
+    QTemporaryDir root(BuildFolderTemplate());
+    QVERIFY(root.isValid());
+    QVERIFY(QDir(root.path()).mkpath("service"));
+    const QString folder = root.path() + "/service";
+    const QString path = folder + "/MorvathConfig.json";
+    const QByteArray before = ServiceText("2101");
+    const QByteArray service = QByteArray(before).replace("\t\"key2\":\t2,\n", "\t\"key2\":\t9,\n");
+    QCOMPARE(service.size(), before.size());
+    WriteFile(path, before);
+    FileRewriteOps ops = SystemFileRewriteOps();
+    ops.writeAt = WriteAmidTheService;
+    ops.cut = OrvaneTest::FullDiskCut;
+    g_Writes = 0;
+    OrvaneTest::g_Cuts = 0;
+    OrvaneTest::g_CutFault = "";
+    g_UndoCannotWrite = false;
+    g_BeforeOurWrite = nullptr;
+    g_AfterOurWrite = [&] { WriteFile(path, service); };
+
+    const PortLineRewrite rewrite = RewritePortLineOfFile(path, 80, root.path() + "/state", ops);
+
+    QVERIFY(rewrite.Written());
+    QByteArray redone;
+    QVERIFY(ReplacePortLine(service, 80, &redone));
+    QCOMPARE(ReadAll(path), redone);
+    QCOMPARE(OrvaneTest::g_Cuts, 1);  // that of the service's text, made again
+    const QString log = LogText(*m_Log);
+    QVERIFY2(log.contains(QString("[info] %1 had changed since it was read; its port line is made again on its new "
+                                  "text")
+                              .arg(QFileInfo(path).canonicalFilePath())),
+             qPrintable(log));
+    QVERIFY2(!log.contains("[err]"), qPrintable(log));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"MorvathConfig.json"});
 }
 
 namespace {
