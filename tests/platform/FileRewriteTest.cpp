@@ -108,8 +108,10 @@ enum class Meddling {
     LinkPointedAtANewFile,      // points the link at a new file just before our first write
     SameLengthAfterOurWrite,    // writes in place, just after our first write, the old text with line 2's value
                                 // changed: a whole text of the old one's length
-    SameLengthTailBeforeOurWrite  // writes in place, between our last read and our write, the old text with a
-                                  // value beyond our text's end changed, its length kept
+    OurLengthAfterOurWrite,     // so, our text with line 2's value changed: a whole text of our length
+    SameLengthTailBeforeOurWrite,  // writes in place, between our last read and our write, the old text with a
+                                   // value beyond our text's end changed, its length kept
+    RenamedOursAfterOurWrite    // puts a new file holding our text and a newline in its place just after our first write
 };
 
 constexpr rlim_t kSizeLimitBytes = 8;
@@ -263,6 +265,9 @@ const RewriteCase kCases[] = {
     // A new file as long as the old takes a reservation of its own for the longer text.
     {"KeptSameLengthFileReplacedBeforeALongerWriteIsReservedAgain", Rule::KeptCopy, kLonger, 0, kNoFault,
      Meddling::RenamedSameLengthOnce, Out(KeptRewriteOutcome::Written), "meddled new", false, false, "", 1},
+    // Our write went to the file replaced since: the new one is judged on its own, not as one we wrote.
+    {"KeptFileReplacedAfterOurWriteByOurTextAndANewlineIsWrittenOnIt", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::RenamedOursAfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled", false, false, "", 1},
 
     // An undo puts back the whole old text, whatever the cut did; no cut where nothing is cut off.
     {"InPlaceCutThatShortensThenFailsIsUndoneWhole", Rule::Sibling, kShorter | kCutShortensThenFails, EACCES,
@@ -330,6 +335,9 @@ const RewriteCase kCases[] = {
     // Our text read back, but beyond it another tail than the old text's: that tail is not ours to cut.
     {"KeptShorterTextOverATextOfTheOldLengthWrittenJustBeforeItCutsNothing", Rule::KeptCopy, kShorter, 0, kNoFault,
      Meddling::SameLengthTailBeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
+    // A whole text of our length written after ours is the other program's, not ours over a longer text.
+    {"KeptFileWrittenJustAfterOurWriteWithATextOfOurLengthIsWrittenOnIt", Rule::KeptCopy, kPlain, 0, kNoFault,
+     Meddling::OurLengthAfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled", true, false, "", 1},
     // There our text's end lies 1 byte short of the other text's end, and its last byte is white space.
     {"KeptLongerTextOverALongerTailWrittenJustBeforeItIsNotWritten", Rule::KeptCopy, kLonger, 0, kNoFault,
      Meddling::TailBeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
@@ -816,7 +824,14 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         g_Injected.meddlesAfter = 1;
         break;
     case Meddling::SameLengthAfterOurWrite:
-        g_Injected.meddleAfter = [&] { meddle(LineTwoChanged(oldText)); };
+    case Meddling::OurLengthAfterOurWrite:
+        g_Injected.meddleAfter = [&] {
+            meddle(LineTwoChanged(c.meddling == Meddling::SameLengthAfterOurWrite ? oldText : newText));
+        };
+        g_Injected.meddlesAfter = 1;
+        break;
+    case Meddling::RenamedOursAfterOurWrite:
+        g_Injected.meddleAfter = [&] { Meddle(file, newText + "\n", true); };
         g_Injected.meddlesAfter = 1;
         break;
     case Meddling::AfterOurWriteDropsThePort:
@@ -858,7 +873,7 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     const bool anotherFile = c.meddling == Meddling::RenamedOnce || c.meddling == Meddling::RenamedAlways
         || c.meddling == Meddling::RenamedSameLengthOnce || c.meddling == Meddling::RemovedAfterOurWrite
         || c.meddling == Meddling::LinkReplacedByAFile || c.meddling == Meddling::LinkPointedAtANewFile
-        || c.meddling == Meddling::LinkLeftDanglingAfterOurWrite;
+        || c.meddling == Meddling::LinkLeftDanglingAfterOurWrite || c.meddling == Meddling::RenamedOursAfterOurWrite;
 
     int outcome = -1;
     std::string reason;
@@ -1104,6 +1119,8 @@ TEST(IsWholeJsonTextTest, OneValueWithNothingButWhiteSpaceAroundIt)
         {"{\"a\": 1}\n}\n", false},         // a tail left behind a shorter text
         {"{\"a\": 1}{\"a\": 1}", false},    // two values
         {"{\"a\": 1,\n\t\"port\":", false},  // cut short
+        {"{\"a\": 1,\n\"port\": 21", false},  // cut short just after a value, the object open
+        {"[1, 2", false},                     // so, the array open
         {"{\"a\": 1,}", false},              // a comma before the end
         {"[1,]", false},
         {"{\"a\" 1}", false},
