@@ -228,6 +228,7 @@ void CasterConfigDialog::SendConfigServiceSignalSlot()
 
     // With retention off the day counts are kept, but no copy may run.
     const bool retention = ui->m_LogSetGroupBox->isChecked();
+    const PurgeControl::Save save(m_Purge);
     RetentionSave days;
     if (input.hasGgaDays)
         days += m_Purge.GgaRetention(input.ggaDays, retention, m_GgaPurgeStarted);

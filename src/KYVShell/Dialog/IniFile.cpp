@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QSettings>
+#include <QStringList>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
@@ -15,6 +18,8 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,6 +130,25 @@ bool FollowLinks(const QByteArray& path, QByteArray* target, int* error)
     return false;
 }
 
+QByteArray FolderOf(const QByteArray& path)
+{
+    const int slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// A folder with the append-only attribute takes new files but lets none be
+// renamed or removed: a new file or a lock made there would stay for good.
+bool AppendOnlyFolder(const QByteArray& folder)
+{
+    const int fd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool appendOnly = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+    close(fd);
+    return appendOnly;
+}
+
 // Puts the text in a new file beside the target, synced, and renames it over
 // the target; keeps the old file's mode, and its owner where we may. False,
 // with the reason, and the new file gone, where a step fails.
@@ -164,8 +188,7 @@ bool Replace(const QByteArray& target, const QByteArray& text, const struct stat
         *reason = SystemError(error);
         return false;
     }
-    const int slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray folder = FolderOf(target);
     const int folderFd = open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // The file holds the text now; only its name may not yet be on the disk.
     if (folderFd < 0 || fsync(folderFd) != 0)
@@ -184,7 +207,46 @@ QString LockError(const QString& lockPath)
     return QString("its lock file %1 cannot be made").arg(lockPath);
 }
 
+// A lock another holder kept through the wait: the holder as the lock file names it.
+QString HeldLockError(const QLockFile& lock, const QString& lockPath, int boundMs)
+{
+    const QString bound = QString::number(boundMs / 1000.0);
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!lock.getLockInfo(&pid, &host, &program))
+        return QString("its lock file %1 was not free within %2 s").arg(lockPath, bound);
+    QString holder = QString("process %1").arg(pid);
+    QStringList about;
+    if (!program.isEmpty())
+        about << program;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        about << "on " + host;
+    if (!about.isEmpty())
+        holder += " (" + about.join(' ') + ")";
+    return QString("its lock file %1, held by %2, was not free within %3 s").arg(lockPath, holder, bound);
+}
+
 } // namespace
+
+bool IniLockWait::Take(QLockFile& lock, const QString& lockPath, QString* reason)
+{
+    if (!m_Refusal.isEmpty()) {
+        *reason = m_Refusal;
+        return false;
+    }
+    QElapsedTimer waited;
+    waited.start();
+    // A stale lock (its process gone, or older than QLockFile's stale time) is taken over.
+    const bool taken = lock.tryLock(int(qBound<qint64>(0, m_LeftMs, m_BoundMs)));
+    m_LeftMs -= waited.elapsed();
+    if (taken)
+        return true;
+    m_Refusal = lock.error() == QLockFile::LockFailedError ? HeldLockError(lock, lockPath, m_BoundMs)
+                                                           : LockError(lockPath);
+    *reason = m_Refusal;
+    return false;
+}
 
 QVariant IniFile::Value(const QString& key, const QVariant& missing) const
 {
@@ -205,7 +267,7 @@ QVariant IniFile::Value(const QString& key, const QVariant& missing) const
     return settings.value(key, missing);
 }
 
-bool IniFile::SetValue(const QString& key, const QVariant& value, QString* error) const
+bool IniFile::SetValue(const QString& key, const QVariant& value, QString* error, IniLockWait* wait) const
 {
     QString reason;
     const auto fail = [&] {
@@ -213,19 +275,32 @@ bool IniFile::SetValue(const QString& key, const QVariant& value, QString* error
             *error = reason;
         return false;
     };
-    // The lock QSettings takes to write the file, so that neither writes over the other's change.
-    const QString lockPath = m_Path + ".lock";
-    QLockFile lock(lockPath);
-    if (!lock.lock()) {
-        reason = LockError(lockPath);
-        return fail();
-    }
     QByteArray target;
     int systemError = 0;
     if (!FollowLinks(QFile::encodeName(m_Path), &target, &systemError)) {
         reason = SystemError(systemError);
         return fail();
     }
+    // The rename below needs only the folder's permission; the file's own
+    // decides, as it would for an open for writing.
+    if (faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        reason = SystemError(errno);
+        return fail();
+    }
+    const QByteArray folder = FolderOf(target);
+    if (AppendOnlyFolder(folder)) {
+        reason = QString("its folder %1 is append-only: a new file there could be neither renamed nor removed")
+                     .arg(QFile::decodeName(folder));
+        return fail();
+    }
+    // The lock QSettings would take on the file itself, so that two writers
+    // through different links still wait for each other.
+    const QString lockPath = QFile::decodeName(target) + ".lock";
+    QLockFile lock(lockPath);
+    IniLockWait own;
+    if (!(wait ? *wait : own).Take(lock, lockPath, &reason))
+        return fail();
+
     QByteArray old;
     const ReadEnd read = ReadBytes(target, &old, &systemError);
     struct stat oldStat;

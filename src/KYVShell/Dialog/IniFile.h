@@ -13,6 +13,28 @@
 
 #include <utility>
 
+class QLockFile;
+
+// The wait for the file's lock that the writes of one save share: together
+// they wait at most the bound, and once the lock was refused to one of them,
+// the later ones are refused at once, for the same reason.
+class IniLockWait
+{
+public:
+    // Long enough for another writer's whole save, short enough for a window to wait.
+    static constexpr int kDefaultBoundMs = 3000;
+    explicit IniLockWait(int boundMs = kDefaultBoundMs) : m_BoundMs(boundMs), m_LeftMs(boundMs) {}
+
+private:
+    friend class IniFile;
+    // Takes the lock at lockPath within what is left of the wait; false with the reason otherwise.
+    bool Take(QLockFile& lock, const QString& lockPath, QString* reason);
+
+    int m_BoundMs;
+    qint64 m_LeftMs;
+    QString m_Refusal;  // empty while the lock was never refused
+};
+
 class IniFile
 {
 public:
@@ -22,11 +44,16 @@ public:
     // file that cannot be read.
     QVariant Value(const QString& key, const QVariant& missing = QVariant()) const;
 
-    // Sets the key in the general section (UTF-8) and replaces the file (a
-    // link is followed) by a new, synced file with the whole text, taking the
-    // lock QSettings takes. False, the file as it was and nothing of the
-    // change kept anywhere, with the reason in *error, where it fails.
-    bool SetValue(const QString& key, const QVariant& value, QString* error = nullptr) const;
+    // Sets the key in the general section (UTF-8) and replaces the file the
+    // links lead to by a new, synced file with the whole text, holding the
+    // lock beside that file (its path + ".lock", as QSettings names it) and
+    // waiting for it no longer than *wait allows (a wait of its own where
+    // null). An existing file this account may not write is refused, as an
+    // open for writing would be; a missing one is made. False, the file as it
+    // was, nothing left beside it and nothing of the change kept anywhere,
+    // with the reason in *error, where it fails.
+    bool SetValue(const QString& key, const QVariant& value, QString* error = nullptr,
+                  IniLockWait* wait = nullptr) const;
 
 private:
     QString m_Path;

@@ -495,8 +495,19 @@ PurgeControl::PurgeControl()
     m_ServiceFolders = environment.serviceFolders ? environment.serviceFolders
                                                   : std::make_shared<SystemdServiceFolderProvider>();
     m_NoticeOut = environment.noticeOut ? environment.noticeOut : stdout;
+    m_LockWaitMs = environment.settingsLockWaitMs;
     m_RecordFolder = environment.recordFolder.isEmpty() ? m_AppDir : environment.recordFolder;
     m_StateFolder = environment.stateFolder.isEmpty() ? ClientStateFolder(m_AppDir) : environment.stateFolder;
+}
+
+PurgeControl::Save::Save(PurgeControl& control) : m_Control(control)
+{
+    m_Control.m_SaveWait.emplace(m_Control.m_LockWaitMs);
+}
+
+PurgeControl::Save::~Save()
+{
+    m_Control.m_SaveWait.reset();
 }
 
 QString PurgeControl::SettingsPath() const
@@ -514,12 +525,13 @@ QString PurgeControl::ReadDays(const char* key) const
     return IniFile(SettingsPath()).Value(key).toString();
 }
 
-bool PurgeControl::WriteSetting(const char* key, int value, QString* error) const
+bool PurgeControl::WriteSetting(const char* key, int value, QString* error)
 {
     QString reason;
     // Written now: the copies started next belong to this value. A value not
     // written stays nowhere, so nothing writes it later behind the operator.
-    if (IniFile(SettingsPath()).SetValue(key, value, &reason))
+    IniLockWait own(m_LockWaitMs);
+    if (IniFile(SettingsPath()).SetValue(key, value, &reason, m_SaveWait ? &*m_SaveWait : &own))
         return true;
     LogError(QString("Cannot write %1 to %2: %3").arg(key, SettingsPath(), reason));
     if (error)

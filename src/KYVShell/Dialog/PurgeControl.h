@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "FileRewrite.h"
+#include "IniFile.h"
 #include "PurgeProcessController.h"
 #include "ServiceFolderProvider.h"
 
@@ -114,6 +116,7 @@ struct PurgeEnvironment
     std::shared_ptr<PurgeProcessController> controller;  // null: SystemProcessController
     std::shared_ptr<ServiceFolderProvider> serviceFolders;  // null: SystemdServiceFolderProvider
     FILE* noticeOut = stdout;  // the restart notices
+    int settingsLockWaitMs = IniLockWait::kDefaultBoundMs;  // one Save's wait for the settings file's lock
 };
 
 class PurgeControl
@@ -125,12 +128,29 @@ public:
 
     PurgeControl();
 
+    // The settings writes made while it lives are one Save's: they share one
+    // wait for the file's lock (IniLockWait), so that a Save waits no longer
+    // than that in all, and once the lock was refused to one of them the
+    // later ones are refused at once for the same reason.
+    class Save
+    {
+    public:
+        explicit Save(PurgeControl& control);
+        ~Save();
+        Save(const Save&) = delete;
+        Save& operator=(const Save&) = delete;
+
+    private:
+        PurgeControl& m_Control;
+    };
+
     QString ApplicationDir() const { return m_AppDir; }
     QString SettingsPath() const;  // D + "/Purgewell.ini"
     int ReadLogSet() const;        // a missing key reads 0
     QString ReadDays(const char* key) const;
-    // Written at once; false, with the reason in *error, where the file takes nothing.
-    bool WriteSetting(const char* key, int value, QString* error = nullptr) const;
+    // Written at once; false, with the reason in *error, where the file takes
+    // nothing. Inside a Save it waits for the lock as the Save allows.
+    bool WriteSetting(const char* key, int value, QString* error = nullptr);
 
     QString Program(PurgeCopy copy) const;
     QString Tree(PurgeCopy copy) const;  // the folder the copy purges, its --filepath
@@ -165,5 +185,7 @@ private:
     std::shared_ptr<PurgeProcessController> m_Controller;
     std::shared_ptr<ServiceFolderProvider> m_ServiceFolders;
     FILE* m_NoticeOut;
+    int m_LockWaitMs;
+    std::optional<IniLockWait> m_SaveWait;  // while a Save lives
     qint64 m_Ids[3] = {-1, -1, -1};
 };

@@ -5,9 +5,11 @@
 #include <QtTest>
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QPushButton>
 #include <QSettings>
 #include <QTranslator>
@@ -111,6 +113,7 @@ private slots:
     void unwrittenPortLineWarnsTheOperator();
     void unsavedDaysWarnTheOperator_data();
     void unsavedDaysWarnTheOperator();
+    void lockedSettingsWaitOncePerSave();
     void loginCountValidator_data();
     void loginCountValidator();
 
@@ -678,6 +681,54 @@ void CasterConfigDialogTest::unsavedDaysWarnTheOperator()
     QVERIFY2(log.contains("[err] Cannot write GGA_SAVE_DAYS to " + m_Sandbox->Ini() + ": " + reason + "\n"),
              qPrintable(log));
     QCOMPARE(log.contains("[err] PurgewellGGA is not started: GGA_SAVE_DAYS could not be saved\n"), retention);
+}
+
+// A Save whose retention file stays locked waits for the lock once, within
+// the bound, for all its writes: no copy is stopped or started, the file is
+// left as it was and the warning names the lock's holder. Once the lock is
+// free, the next Save writes.
+void CasterConfigDialogTest::lockedSettingsWaitOncePerSave()
+{
+    const int boundMs = 1000;
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.settingsLockWaitMs = boundMs;
+    PurgeControl::SetEnvironment(environment);
+    const QString ini = m_Sandbox->Ini();
+    RecordEarlierCopies();
+    WriteIni(ini, "LOGSET", 0);
+    QLockFile holder(ini + ".lock");
+    QVERIFY(holder.tryLock(0));
+    CasterConfigDialog dialog;
+    LogSet(dialog)->setChecked(true);
+    dialog.show();
+    FillValid(dialog);
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    const qint64 elapsed = clock.elapsed();
+
+    QVERIFY2(elapsed < 2 * boundMs, qPrintable(QString::number(elapsed)));
+    QCOMPARE(m_Sandbox->controller->calls, QStringList());
+    QCOMPARE(IniState(ini), QString("GGA= LOG= LOGSET=0"));
+    const QString reason = QString("its lock file %1.lock, held by process %2 (%3), was not free within 1 s")
+                               .arg(ini)
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QCoreApplication::applicationName());
+    QCOMPARE(m_Boxes->Boxes().size(), 1);
+    QCOMPARE(m_Boxes->Boxes()[0].text,
+             U("无法将保留天数保存到 %1（%2），以下清理程序未启动：PurgewellGGA, PurgewellNtripLog, PurgewellKYVLog。")
+                 .arg(ini, reason));
+    const QString log = LogText(*m_Log);
+    QVERIFY2(log.contains("[err] Cannot write LOGSET to " + ini + ": " + reason + "\n"), qPrintable(log));
+
+    holder.unlock();
+    m_Boxes->Clear();
+    dialog.show();
+    FillValid(dialog);
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    QCOMPARE(m_Boxes->Boxes().size(), 0);
+    QCOMPARE(IniState(ini), QString("GGA=30 LOG=7 LOGSET=1"));
 }
 
 void CasterConfigDialogTest::loginCountValidator_data()

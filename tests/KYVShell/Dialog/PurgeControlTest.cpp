@@ -3,19 +3,25 @@
 // records of their ids, and the port line of the service's configuration file.
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QLockFile>
 #include <QProcess>
 #include <QSettings>
 #include <QTranslator>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -204,11 +210,13 @@ QByteArray NobodyMayReadAcl()
     return acl;
 }
 
-// Sets the immutable flag of a file or folder for a scope; the flag goes
-// again at the end. False where the file system or the caller may not set it.
+// Sets the immutable flag (or another attribute flag, such as append-only)
+// of a file or folder for a scope; the flag goes again at the end. False where
+// the file system or the caller may not set it.
 class Immutable
 {
 public:
+    explicit Immutable(int flag = FS_IMMUTABLE_FL) : m_Flag(flag) {}
     bool Set(const QString& path)
     {
         const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -218,7 +226,7 @@ public:
                 close(fd);
             return false;
         }
-        flags |= FS_IMMUTABLE_FL;
+        flags |= m_Flag;
         const bool ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
         close(fd);
         if (ok)
@@ -231,7 +239,7 @@ public:
             const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             int flags = 0;
             if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
+                flags &= ~m_Flag;
                 ioctl(fd, FS_IOC_SETFLAGS, &flags);
             }
             if (fd >= 0)
@@ -240,6 +248,7 @@ public:
     }
 
 private:
+    int m_Flag;
     QStringList m_Paths;
 };
 
@@ -293,6 +302,13 @@ private slots:
     void settingsReadAsTheFileStands();
     void settingsWriteKeepsLinkAndMode_data();
     void settingsWriteKeepsLinkAndMode();
+    void settingsWriteAsTheAccountMay_data();
+    void settingsWriteAsTheAccountMay();
+    void settingsWriteWhereTheFileLies_data();
+    void settingsWriteWhereTheFileLies();
+    void settingsLockBoundsTheSave_data();
+    void settingsLockBoundsTheSave();
+    void settingsSaveWaitsOnceInAll();
 
     void portLineRewrite_data();
     void portLineRewrite();
@@ -1002,6 +1018,392 @@ void PurgeControlTest::settingsWriteKeepsLinkAndMode()
     QCOMPARE(stat(QFile::encodeName(target).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
     QCOMPARE(EntriesOf({m_Sandbox->appDir, elsewhere}), entries);
+}
+
+namespace {
+
+constexpr uid_t kOrdinaryAccount = 65534;  // nobody, and its group nogroup
+
+// The lock wait of the Saves below: short, yet far above a write's own time.
+constexpr int kLockBoundMs = 1000;
+
+// Writes GGA_SAVE_DAYS = 7 as the given account: in a child process that
+// switches to it where this one is root. "saved", "refused: <reason>" or
+// "skip: <why>".
+QString WriteAsAccount(const QString& ini, uid_t uid, gid_t gid)
+{
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0)
+        return QString("skip: no pipe: ") + strerror(errno);
+    const pid_t child = fork();
+    if (child < 0)
+        return QString("skip: no child: ") + strerror(errno);
+    if (child == 0) {
+        close(channel[0]);
+        QByteArray answer;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
+            answer = "skip: this process cannot switch to the account " + QByteArray::number(uid) + ": "
+                + QByteArray(strerror(errno));
+        } else {
+            QString error;
+            answer = IniFile(ini).SetValue("GGA_SAVE_DAYS", 7, &error) ? QByteArray("saved")
+                                                                        : "refused: " + error.toUtf8();
+        }
+        const ssize_t sent = write(channel[1], answer.constData(), size_t(answer.size()));
+        _exit(sent == answer.size() ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray answer;
+    const bool ended = OrvaneTest::WaitUntil([&] {
+        struct pollfd ready = {channel[0], POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0)
+            return false;
+        char buffer[512];
+        const ssize_t n = read(channel[0], buffer, sizeof buffer);
+        if (n > 0)
+            answer.append(buffer, int(n));
+        return n == 0;
+    });
+    close(channel[0]);
+    if (!ended)
+        kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return ended ? QString::fromUtf8(answer) : QString("no answer from the child");
+}
+
+// Leaves a lock at the path as a process that ended without removing it would.
+void LeaveStaleLock(const QString& lockPath)
+{
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        QLockFile lock(lockPath);
+        _exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    QVERIFY(QFileInfo::exists(lockPath));
+}
+
+// Puts the working folder back at the end of a scope.
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const QString& folder) : m_Old(QDir::currentPath()) { m_Ok = QDir::setCurrent(folder); }
+    ~WorkingFolder() { QDir::setCurrent(m_Old); }
+    bool Ok() const { return m_Ok; }
+
+private:
+    QString m_Old;
+    bool m_Ok = false;
+};
+
+} // namespace
+
+// Replacing the file needs only the folder's permission; an existing file is
+// written only where its own permission lets this account write it, as an
+// open for writing would: refused with the system's reason, the file as it
+// was, nothing beside it. A missing file is made, a dangling link's target
+// too; a file of another account that the account may write becomes its own.
+// As root, the writes run as an ordinary account in a child process.
+void PurgeControlTest::settingsWriteAsTheAccountMay_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("the account's own file, read-only: refused") << "own" << 0444 << false;
+    QTest::newRow("root's file: refused") << "root's" << 0644 << false;
+    QTest::newRow("root's file that the account's group may write: saved, now the account's")
+        << "root's, the account's group" << 0664 << true;
+    QTest::newRow("no file: made") << "none" << 0 << true;
+    QTest::newRow("a dangling link: its target made") << "dangling link" << 0 << true;
+}
+
+void PurgeControlTest::settingsWriteAsTheAccountMay()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, mode);
+    QFETCH(bool, saved);
+    const bool root = geteuid() == 0;
+    if (setup.startsWith("root's") && !root)
+        QSKIP("only root can give a file to root and write as another account");
+    const uid_t uid = root ? kOrdinaryAccount : geteuid();
+    const gid_t gid = root ? kOrdinaryAccount : getegid();
+    QTemporaryDir dir;  // in the temporary folder, which every account reaches
+    QVERIFY(dir.isValid());
+    QCOMPARE(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString client = dir.path() + "/client";
+    const QString elsewhere = dir.path() + "/elsewhere";
+    for (const QString& folder : {client, elsewhere}) {
+        QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(chown(QFile::encodeName(folder).constData(), uid, gid), 0);
+    }
+    const QString ini = client + "/Purgewell.ini";
+    const QString target = setup == "dangling link" ? elsewhere + "/retention.ini" : ini;
+    if (target != ini)
+        QVERIFY(QFile::link(target, ini));
+    const QByteArray before = "[General]\nGGA_SAVE_DAYS=30\n";
+    const QByteArray name = QFile::encodeName(target);
+    struct stat old = {};
+    if (mode != 0) {
+        WriteFile(target, before);
+        QCOMPARE(chown(name.constData(), setup == "own" ? uid : 0, setup == "root's" ? 0 : gid), 0);
+        QCOMPARE(chmod(name.constData(), mode_t(mode)), 0);
+        QCOMPARE(stat(name.constData(), &old), 0);
+    }
+    const QStringList entries = EntriesOf({client, elsewhere});
+
+    const QString answer = WriteAsAccount(ini, uid, gid);
+
+    if (answer.startsWith("skip: "))
+        QSKIP(qPrintable(answer.mid(6)));
+    struct stat now = {};
+    if (!saved) {
+        QCOMPARE(answer, "refused: " + QString::fromLocal8Bit(strerror(EACCES)));
+        QCOMPARE(ReadAll(target), before);
+        QCOMPARE(stat(name.constData(), &now), 0);
+        QCOMPARE(now.st_ino, old.st_ino);
+        QCOMPARE(now.st_uid, old.st_uid);
+        QCOMPARE(now.st_mode, old.st_mode);
+        QCOMPARE(EntriesOf({client, elsewhere}), entries);
+        return;
+    }
+    QCOMPARE(answer, QString("saved"));
+    QCOMPARE(ReadAll(target), QByteArray("[General]\nGGA_SAVE_DAYS=7\n"));
+    QCOMPARE(stat(name.constData(), &now), 0);
+    QCOMPARE(now.st_uid, uid);
+    if (mode != 0)
+        QCOMPARE(now.st_mode & 07777, mode_t(mode));
+    QCOMPARE(QFileInfo(ini).isSymLink(), target != ini);
+    QCOMPARE(EntriesOf({client, elsewhere}), (target != ini ? QStringList{ini, target} : QStringList{ini}));
+}
+
+// Where the file lies decides how it is written: a relative link leads from
+// its own folder, not from the working folder; an append-only file cannot be
+// replaced and an append-only folder keeps whatever is made in it, so both
+// are refused with nothing left beside the file; a file of another account
+// keeps its owner, group and mode when root writes it.
+void PurgeControlTest::settingsWriteWhereTheFileLies_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");  // empty: saved; %1: the client folder
+    QTest::newRow("a relative link, read from its own folder") << "relative link" << QString();
+    QTest::newRow("an append-only file: the rename refused, nothing left beside it")
+        << "append-only file" << QString::fromLocal8Bit(strerror(EPERM));
+    QTest::newRow("an append-only folder: refused before anything is made there")
+        << "append-only folder" << "its folder %1 is append-only: a new file there could be neither renamed nor removed";
+    QTest::newRow("another account's file: its owner, group and mode kept") << "another account's file" << QString();
+}
+
+void PurgeControlTest::settingsWriteWhereTheFileLies()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    if (setup != "relative link" && geteuid() != 0)
+        QSKIP("only root may set the append-only flag or give a file to another account");
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString client = m_Sandbox->appDir;
+    const QString ini = m_Sandbox->Ini();
+    const QString elsewhere = m_Sandbox->root.path() + "/elsewhere";
+    // The relative link read from the working folder would lead here instead.
+    const QString decoy = m_Sandbox->root.path() + "/decoy/elsewhere/retention.ini";
+    const QString working = m_Sandbox->root.path() + "/decoy/working";
+    QVERIFY(QDir().mkpath(elsewhere) && QDir().mkpath(QFileInfo(decoy).path()) && QDir().mkpath(working));
+    const QByteArray before = "[General]\nGGA_SAVE_DAYS=30\n";
+    WriteFile(decoy, before);
+    const QString target = setup == "relative link" ? elsewhere + "/retention.ini" : ini;
+    WriteFile(target, before);
+    if (target != ini)
+        QVERIFY(QFile::link("../elsewhere/retention.ini", ini));
+    const QByteArray name = QFile::encodeName(target);
+    if (setup == "another account's file") {
+        QCOMPARE(chown(name.constData(), kOrdinaryAccount, kOrdinaryAccount), 0);
+        QCOMPARE(chmod(name.constData(), 0640), 0);
+    }
+    const QStringList folders{client, elsewhere, QFileInfo(decoy).path(), working};
+    const QStringList entries = EntriesOf(folders);
+    WorkingFolder workingFolder(working);
+    QVERIFY(workingFolder.Ok());
+    Immutable flags(FS_APPEND_FL);
+    if ((setup == "append-only file" && !flags.Set(target)) || (setup == "append-only folder" && !flags.Set(client)))
+        QSKIP("the temporary folder's file system or this user may not set the append-only flag");
+
+    PurgeControl control;
+    QString error;
+    const bool saved = control.WriteSetting("GGA_SAVE_DAYS", 7, &error);
+
+    QCOMPARE(EntriesOf(folders), entries);
+    QCOMPARE(ReadAll(decoy), before);
+    if (!reason.isEmpty()) {
+        QVERIFY(!saved);
+        QCOMPARE(error, QString(reason).replace("%1", client));
+        QCOMPARE(ReadAll(target), before);
+        return;
+    }
+    QVERIFY2(saved, qPrintable(error));
+    QCOMPARE(ReadAll(target), QByteArray("[General]\nGGA_SAVE_DAYS=7\n"));
+    QCOMPARE(QFileInfo(ini).isSymLink(), target != ini);
+    struct stat st;
+    QCOMPARE(stat(name.constData(), &st), 0);
+    if (setup == "another account's file") {
+        QCOMPARE(st.st_uid, kOrdinaryAccount);
+        QCOMPARE(st.st_gid, kOrdinaryAccount);
+        QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    }
+}
+
+// A Save's three writes (both day counts and LOGSET) wait for the file's lock
+// no longer than the bound in all: once the lock was refused to one, the rest
+// are refused at once for the same reason, even where the lock is free by
+// then. No copy is stopped or started, the file stays as it was and nothing
+// is left beside it. The lock is the one beside the file the links lead to.
+// Once the lock is free the next Save writes; a stale lock is taken over.
+void PurgeControlTest::settingsLockBoundsTheSave_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");  // empty: saved; %1: the lock file, %2: its holder
+    const QString held = "its lock file %1, held by %2, was not free within 1 s";
+    QTest::newRow("a folder at the lock's path") << "folder" << "its lock file %1 was not free within 1 s";
+    QTest::newRow("the lock held by another holder") << "held" << held;
+    QTest::newRow("the lock beside a link's target held") << "held through a link" << held;
+    QTest::newRow("the lock freed after the first write was refused: the rest refused all the same")
+        << "freed after the first" << held;
+    QTest::newRow("a lock left by a process that has ended: taken over") << "stale" << QString();
+}
+
+void PurgeControlTest::settingsLockBoundsTheSave()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.settingsLockWaitMs = kLockBoundMs;
+    PurgeControl::SetEnvironment(environment);
+    const QString ini = m_Sandbox->Ini();
+    const QString elsewhere = m_Sandbox->root.path() + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString target = setup == "held through a link" ? elsewhere + "/retention.ini" : ini;
+    const QByteArray before = "[General]\nLOGSET=0\n";
+    WriteFile(target, before);
+    if (target != ini)
+        QVERIFY(QFile::link(target, ini));
+    const QString lockPath = target + ".lock";
+    const QStringList entries = EntriesOf({m_Sandbox->appDir, elsewhere});
+    std::unique_ptr<QLockFile> holder;
+    if (setup == "folder") {
+        QVERIFY(QDir().mkdir(lockPath));
+    } else if (setup == "stale") {
+        LeaveStaleLock(lockPath);
+    } else {
+        holder = std::make_unique<QLockFile>(lockPath);
+        QVERIFY(holder->tryLock(0));
+    }
+
+    PurgeControl control;
+    int started[3] = {0, 0, 0};
+    QString logSetError;
+    const auto save = [&](const std::function<void()>& afterFirst) {
+        const PurgeControl::Save scope(control);
+        RetentionSave days = control.GgaRetention(30, true, started[0]);
+        if (afterFirst)
+            afterFirst();
+        days += control.LogRetention(7, true, started[1], started[2]);
+        logSetError.clear();
+        days.saved = control.WriteSetting("LOGSET", 1, &logSetError) && days.saved;
+        return days;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    const RetentionSave first = save([&] {
+        if (setup == "freed after the first")
+            holder.reset();
+    });
+    const qint64 elapsed = clock.elapsed();
+
+    if (!reason.isEmpty()) {
+        const QString holderName = QString("process %1 (%2)")
+                                       .arg(QCoreApplication::applicationPid())
+                                       .arg(QCoreApplication::applicationName());
+        const QString expected = QString(reason).replace("%1", lockPath).replace("%2", holderName);
+        QVERIFY(!first.saved);
+        QCOMPARE(first.error, expected);
+        QCOMPARE(logSetError, expected);
+        QCOMPARE(first.notStarted, (QStringList{"PurgewellGGA", "PurgewellNtripLog", "PurgewellKYVLog"}));
+        QVERIFY2(elapsed >= kLockBoundMs - 50 && elapsed < 2 * kLockBoundMs, qPrintable(QString::number(elapsed)));
+        QCOMPARE(m_Sandbox->controller->calls, QStringList());
+        QCOMPARE(ReadAll(target), before);
+        const QString log = LogText(*m_Log);
+        for (const char* key : {"GGA_SAVE_DAYS", "LOG_SAVE_DAYS", "LOGSET"})
+            QVERIFY2(log.contains(QString("[err] Cannot write %1 to %2: %3\n").arg(key, ini, expected)), qPrintable(log));
+        // The cause gone, the next Save writes.
+        holder.reset();
+        if (setup == "folder")
+            QVERIFY(QDir().rmdir(lockPath));
+        QVERIFY(save(nullptr).saved);
+    } else {
+        QVERIFY2(first.saved, qPrintable(first.error + " / " + logSetError));
+    }
+    QCOMPARE(control.ReadDays("GGA_SAVE_DAYS"), QString("30"));
+    QCOMPARE(control.ReadDays("LOG_SAVE_DAYS"), QString("7"));
+    QCOMPARE(control.ReadLogSet(), 1);
+    // Beside the file only the copies' records are new.
+    QCOMPARE(EntriesOf({m_Sandbox->appDir, elsewhere}).filter(QRegularExpression("(?<!\\.pid)$")), entries);
+}
+
+// The writes of a Save share the bound: one that got the lock after a wait
+// leaves the next only the rest of it.
+void PurgeControlTest::settingsSaveWaitsOnceInAll()
+{
+    const int boundMs = 2000;
+    const int heldMs = 800;
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.settingsLockWaitMs = boundMs;
+    PurgeControl::SetEnvironment(environment);
+    const QString lockPath = m_Sandbox->Ini() + ".lock";
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool locked = false;
+    // Another writer that holds the lock for a while, then lets it go.
+    std::thread writer([&] {
+        QLockFile lock(lockPath);
+        const bool taken = lock.tryLock(0);
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            locked = taken;
+        }
+        changed.notify_all();
+        if (taken)
+            std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
+    });
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        changed.wait_for(guard, std::chrono::milliseconds(OrvaneTest::kSlowWorkMs), [&] { return locked; });
+    }
+    if (!locked)
+        writer.join();
+    QVERIFY(locked);
+
+    PurgeControl control;
+    const PurgeControl::Save save(control);
+    QElapsedTimer clock;
+    clock.start();
+    QString error;
+    const bool firstSaved = control.WriteSetting("GGA_SAVE_DAYS", 30, &error);
+    const qint64 firstMs = clock.elapsed();
+    writer.join();
+    QVERIFY2(firstSaved, qPrintable(error));
+    QLockFile again(lockPath);  // the other writer back at once
+    QVERIFY(again.tryLock(0));
+    clock.restart();
+    QVERIFY(!control.WriteSetting("LOG_SAVE_DAYS", 7, &error));
+    const qint64 secondMs = clock.elapsed();
+
+    QVERIFY2(firstMs >= heldMs - 50, qPrintable(QString::number(firstMs)));
+    // The rest of the bound, and the time the first write took besides its wait.
+    QVERIFY2(secondMs <= boundMs - firstMs + 500,
+             qPrintable(QString("first %1 ms, second %2 ms").arg(firstMs).arg(secondMs)));
 }
 
 // Line 8 of the service's file is its port line: "\t\t\"port\":\t<port>,".
