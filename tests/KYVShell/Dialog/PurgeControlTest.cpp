@@ -862,8 +862,7 @@ void PurgeControlTest::retentionStepsAddUp()
 // A value the retention file did not take is written by nothing later: not
 // by the next read of the days, not by a QSettings of anyone else on the file
 // once the cause is gone. The reason is the error of the step that failed:
-// the lock and the new file are made where QSettings makes them, beside the
-// file as named and beside the file a link leads to.
+// the lock and the new file are made beside the file a link leads to.
 void PurgeControlTest::failedSettingsWriteLeavesNothing_data()
 {
     QTest::addColumn<QString>("setup");
