@@ -18,10 +18,10 @@
 #include "DisplayWidget.h"
 #include "KYVQTableView.h"
 #include "KYVShell.h"
-#include "SessionTable.h"
 #include "StationInfoMsg.pb.h"
 #include "UserOpMsg.pb.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PeerMessages.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
 
@@ -377,19 +377,9 @@ void DisplayLanguageTest::baseTableAsksForPageOneAfterASwitch()
     QCOMPARE(label("BaseTotalLabel"), QString("0"));
     QCOMPARE(label("BasePageCountLabel"), QString("1"));
     QCOMPARE(label("BaseCurrentPageLabel"), QString("1"));
-    // Every request sent from now on has a later session id than this one.
-    const int switchedAt = RRFW_NextSessionId();
-    auto firstRequestAfter = [this, switchedAt](PeerFrame* found) {
-        for (const PeerFrame& frame : OrvaneTest::FramesOfKind(*m_Peer, 4)) {
-            if (frame.sessionId > switchedAt) {
-                *found = frame;
-                return true;
-            }
-        }
-        return false;
-    };
+    const int switchedAt = OrvaneTest::SessionMark();
     PeerFrame next;
-    QTRY_VERIFY_WITH_TIMEOUT(firstRequestAfter(&next), OrvaneTest::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::FindFrameAfter(*m_Peer, 4, switchedAt, &next), OrvaneTest::kWaitMs);
     StationInfoMsg::PageOfBaseStationInfoRequest request;
     QVERIFY(request.ParseFromString(next.payload));
     QCOMPARE(request.start_index(), 0);

@@ -273,11 +273,8 @@ int StationPagesTest::FindKind(const std::vector<PeerFrame>& frames, int kind, s
 
 bool StationPagesTest::HasUserQuery(int start) const
 {
-    for (const PeerFrame& frame : OrvaneTest::FramesOfKind(*m_Peer, 15)) {
-        if (Parse<UserOpMsg::PageOfUserInfoRequest>(frame).start_index() == start)
-            return true;
-    }
-    return false;
+    return OrvaneTest::FindRequest<UserOpMsg::PageOfUserInfoRequest>(
+        *m_Peer, 15, [start](const auto& request) { return request.start_index() == start; });
 }
 
 void StationPagesTest::SelectRow(const char* view, int row)
@@ -430,15 +427,9 @@ void StationPagesTest::basePageFillsAndPages()
     m_Peer->ClearFrames();
     Button("BaseNextBtn")->click();
     QCOMPARE(Label("BaseCurrentPageLabel")->text(), QString("2"));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            for (const PeerFrame& frame : OrvaneTest::FramesOfKind(*m_Peer, 4)) {
-                if (Parse<StationInfoMsg::PageOfBaseStationInfoRequest>(frame).start_index() == 18)
-                    return true;
-            }
-            return false;
-        }(),
-        OrvaneTest::kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::FindRequest<StationInfoMsg::PageOfBaseStationInfoRequest>(
+                                 *m_Peer, 4, [](const auto& request) { return request.start_index() == 18; }),
+                             OrvaneTest::kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(Cell("BaseTableView", 0, 0), QString("B19"), OrvaneTest::kWaitMs);
 
     // The third page holds one station: the other rows are hidden again.
@@ -619,16 +610,18 @@ void StationPagesTest::browseRoversOpensRoverTab()
     m_Window->findChild<QLineEdit*>("RoverUserNameEdit")->setText("someone");
     Label("RoverCurrentPageLabel")->setText("2");
     SelectRow("BaseTableView", 0);
-    m_Peer->ClearFrames();
     m_Display->ScanMoveStationByACName();
+    const int browsed = OrvaneTest::SessionMark();
 
     QCOMPARE(m_Window->findChild<QTabWidget*>("StationTabWidget")->currentIndex(), 1);
     QCOMPARE(m_Window->findChild<QLineEdit*>("RoverMountPointEdit")->text(), QString("JD01"));
     QCOMPARE(m_Window->findChild<QLineEdit*>("RoverUserNameEdit")->text(), QString());
     QCOMPARE(Label("RoverCurrentPageLabel")->text(), QString("1"));
     // The request comes with the next refresh, on this thread: wait without blocking it.
-    QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::CountKind(*m_Peer, 6) > 0, OrvaneTest::kWaitMs);
-    const auto request = Parse<StationInfoMsg::PageOfRoverStationInfoRequest>(OrvaneTest::FramesOfKind(*m_Peer, 6)[0]);
+    // The first one sent after the browse: a refresh sent before it may reach the peer later.
+    PeerFrame frame;
+    QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::FindFrameAfter(*m_Peer, 6, browsed, &frame), OrvaneTest::kWaitMs);
+    const auto request = Parse<StationInfoMsg::PageOfRoverStationInfoRequest>(frame);
     QCOMPARE(request.base_name(), std::string("JD01"));
     QCOMPARE(request.rover_name(), std::string());
     QCOMPARE(request.start_index(), 0);

@@ -22,6 +22,7 @@
 #include "UpdClientInfoMsg.pb.h"
 #include "UpdStationModifyDialog.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/PeerMessages.h"
 #include "support/StationMessages.h"
 #include "support/TestPeer.h"
 #include "support/WindowFixture.h"
@@ -578,8 +579,10 @@ void UpdPPPRAPagesTest::pppraUserPageFills()
     auto* next = m_Window->findChild<QPushButton*>("PPPRAUserNextBtn");
     QVERIFY(next->isEnabled());
     next->click();
+    const int clicked = OrvaneTest::SessionMark();
     QCOMPARE(Label("PPPRAUserCurrentPageLabel")->text(), QString("1"));
-    QVERIFY(pppra.WaitForKind(33, kWaitMs));
+    // A request sent after the click is among those checked.
+    QTRY_VERIFY_WITH_TIMEOUT(OrvaneTest::FindFrameAfter(pppra, 33, clicked), kWaitMs);
     for (const PeerFrame& frame : FramesOfKind(pppra, 33)) {
         PPPRAInfoMsg::PPPRApageofUserInfoRequest request;
         QVERIFY(request.ParseFromString(frame.payload));
