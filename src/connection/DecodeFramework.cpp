@@ -88,6 +88,11 @@ int64_t ReceiveBuffer::ReceivedAt(uint64_t end) {
     return m_Arrivals.empty() ? MonotonicMs() : m_Arrivals.back().ms;
 }
 
+int ReceiveBuffer::ArrivalCount() {
+    ScopedLock lock(m_Lock);
+    return static_cast<int>(m_Arrivals.size());
+}
+
 int ReceiveBuffer::Read(char* destination, int max) {
     ScopedLock lock(m_Lock);
     int n = m_WritePos - m_ReadPos;

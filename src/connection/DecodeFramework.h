@@ -67,6 +67,8 @@ public:
     // the chunk that brought it (unread bytes only). A frame that ends there
     // arrived then, however many chunks it took.
     int64_t ReceivedAt(uint64_t end);
+    // Arrival entries kept for unread bytes (for tests).
+    int ArrivalCount();
 
 private:
     void Compact();

@@ -142,6 +142,32 @@ TEST_F(DecodeFrameworkTest, MessagesCarryTheArrivalOfTheirLastByte) {
     EXPECT_EQ(recorder.ReceivedMs(), (std::vector<int64_t>{100, 300, 400, 400, 600, 600}));
 }
 
+// Everything pushed before the first decode step: a chunk pushed in the same
+// millisecond as the one before it shares its entry, which then ends where
+// the later chunk ends. Decoded, the stream leaves no arrival behind.
+TEST(DecodeFrameworkArrivalTest, ChunksOfOneMillisecondShareAnEntryThatEndsWithTheLaterOne) {
+    DFW::DecodeFramework framework;  // no decode thread: the test steps it
+    Recorder recorder;
+    framework.InitWith(&ParseFrameCallback, &Recorder::Dispatch, &recorder);
+    auto push = [&framework](const std::string& bytes, int64_t receivedMs) {
+        framework.PushData(bytes.data(), static_cast<int>(bytes.size()), receivedMs);
+    };
+    const std::string f1 = NoticeFrame("f1");
+    const std::string f2 = NoticeFrame("f2");
+    const std::string f3 = NoticeFrame("f3");
+    push(NoticeFrame("f0") + f1.substr(0, 10), 100);
+    push(f1.substr(10) + f2.substr(0, 10), 200);
+    push(f2.substr(10) + f3.substr(0, 5), 200);
+    push(f3.substr(5), 300);
+    EXPECT_EQ(framework.GetReceiveBuffer()->ArrivalCount(), 3);
+    for (int step = 0; step < 10 && framework.DecodeStep() > 0; ++step) {
+    }
+    EXPECT_EQ(recorder.Texts(), (std::vector<std::string>{"f0", "f1", "f2", "f3"}));
+    EXPECT_EQ(recorder.ReceivedMs(), (std::vector<int64_t>{100, 200, 200, 300}));
+    EXPECT_EQ(framework.GetReceiveBuffer()->UnreadCount(), 0);
+    EXPECT_EQ(framework.GetReceiveBuffer()->ArrivalCount(), 0);
+}
+
 TEST_F(DecodeFrameworkTest, StreamsWithNoiseDeliverEveryGoodFrameExactlyOnce) {
     struct Case {
         const char* name;
