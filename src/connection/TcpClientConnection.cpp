@@ -283,8 +283,14 @@ int64_t TcpClientConnection::ReceivedMs(msghdr* message) {
 int TcpClientConnection::ReadData() {
     static const char* fn = "RRFW::TcpClientConnection::ReadData";
     ssize_t n;
-    // TCP gives the stamp of the last segment a read took bytes from: a chunk
-    // holding several frames is as old as its newest one.
+    // One receive stamp a read. TCP gives the stamp of the last segment the
+    // read took bytes from: a chunk holding several frames is as old as its
+    // newest one. While this process is stopped the kernel merges what queues
+    // into fewer buffers, each stamped with its newest arrival, so a heartbeat
+    // followed by other notices takes their time (a server that stops its
+    // heartbeat but sends other notices during a stop is relogged up to a
+    // silence limit late). Reading in smaller pieces does not help: the
+    // earlier stamps are gone before the read.
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec)) * 2];
     iovec vector;
     msghdr message;
