@@ -112,7 +112,8 @@ KYVShell::KYVShell(QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::KYVShellClass>())
     , m_Timings(g_Timings)
-    , m_Session({m_Timings.heartbeatSilenceMs, m_Timings.loginTimeoutTicks})
+    , m_Session({m_Timings.heartbeatSilenceMs, m_Timings.loginTimeoutTicks,
+                 m_Timings.watchdogWaitMs + m_Timings.watchdogPauseMs, m_Timings.lateTickMs})
     , m_NoticeGate(m_Timings.noticeQueueBound, m_Timings.noticeOfflineReserve, m_Timings.noticeDropLogMs)
 {
     InitUi();

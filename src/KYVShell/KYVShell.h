@@ -75,6 +75,7 @@ struct KYVShellTimings
     int watchdogWaitMs = 500;       // a tick lasts this long...
     int watchdogPauseMs = 50;       // ...plus this pause, in one wait on the stop event
     int loginTimeoutTicks = 40;     // a login waiting beyond this many ticks has timed out
+    int lateTickMs = 5000;          // a tick later than its period by more than this judges no silence
     int refreshIntervalMs = 1000;   // the page refresh timer
     int answerPollRounds = 500;     // logout and PPP-RA login/logout: look-ups...
     int answerPollIntervalMs = 10;  // ...this far apart

@@ -94,6 +94,9 @@ void LoginSession::LogoutSucceeded()
 LoginSession::TickAction LoginSession::Tick(int64_t nowMs)
 {
     ScopedLock lock(m_Lock);
+    const bool late = m_Ticked && nowMs - m_LastTickMs > m_Timings.tickPeriodMs + m_Timings.lateTickMs;
+    m_LastTickMs = nowMs;
+    m_Ticked = true;
     if (m_State == LOGIN_STATE_WAITING) {
         // A relogin the GUI thread has not sent yet is not waited for.
         if (m_ReloginPending)
@@ -111,6 +114,13 @@ LoginSession::TickAction LoginSession::Tick(int64_t nowMs)
         return TickAction::None;
     }
     m_WaitingTicks = 0;
+    // After a stop the connection thread has yet to read what waited in the
+    // socket: heartbeats the server went on sending would look missing.
+    if (late && !m_SkippedLateTick) {
+        m_SkippedLateTick = true;
+        return TickAction::None;
+    }
+    m_SkippedLateTick = false;
     if (m_SilenceCounted && !m_HeldAfterLogout && !m_ReloginPending
         && nowMs - m_SilenceFromMs > m_Timings.heartbeatSilenceMs) {
         // Waiting from now on, so the next ticks ask for nothing more even

@@ -24,6 +24,8 @@ public:
     {
         int64_t heartbeatSilenceMs; // a heartbeat older than this asks for a relogin
         int loginTimeoutTicks;      // a login waiting beyond this many ticks has timed out
+        int64_t tickPeriodMs;       // the watchdog ticks this far apart...
+        int64_t lateTickMs;         // ...and a tick later than that by more than this is late
     };
 
     // What a watchdog tick asks of the window.
@@ -70,7 +72,13 @@ public:
     // The operator logged out: no relogin and no late login answer until the
     // next login of the operator.
     void LogoutSucceeded();
-    // One watchdog tick at monotonic time nowMs.
+    // One watchdog tick at monotonic time nowMs. A tick later than its period
+    // by more than the late limit (the whole client was stopped, or the
+    // watchdog starved) judges no silence: what reached this host meanwhile
+    // may still wait unread in the socket. The next tick judges on the
+    // arrivals read by then; never two judgements are skipped in a row. The
+    // first tick is never late, and a late one counts toward a waiting
+    // login's time-out all the same.
     TickAction Tick(int64_t nowMs);
 
     int State() const;
@@ -104,4 +112,9 @@ private:
     // The watchdog's count of waiting ticks, and the login it counts for.
     int m_WaitingTicks = 0;
     unsigned m_CountedSerial = 0;
+    // The last tick's time, once one came, and whether the last judgement of
+    // the silence was skipped for a late tick.
+    int64_t m_LastTickMs = 0;
+    bool m_Ticked = false;
+    bool m_SkippedLateTick = false;
 };

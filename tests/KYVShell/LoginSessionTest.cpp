@@ -1,6 +1,7 @@
 // The login session alone: sequences of events and watchdog ticks, the
 // actions it asks of the window and the state it ends in. Times are injected:
-// a relogin after 1000 ms of silence, a login times out on its fifth waiting tick.
+// a relogin after 1000 ms of silence, a login times out on its fifth waiting
+// tick, ticks 10 ms apart, and one more than 5000 ms behind that is late.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const LoginSession::Timings kTimings = {1000, 3};
+const LoginSession::Timings kTimings = {1000, 3, 10, 5000};
 
 enum class Event {
     OperatorLogin,   // LoginSent(true): menu, dialog or automatic login
@@ -136,9 +137,10 @@ const std::vector<Case> kCases = {
     {"a synchronous login sets no heartbeat: no relogin",
      {{E::OperatorLogin, 0}, {E::SuccessNoBeat, 0}, {E::Tick, 100000, 10}},
      {"online"}, LOGIN_STATE_ONLINE},
-    {"a clock stepped forward counts as silence",
-     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 100}, {E::Tick, 1000000000}},
-     {"online", "relogin"}, LOGIN_STATE_WAITING},
+    {"a clock stepped forward counts as silence from the tick after",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 100}, {E::Tick, 1000000000}, {E::StateIs, 1000000001},
+      {E::Tick, 1000000010}},
+     {"online", "state 1", "relogin"}, LOGIN_STATE_WAITING},
     {"a clock stepped back behind the heartbeat asks nothing",
      {{E::OperatorLogin, 0}, {E::Success, 5000}, {E::Tick, 10, 20}},
      {"online"}, LOGIN_STATE_ONLINE},
@@ -182,6 +184,26 @@ const std::vector<Case> kCases = {
      {{E::OperatorLogin, 0}, {E::Success, 1000}, {E::Heartbeat, 500}, {E::Tick, 1600}, {E::StateIs, 1601},
       {E::Tick, 2001}},
      {"online", "state 1", "relogin"}, LOGIN_STATE_WAITING},
+    // The whole client stopped for 40 s: the first tick after the stop is late
+    // and judges nothing, so what waited in the socket is read first.
+    {"a tick 40 s late, heartbeats read just after it: no relogin",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Heartbeat, 500}, {E::Tick, 510}, {E::Tick, 40510},
+      {E::Heartbeat, 40400}, {E::Heartbeat, 40505}, {E::Tick, 40520, 10}},
+     {"online"}, LOGIN_STATE_ONLINE},
+    {"a tick 40 s late, no heartbeat since: the relogin is asked at the next tick",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Heartbeat, 500}, {E::Tick, 510}, {E::Tick, 40510},
+      {E::StateIs, 40511}, {E::Tick, 40520}},
+     {"online", "state 1", "relogin"}, LOGIN_STATE_WAITING},
+    {"two late ticks in a row: the second judges",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Heartbeat, 500}, {E::Tick, 510}, {E::Tick, 40510},
+      {E::Tick, 80510}},
+     {"online", "relogin"}, LOGIN_STATE_WAITING},
+    {"the first tick judges however long after the start",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 40000}},
+     {"online", "relogin"}, LOGIN_STATE_WAITING},
+    {"a late tick counts toward a waiting login's time-out",
+     {{E::OperatorLogin, 0}, {E::Tick, 10, 3}, {E::Tick, 40000}, {E::Tick, 40010}},
+     {"timeout"}, LOGIN_STATE_OFFLINE},
     {"an operator's login sent before the drop keeps waiting and times out as its own",
      {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 1001}, {E::OperatorLogin, 1002}, {E::Heartbeat, 1003},
       {E::TakeRelogin, 1004}, {E::StateIs, 1005}, {E::Tick, 1010, 5}},
@@ -211,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Sequences, LoginSessionTable, ::testing::ValuesIn(kCase
 // was taken up (run under the thread sanitizer as well).
 TEST(LoginSessionThreads, OneReloginAtATimeAcrossThreads)
 {
-    LoginSession session({5, 3});
+    LoginSession session({5, 3, 7, 5000});
     session.LoginSent(true);
     session.LoginSucceeded(0, true);
     std::atomic<int> asked{0};

@@ -654,8 +654,9 @@ void ShellLoginTest::heartbeatStopAsksForOneReloginPerTimeout()
 
 // Every other case here shortens the timings; these are the ones the window
 // ships with, run on an injected clock: a relogin once the heartbeat has been
-// silent for more than 30 s, and a login unanswered for 42 ticks of 550 ms
-// (about 23 s) reported as timed out.
+// silent for more than 30 s, a login unanswered for 42 ticks of 550 ms
+// (about 23 s) reported as timed out, and a tick more than 5 s late judging
+// no silence.
 void ShellLoginTest::shippedWatchdogTimings()
 {
     const KYVShellTimings shipped;
@@ -663,10 +664,13 @@ void ShellLoginTest::shippedWatchdogTimings()
     QCOMPARE(shipped.watchdogWaitMs, 500);
     QCOMPARE(shipped.watchdogPauseMs, 50);
     QCOMPARE(shipped.loginTimeoutTicks, 40);
+    QCOMPARE(shipped.lateTickMs, 5000);
     QCOMPARE(shipped.refreshIntervalMs, 1000);
     QCOMPARE(shipped.answerPollRounds, 500);
     QCOMPARE(shipped.answerPollIntervalMs, 10);
-    const LoginSession::Timings sessionTimings = {shipped.heartbeatSilenceMs, shipped.loginTimeoutTicks};
+    const int tickMs = shipped.watchdogWaitMs + shipped.watchdogPauseMs;
+    const LoginSession::Timings sessionTimings = {shipped.heartbeatSilenceMs, shipped.loginTimeoutTicks, tickMs,
+                                                  shipped.lateTickMs};
     using Action = LoginSession::TickAction;
 
     LoginSession online(sessionTimings);
@@ -678,7 +682,6 @@ void ShellLoginTest::shippedWatchdogTimings()
 
     LoginSession waiting(sessionTimings);
     waiting.LoginSent(true);
-    const int tickMs = shipped.watchdogWaitMs + shipped.watchdogPauseMs;
     int timedOutOnTick = 0;
     for (int tick = 1; tick <= 60 && !timedOutOnTick; ++tick) {
         if (waiting.Tick(int64_t(tick - 1) * tickMs) == Action::ReportTimeout)
@@ -686,6 +689,22 @@ void ShellLoginTest::shippedWatchdogTimings()
     }
     QCOMPARE(timedOutOnTick, 42);
     QCOMPARE((timedOutOnTick - 1) * tickMs, 22550);
+
+    // The whole client stopped for 40 s just after a heartbeat: the tick at the
+    // resume judges nothing; the next one, a tick later, asks for the relogin
+    // where the server has said nothing since, and nothing where its heartbeats
+    // waited in the socket.
+    for (bool beatsWaited : {false, true}) {
+        LoginSession stopped(sessionTimings);
+        stopped.LoginSent(true);
+        QVERIFY(stopped.LoginSucceeded(0, true));
+        QVERIFY(stopped.Tick(100) == Action::None);
+        const int64_t resumedAt = 100 + tickMs + 40000;
+        QVERIFY(stopped.Tick(resumedAt) == Action::None);
+        if (beatsWaited)
+            stopped.Heartbeat(resumedAt - 100);
+        QCOMPARE(stopped.Tick(resumedAt + tickMs) == Action::SendRelogin, !beatsWaited);
+    }
 }
 
 // A window stalled longer than the heartbeat silence, on the shipped timings:
@@ -706,7 +725,7 @@ void ShellLoginTest::reloginAfterAStallOnShippedTimings()
     const KYVShellTimings shipped;
     const int tickMs = shipped.watchdogWaitMs + shipped.watchdogPauseMs;
     using Action = LoginSession::TickAction;
-    LoginSession session({shipped.heartbeatSilenceMs, shipped.loginTimeoutTicks});
+    LoginSession session({shipped.heartbeatSilenceMs, shipped.loginTimeoutTicks, tickMs, shipped.lateTickMs});
     session.LoginSent(true);
     QVERIFY(session.LoginSucceeded(0, true));
 
