@@ -285,7 +285,8 @@ void KYVShell::InitConnections()
     connect(m_MenuToolBarWidget, SIGNAL(ShowLocalLoginDlgSignal()), this, SLOT(ShowLocalLoginDlgSlot()));
     connect(this, SIGNAL(RemoteLoginSignal()), this, SLOT(RemoteLoginSlot()));
     connect(this, SIGNAL(RemoteReloginSignal()), this, SLOT(RemoteReloginSlot()));
-    connect(this, SIGNAL(RemoteLoginResultSignal(int, int)), this, SLOT(RemoteLoginResultSlot(int, int)));
+    connect(this, SIGNAL(RemoteLoginResultSignal(int, int, qint64)), this,
+            SLOT(RemoteLoginResultSlot(int, int, qint64)));
     connect(m_MenuToolBarWidget, SIGNAL(RemoteLoginSignal()), this, SLOT(RemoteLoginSlot()));
     connect(m_MenuToolBarWidget, SIGNAL(ShowRemoteLoginDlgSignal()), this, SLOT(ShowRemoteLoginDlgSlot()));
     connect(m_MenuToolBarWidget, SIGNAL(ShowLoginOutDlgSignal()), this, SLOT(ShowLoginOutDlgSlot()));
@@ -783,15 +784,17 @@ void KYVShell::ShowLoginSuccess(const QString& who, int role)
     m_LoginOutDialog->SetConfirmButtonEnabled(true);
 }
 
-void KYVShell::RemoteLoginResultSlot(int status, int role)
+void KYVShell::RemoteLoginResultSlot(int status, int role, qint64 receivedMs)
 {
     if (status == LOGIN_RESULT_OK) {
         // A late answer to a login sent before a logout leaves the window logged out.
-        // The watchdog counts the silence from now, when the session goes online,
-        // not from the answer's arrival: a silence is judged only from the moment
-        // the window knows it is logged in, as after any login. It is no heartbeat:
-        // a relogin asked while it waited is not dropped for it.
-        if (m_Session.LoginSucceeded(MonotonicMs(), true))
+        // The watchdog counts the silence from when the answer reached this host:
+        // the server was there then, and one read or handled late (the whole
+        // client stopped, a busy window) says nothing of it since. An answer that
+        // came off no socket counts from now. It is no heartbeat: a relogin asked
+        // while it waited is not dropped for it.
+        const int64_t arrivedMs = receivedMs == KYV_RECEIVED_UNKNOWN ? MonotonicMs() : receivedMs;
+        if (m_Session.LoginSucceeded(arrivedMs, true))
             ShowLoginSuccess(Tr(role != 0 ? "超级用户" : "普通用户"), role);
     } else if (status == LOGIN_RESULT_FAIL) {
         m_Session.LoginFailed();
@@ -842,7 +845,7 @@ void HeartbeatWatchdogProc(KYVShell* shell)
     for (;;) {
         switch (shell->m_Session.Tick(MonotonicMs())) {
         case LoginSession::TickAction::ReportTimeout:
-            shell->EmitRemoteLoginResult(LOGIN_RESULT_TIMEOUT, 1);
+            shell->EmitRemoteLoginResult(LOGIN_RESULT_TIMEOUT, 1, KYV_RECEIVED_UNKNOWN);
             break;
         case LoginSession::TickAction::SendRelogin:
             shell->EmitRemoteRelogin();
@@ -1507,7 +1510,10 @@ void KYVShell::EmitDeviceLoginLogout(QString name, int stationType, int status)
 {
     emit DeviceLoginLogoutSignal(name, stationType, status);
 }
-void KYVShell::EmitRemoteLoginResult(int status, int role) { emit RemoteLoginResultSignal(status, role); }
+void KYVShell::EmitRemoteLoginResult(int status, int role, int64_t receivedMs)
+{
+    emit RemoteLoginResultSignal(status, role, receivedMs);
+}
 void KYVShell::EmitRemoteRelogin() { emit RemoteReloginSignal(); }
 
 // The session takes its own lock, and the decode thread that calls this is

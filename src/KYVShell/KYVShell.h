@@ -144,7 +144,9 @@ public:
     void EmitUserItemsRefresh();
     void EmitSetCtrlCenterVersion(QString version);
     void EmitDeviceLoginLogout(QString name, int stationType, int status);
-    void EmitRemoteLoginResult(int status, int role);
+    // receivedMs: when the login answer reached this host (its received_ms);
+    // KYV_RECEIVED_UNKNOWN for the watchdog's time-out and answers from no socket.
+    void EmitRemoteLoginResult(int status, int role, int64_t receivedMs);
     void EmitRemoteRelogin();
     // The heartbeat notice's handler (decode thread): the server's heartbeat
     // counts from receivedMs, when it reached this host (now when that is
@@ -188,7 +190,7 @@ signals:
     void DeviceLoginLogoutSignal(QString strName, int stationType, int status);
     void RemoteLoginSignal();
     void RemoteReloginSignal();
-    void RemoteLoginResultSignal(int status, int role);
+    void RemoteLoginResultSignal(int status, int role, qint64 receivedMs);
     void SetPageUserInfoSignal(HeldAnswer<UserOpMsg::PageOfUserInfoResponse> page, int sessionId);
     void UserItemsRefreshSignal();
 
@@ -277,7 +279,7 @@ public slots:
     void RemoteLoginSlot();
     void RemoteLoginInSlot(QString ip, int port, QString user, QString pwd);
     void RemoteReloginSlot();
-    void RemoteLoginResultSlot(int status, int role);
+    void RemoteLoginResultSlot(int status, int role, qint64 receivedMs);
 
 protected:
     // Resizing from the 3-pixel frame: a press there starts a system resize,

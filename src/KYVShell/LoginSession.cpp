@@ -37,7 +37,7 @@ LoginSession::Relogin LoginSession::TakeRelogin(int64_t nowMs)
     return Relogin::Send;
 }
 
-bool LoginSession::LoginSucceeded(int64_t nowMs, bool withHeartbeat)
+bool LoginSession::LoginSucceeded(int64_t arrivedMs, bool withHeartbeat)
 {
     ScopedLock lock(m_Lock);
     if (m_HeldAfterLogout) {
@@ -49,7 +49,7 @@ bool LoginSession::LoginSucceeded(int64_t nowMs, bool withHeartbeat)
     }
     m_State = LOGIN_STATE_ONLINE;
     if (withHeartbeat) {
-        CountSilenceFrom(nowMs);
+        CountSilenceFrom(arrivedMs);
         // Which login it answers is not known; one sent after the ask was.
         if (m_ReloginPending && m_LoginSerial != m_SerialAtRelogin)
             m_AnsweredSinceAsk = true;

@@ -54,12 +54,14 @@ public:
     // answer may have waited behind a busy window as long as the ask); only
     // one that answers a login sent after the ask drops the relogin.
     Relogin TakeRelogin(int64_t nowMs);
-    // A successful login answer handled at monotonic time nowMs. When
+    // A successful login answer that reached this host at monotonic time
+    // arrivedMs (the caller's now when that is not known). When
     // withHeartbeat, the watchdog counts the silence from then at the
-    // earliest: a silence is judged from the moment the window knows it is
-    // logged in. False when it answers a login sent before a logout: the
-    // window stays logged out.
-    bool LoginSucceeded(int64_t nowMs, bool withHeartbeat);
+    // earliest: the server was there when it answered, and an answer the
+    // window handles late (behind a busy window, or read only after the whole
+    // client was stopped) says nothing of the server since. False when it
+    // answers a login sent before a logout: the window stays logged out.
+    bool LoginSucceeded(int64_t arrivedMs, bool withHeartbeat);
     // A refused or unanswered login.
     void LoginFailed();
     // Whether a time-out the watchdog queued still stands (no success overtook it).
@@ -91,7 +93,7 @@ private:
     mutable CriticalSectionLock m_Lock;
     int m_State = LOGIN_STATE_OFFLINE;
     // What the watchdog counts the silence from: the latest of the heartbeat
-    // arrivals and the login successes' handling; meaningful once m_SilenceCounted.
+    // and login success arrivals; meaningful once m_SilenceCounted.
     int64_t m_SilenceFromMs = 0;
     bool m_SilenceCounted = false;
     // Arrival of the last heartbeat notice; meaningful once m_HeartbeatArrived.

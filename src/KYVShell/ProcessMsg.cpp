@@ -62,7 +62,7 @@ void ProcessLoginResponse(KYV::KYVProtoMsg* message, KYVShell* shell)
         return;
     // A failed login answer is left to the watchdog's time-out.
     if (answer->ack_status() == KYV_ACK_OK)
-        shell->EmitRemoteLoginResult(LOGIN_RESULT_OK, answer->user_role());
+        shell->EmitRemoteLoginResult(LOGIN_RESULT_OK, answer->user_role(), message->received_ms);
 }
 
 void ProcessBaseStationInfoResponse(KYV::KYVProtoMsg* message, KYVShell* shell)

@@ -22,7 +22,7 @@ enum class Event {
     OperatorLogin,   // LoginSent(true): menu, dialog or automatic login
     ReloginSent,     // LoginSent(false): the relogin the window sent
     TakeRelogin,     // the GUI thread takes up a tick's relogin request at that time
-    Success,         // a successful login answer (sets the heartbeat)
+    Success,         // a successful login answer that arrived at that time (sets the heartbeat)
     SuccessNoBeat,   // the synchronous login's success (no heartbeat)
     Failure,
     TimeoutArrives,  // the queued time-out reaches the window

@@ -766,13 +766,16 @@ void ShellLoginTest::reloginAfterAStallOnShippedTimings()
 // the hold keep the session online, even with the notice queue full, and the
 // relogin asked for heartbeats that stopped early goes out as soon as the
 // window has worked through its queue, unless one arrived after the ask; a
-// login success the window handles after the hold is no heartbeat.
+// login success the window handles after the hold is no heartbeat, and counts
+// the silence from when it arrived, not from when the window handled it.
 enum class HoldBeats {
     Throughout,    // heartbeats all through the hold
     StopEarly,     // heartbeats, each with a log line, that stop early in the hold
     AfterTheAsk,   // none from the start of the hold until the watchdog asked, then heartbeats again
     StatusZero,    // status notices of status 0 all through the hold
     LoginAnswered, // the operator's login answered just before the hold, heartbeats that stop early in it
+    LoginAnsweredBeatsGoOn, // that login answered, heartbeats all through the hold
+    LoginAnsweredNoBeat,    // that login answered, no heartbeat, the hold past the silence since its arrival
 };
 Q_DECLARE_METATYPE(HoldBeats)
 
@@ -793,6 +796,12 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld_data()
     // the relogin the watchdog asked for meanwhile: it is no heartbeat.
     QTest::newRow("a login answered just before the hold, heartbeats stop early: the relogin goes out")
         << HoldBeats::LoginAnswered << false << true;
+    QTest::newRow("a login answered just before the hold, heartbeats throughout: nothing sent")
+        << HoldBeats::LoginAnsweredBeatsGoOn << false << false;
+    // The success's arrival lies more than the silence limit back when the
+    // window handles it, and the server has said nothing since.
+    QTest::newRow("a login answered just before the hold, no heartbeat: the relogin is asked within a tick of it")
+        << HoldBeats::LoginAnsweredNoBeat << false << true;
 }
 
 void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
@@ -803,9 +812,12 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     constexpr int kBound = 500;
     KYVShellTimings timings = HeldWindowTimings();
     timings.noticeQueueBound = kBound;
+    const bool loginAnswered = beats == HoldBeats::LoginAnswered || beats == HoldBeats::LoginAnsweredBeatsGoOn
+                               || beats == HoldBeats::LoginAnsweredNoBeat;
     // The login answered before the hold waits until it times out in the hold
-    // (four ticks); only then does the silence ask for a relogin.
-    if (beats == HoldBeats::LoginAnswered)
+    // (four ticks); only then does the silence ask for a relogin. Without that
+    // time-out it waits for the window all through the hold.
+    if (beats == HoldBeats::LoginAnswered || beats == HoldBeats::LoginAnsweredBeatsGoOn)
         timings.loginTimeoutTicks = 3;
     const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
     StartHeldWindow(timings);
@@ -813,7 +825,7 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
         return;
     WatchdogLog& watchdog = *m_WatchdogLog;
     // Login frames the peer has before the relogin.
-    const int loginsBefore = beats == HoldBeats::LoginAnswered ? 2 : 1;
+    const int loginsBefore = loginAnswered ? 2 : 1;
 
     // When the window takes up the first relogin (behind everything queued
     // before the ask), what still waits for it, and how many pages had
@@ -829,12 +841,24 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
         pagesAtTake = CountKind(*m_Peer, 4);
         takenAt = MonotonicMs();
     }, Qt::QueuedConnection);
-    // Login successes as the decode thread reports them.
+    // Login successes as the decode thread reports them, with the last one's
+    // arrival; when the window has handled the last success and time-out.
     std::atomic<int> successes{0};
-    connect(m_Window, &KYVShell::RemoteLoginResultSignal, &context, [&successes](int status, int) {
-        if (status == LOGIN_RESULT_OK)
+    std::atomic<int64_t> successArrivedAt{0};
+    connect(m_Window, &KYVShell::RemoteLoginResultSignal, &context, [&](int status, int, qint64 receivedMs) {
+        if (status == LOGIN_RESULT_OK) {
+            successArrivedAt = receivedMs;
             ++successes;
+        }
     }, Qt::DirectConnection);
+    std::atomic<int64_t> successHandledAt{0};
+    std::atomic<int> timeoutsHandled{0};
+    connect(m_Window, &KYVShell::RemoteLoginResultSignal, &context, [&](int status, int, qint64) {
+        if (status == LOGIN_RESULT_OK)
+            successHandledAt = MonotonicMs();
+        else if (status == LOGIN_RESULT_TIMEOUT)
+            ++timeoutsHandled;
+    }, Qt::QueuedConnection);
 
     OwnHandle handle = NoticeHandleFor(m_Window);
     HeartbeatSender sender(handle.get(), beats == HoldBeats::StatusZero ? 0 : 1, beats == HoldBeats::StopEarly);
@@ -852,7 +876,7 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
 
     // The hold: from here the GUI thread runs no event until it is released.
     const auto asked = [&watchdog] { return !watchdog.Relogins().empty(); };
-    if (beats != HoldBeats::AfterTheAsk)
+    if (beats != HoldBeats::AfterTheAsk && beats != HoldBeats::LoginAnsweredNoBeat)
         sender.Start();
     switch (beats) {
     case HoldBeats::Throughout: {
@@ -884,6 +908,27 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
         QVERIFY(HoldUntil(asked, kWaitMs));
         break;
     }
+    case HoldBeats::LoginAnsweredBeatsGoOn: {
+        emit m_Window->RemoteLoginSignal();
+        QVERIFY(HoldUntil([&successes] { return successes >= 1; }, kWaitMs));
+        // Past the login's time-out, and twice the silence.
+        const int64_t start = MonotonicMs();
+        HoldUntil([&] {
+            return !watchdog.Timeouts().empty() && MonotonicMs() - start >= 2 * timings.heartbeatSilenceMs;
+        }, kWaitMs);
+        QCOMPARE(int(watchdog.Timeouts().size()), 1);
+        break;
+    }
+    case HoldBeats::LoginAnsweredNoBeat:
+        emit m_Window->RemoteLoginSignal();
+        QVERIFY(HoldUntil([&successes] { return successes >= 1; }, kWaitMs));
+        QVERIFY(successArrivedAt != KYV_RECEIVED_UNKNOWN);
+        QVERIFY(HoldUntil([&] {
+            return MonotonicMs() - successArrivedAt > timings.heartbeatSilenceMs + tickMs;
+        }, kWaitMs));
+        // The login waits for the window: nothing asked yet.
+        QVERIFY(watchdog.Relogins().empty());
+        break;
     }
     QCOMPARE(CountKind(*m_Peer, 1), loginsBefore);
 
@@ -895,13 +940,16 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
             // afterwards reaching the peer shows that nothing went before it.
             QTRY_VERIFY_WITH_TIMEOUT(takenAt != 0, kWaitMs);
             QTRY_VERIFY_WITH_TIMEOUT(CountKind(*m_Peer, 4) > pagesAtTake, kWaitMs);
+        } else if (beats == HoldBeats::LoginAnsweredBeatsGoOn) {
+            // The success first, then the time-out that it overtook: stale.
+            QTRY_VERIFY_WITH_TIMEOUT(successHandledAt != 0 && timeoutsHandled == 1, kWaitMs);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(m_Window->NoticesWaiting(), 0, kWaitMs);
         }
         sender.Stop();
         QCOMPARE(CountKind(*m_Peer, 1), loginsBefore);
         QCOMPARE(LogCount(m_Window, kReloginText), 0);
-        QCOMPARE(int(watchdog.Timeouts().size()), 0);
+        QCOMPARE(int(watchdog.Timeouts().size()), beats == HoldBeats::LoginAnsweredBeatsGoOn ? 1 : 0);
         QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
         QVERIFY(LoggedInShown(m_Window));
         return;
@@ -913,6 +961,16 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     sender.Stop();
     CheckFirstReloginSentAtOnce(takenAt, arrivedAt, tickMs);
     QCOMPARE(waitingAtTake.load(), 0);
+    if (beats == HoldBeats::LoginAnsweredNoBeat) {
+        // Asked by the first tick after the window handled the success: within
+        // a tick and a busy machine's wake-up, where counting from the handling
+        // would wait the whole silence limit.
+        QVERIFY(successHandledAt != 0);
+        const int64_t askedAfter = watchdog.Relogins().front() - successHandledAt;
+        qInfo("the relogin was asked %lld ms after the window handled the success", static_cast<long long>(askedAfter));
+        QVERIFY2(askedAfter <= tickMs + 100,
+                 qPrintable(QString("asked %1 ms after the success was handled").arg(askedAfter)));
+    }
 }
 
 // The whole client stopped (a debugger, a frozen process) while the server
@@ -1480,7 +1538,7 @@ void ShellLoginTest::lateTimeoutAfterSuccessIsNotReported()
     QTRY_VERIFY_WITH_TIMEOUT(LoggedInShown(m_Window), kWaitMs);
     // A time-out queued before the success arrived is stale: no text, still
     // online, and the status bar still shows it.
-    emit m_Window->RemoteLoginResultSignal(LOGIN_RESULT_TIMEOUT, 1);
+    emit m_Window->RemoteLoginResultSignal(LOGIN_RESULT_TIMEOUT, 1, KYV_RECEIVED_UNKNOWN);
     QCOMPARE(LogCount(m_Window, kTimeoutText), 0);
     QCOMPARE(m_Window->GetLoginState(), int(LOGIN_STATE_ONLINE));
     QVERIFY(LoggedInShown(m_Window));
