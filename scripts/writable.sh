@@ -14,12 +14,14 @@ for dir in "$@"; do
   if [ -z "$not_writable" ]; then
     continue
   fi
+  # The mend is quoted as the shell reads it, to be pasted whatever the path holds.
+  folder=$(printf %q "$(pwd -P)/$dir")
   if [ -O "$not_writable" ]; then
     echo "$name: $(pwd -P)/$not_writable cannot be written by $me, though it is yours (made read-only?);" \
-      "make $dir/ writable again with: chmod -R u+w $(pwd -P)/$dir" >&2
+      "make $dir/ writable again with: chmod -R u+w $folder" >&2
   else
     echo "$name: $(pwd -P)/$not_writable cannot be written by $me (left by a run as root?);" \
-      "give $dir/ back with: sudo chown -R $me: $(pwd -P)/$dir" >&2
+      "give $dir/ back with: sudo chown -R $(printf %q "$me"): $folder" >&2
   fi
   exit 1
 done

@@ -2,7 +2,9 @@
 // scripts/ with stand-ins: scripts/setup.sh (the scripts call it by path), cmake
 // and ctest first on PATH, and a client that makes itself not dumpable as
 // Orvane does. The stand-ins log their calls to calls.log and fail where
-// ORVANE_STANDIN_FAIL says ("setup", "build:<folder>", "tests:<folder>").
+// ORVANE_STANDIN_FAIL says ("setup", "build:<folder>", "tests:<folder>"); the
+// ctest stand-in writes the log of its run that a real ctest leaves, from
+// ctest-logs/<folder> where the test put one there.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -10,18 +12,23 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,25 +196,56 @@ exit 0
 )";
 
 const char kCtestStandIn[] = R"(#!/usr/bin/env bash
-# Stand-in for ctest, run in a build folder.
+# Stand-in for ctest, run in a build folder: it leaves the log of its run where
+# ctest does, the one the test gave for this folder or one passed test's.
 here=$(basename "$PWD")
 echo "ctest $here $*" >> "$ORVANE_STANDIN_LOG"
+mkdir -p Testing/Temporary
+if [ -f "$ORVANE_STANDIN_CTEST_LOGS/$here" ]; then
+  cp "$ORVANE_STANDIN_CTEST_LOGS/$here" Testing/Temporary/LastTest.log
+else
+  printf '%s\n' 'Start testing: Dec 15 17:31 UTC' '1/1 Testing: plain_test' 'Output:' \
+    '[  PASSED  ] 1 test.' '<end of output>' 'Test Passed.' > Testing/Temporary/LastTest.log
+fi
 case " ${ORVANE_STANDIN_FAIL:-} " in *" tests:$here "*) echo "stand-in: tests in $here fail" >&2; exit 8 ;; esac
 exit 0
 )";
 
-// A scratch tree under /tmp, owned by the account the scripts run as:
-// scripts/ (test.sh, run.sh and writable.sh copied, setup.sh a stand-in),
-// bin/ (cmake and ctest), build/bin/ (what run.sh installs) and calls.log.
+// A log of a ctest run as ctest writes it (Testing/Temporary/LastTest.log):
+// each test program's whole output, in the order the programs ended.
+std::string CtestLog(const std::vector<std::pair<std::string, std::string>>& programs)
+{
+    std::string log = "Start testing: Dec 15 17:31 UTC\n----------------------------------------------------------\n";
+    int number = 0;
+    for (const auto& [program, output] : programs) {
+        const std::string counter = std::to_string(++number) + "/" + std::to_string(programs.size());
+        log += counter + " Testing: " + program + "\n" + counter + " Test: " + program + "\nCommand: \"/b/bin/"
+               + program + "\"\nDirectory: /b/tests\n\"" + program
+               + "\" start time: Dec 15 17:31 UTC\nOutput:\n----------------------------------------------------------\n"
+               + output + "<end of output>\nTest time =   0.52 sec\n----------------------------------------------------------\n"
+               + "Test Passed.\n\"" + program + "\" end time: Dec 15 17:31 UTC\n\"" + program
+               + "\" time elapsed: 00:00:00\n----------------------------------------------------------\n\n";
+    }
+    return log + "End testing: Dec 15 17:32 UTC\n";
+}
+
+// A scratch tree in a new folder under base (/tmp by default), owned by the
+// account the scripts run as: scripts/ (test.sh, run.sh and writable.sh copied,
+// setup.sh a stand-in), bin/ (cmake and ctest), build/bin/ (what run.sh
+// installs), ctest-logs/ and calls.log; in a folder named checkout below that
+// new folder where one is named.
 class ScratchTree {
 public:
-    explicit ScratchTree(const Account& account) : m_Account(account)
+    explicit ScratchTree(const Account& account, const std::string& base = "/tmp", const std::string& checkout = "")
+        : m_Account(account)
     {
-        char pattern[] = "/tmp/orvane-scripts-XXXXXX";
-        if (!mkdtemp(pattern))
+        std::string pattern = base + "/orvane-scripts-XXXXXX";
+        if (!mkdtemp(pattern.data()))
             return;
-        m_Root = fs::canonical(pattern).string();
+        m_Top = fs::canonical(pattern).string();
+        m_Root = checkout.empty() ? m_Top : m_Top + "/" + checkout;
         fs::create_directories(Path("scripts"));
+        fs::create_directories(Path("ctest-logs"));
         fs::create_directories(Path("bin"));
         fs::create_directories(Path("build/bin"));
         for (const char* script : {"test.sh", "run.sh", "writable.sh"})
@@ -220,20 +258,22 @@ public:
         WriteFile(Path("build/bin/orvane_en.qm"), "stand-in translation");
         WriteFile(Path("calls.log"), "");
         GiveToAccount("");
+        if (m_Account.switched)
+            lchown(m_Top.c_str(), m_Account.uid, m_Account.gid);
     }
 
     ~ScratchTree()
     {
-        if (m_Root.empty())
+        if (m_Top.empty())
             return;
         // Folders made read-only must take their entries' removal.
         std::error_code ignored;
-        for (auto it = fs::recursive_directory_iterator(m_Root, ignored); it != fs::recursive_directory_iterator();
+        for (auto it = fs::recursive_directory_iterator(m_Top, ignored); it != fs::recursive_directory_iterator();
              it.increment(ignored)) {
             if (it->is_directory(ignored) && !it->is_symlink(ignored))
                 fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
-        fs::remove_all(m_Root, ignored);
+        fs::remove_all(m_Top, ignored);
     }
 
     ScratchTree(const ScratchTree&) = delete;
@@ -266,6 +306,7 @@ public:
                 "ORVANE_JOBS=2",
                 "ORVANE_STANDIN_LOG=" + Path("calls.log"),
                 "ORVANE_STANDIN_FAIL=" + fail,
+                "ORVANE_STANDIN_CTEST_LOGS=" + Path("ctest-logs"),
                 "ORVANE_STANDIN_CLIENT_MARK=" + Path("client.pid"),
                 // A display of its own: run.sh then starts the client without xvfb-run.
                 "DISPLAY=:0"};
@@ -312,16 +353,62 @@ public:
 
 private:
     Account m_Account;
-    std::string m_Root;
+    std::string m_Top;   // the folder made, removed with all below it
+    std::string m_Root;  // the checkout: m_Top or a folder in it
 };
 
 // ---- scripts/test.sh and writable.sh ------------------------------------------------------
+
+// Runs a program as the test's own account and waits for its end.
+Finished RunProgram(const std::vector<std::string>& arguments)
+{
+    Finished finished;
+    Output out, err;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (dup2(none, STDIN_FILENO) < 0 || dup2(out.Fd(), STDOUT_FILENO) < 0 || dup2(err.Fd(), STDERR_FILENO) < 0)
+            _exit(126);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(none);
+    if (pid > 0 && !WaitForExit(pid, &finished.status, kScriptMs)) {
+        KillAndReap(pid);
+        finished.status = -1;
+    }
+    finished.out = out.Text();
+    finished.err = err.Text();
+    return finished;
+}
 
 enum class Tree {
     Clean,
     ForeignSubfolder,   // build-asan/sub owned by root, the account being nobody
     ReadOnlyOwnFolder,  // build-tsan/ the account's own, made read-only
 };
+
+// A GoogleTest program's output where cases skipped: each is named when it
+// skips and again in the closing list.
+std::string GoogleTestSkipping(const std::vector<std::string>& cases)
+{
+    std::string output = "Running main() from ./googletest/src/gtest_main.cc\n[==========] Running "
+                         + std::to_string(cases.size() + 1) + " tests from 1 test suite.\n";
+    for (const std::string& name : cases)
+        output += "[ RUN      ] " + name + "\n/src/tests/x.cpp:12: Skipped\nneeds root\n\n[  SKIPPED ] " + name
+                  + " (0 ms)\n";
+    output += "[ RUN      ] Other.Case\n[       OK ] Other.Case (1 ms)\n[==========] "
+              + std::to_string(cases.size() + 1) + " tests from 1 test suite ran. (3 ms total)\n[  PASSED  ] 1 test.\n"
+              + "[  SKIPPED ] " + std::to_string(cases.size()) + (cases.size() == 1 ? " test" : " tests")
+              + ", listed below:\n";
+    for (const std::string& name : cases)
+        output += "[  SKIPPED ] " + name + "\n";
+    return output;
+}
 
 struct TestCommandCase {
     const char* name;
@@ -331,22 +418,27 @@ struct TestCommandCase {
     std::vector<std::string> results;  // the last three lines; none when no stage ran
     bool setupRuns;
     const char* errorLine;  // a line of standard error ({root}, {me}); "" for none looked for
+    // The checkout's folder ("" for the scratch folder itself); {root} in
+    // errorLine is the checkout's path with each space escaped by a backslash.
+    const char* checkout = "";
+    // The log of the ctest run in a build folder ("build", ...), where not one passed test's.
+    std::vector<std::pair<std::string, std::string>> ctestLogs = {};
 };
 
-const std::string kPlainPassed = "== build (RelWithDebInfo): built, tests passed";
-const std::string kAsanPassed = "== ASan+UBSan: built, tests passed";
-const std::string kTsanPassed = "== TSan (Qt-free suites): built, tests passed";
+const std::string kPlainPassed = "== build (RelWithDebInfo): built, tests passed, no case skipped";
+const std::string kAsanPassed = "== ASan+UBSan: built, tests passed, no case skipped";
+const std::string kTsanPassed = "== TSan (Qt-free suites): built, tests passed, no case skipped";
 
 const TestCommandCase kTestCommandCases[] = {
     {"AllPass", "", Tree::Clean, 0, {kPlainPassed, kAsanPassed, kTsanPassed}, true, ""},
     {"PlainBuildFails", "build:build", Tree::Clean, 1,
      {"== build (RelWithDebInfo): build FAILED (exit 1), tests not run", kAsanPassed, kTsanPassed}, true, ""},
     {"PlainTestsFail", "tests:build", Tree::Clean, 1,
-     {"== build (RelWithDebInfo): built, tests FAILED (exit 8)", kAsanPassed, kTsanPassed}, true, ""},
+     {"== build (RelWithDebInfo): built, tests FAILED (exit 8), no case skipped", kAsanPassed, kTsanPassed}, true, ""},
     {"AsanBuildFails", "build:build-asan", Tree::Clean, 1,
      {kPlainPassed, "== ASan+UBSan: build FAILED (exit 1), tests not run", kTsanPassed}, true, ""},
     {"TsanTestsFail", "tests:build-tsan", Tree::Clean, 1,
-     {kPlainPassed, kAsanPassed, "== TSan (Qt-free suites): built, tests FAILED (exit 8)"}, true, ""},
+     {kPlainPassed, kAsanPassed, "== TSan (Qt-free suites): built, tests FAILED (exit 8), no case skipped"}, true, ""},
     {"SetupFails", "setup", Tree::Clean, 3, {}, true, "setup: stand-in failure"},
     {"SubfolderOfAnotherAccount", "", Tree::ForeignSubfolder, 1, {}, false,
      "test: {root}/build-asan/sub cannot be written by {me} (left by a run as root?); "
@@ -354,18 +446,52 @@ const TestCommandCase kTestCommandCases[] = {
     {"FolderItsOwnerMadeReadOnly", "", Tree::ReadOnlyOwnFolder, 1, {}, false,
      "test: {root}/build-tsan cannot be written by {me}, though it is yours (made read-only?); "
      "make build-tsan/ writable again with: chmod -R u+w {root}/build-tsan"},
+    // The mend pasted as printed must act on the checkout's folder and no other.
+    {"SubfolderOfAnotherAccountInAPathWithASpace", "", Tree::ForeignSubfolder, 1, {}, false,
+     "test: {path}/build-asan/sub cannot be written by {me} (left by a run as root?); "
+     "give build-asan/ back with: sudo chown -R {me}: {root}/build-asan",
+     "my checkout"},
+    {"FolderItsOwnerMadeReadOnlyInAPathWithASpace", "", Tree::ReadOnlyOwnFolder, 1, {}, false,
+     "test: {path}/build-tsan cannot be written by {me}, though it is yours (made read-only?); "
+     "make build-tsan/ writable again with: chmod -R u+w {root}/build-tsan",
+     "my checkout"},
+    // Each skipped case counted once, in every program that skipped it.
+    {"SkippedCasesCounted", "tests:build-tsan", Tree::Clean, 1,
+     {"== build (RelWithDebInfo): built, tests passed, 5 cases skipped",
+      "== ASan+UBSan: built, tests passed, 1 case skipped",
+      "== TSan (Qt-free suites): built, tests FAILED (exit 8), 2 cases skipped"},
+     true, "", "",
+     {{"build", CtestLog({{"file_rewrite_test", GoogleTestSkipping({"FileRewrite.RefusedWrite", "Rows/Ini.Save/ReadOnly"})},
+                          {"plain_test", "[  PASSED  ] 4 tests.\n"},
+                          {"ini_file_test", GoogleTestSkipping({"FileRewrite.RefusedWrite"})},
+                          {"purge_control_test",
+                           "********* Start testing of PurgeControlTest *********\n"
+                           "PASS   : PurgeControlTest::initTestCase()\n"
+                           "SKIP   : PurgeControlTest::refusedSave(read-only ini) needs root\n"
+                           "   Loc: [/src/tests/PurgeControlTest.cpp(101)]\n"
+                           "SKIP   : PurgeControlTest::refusedSave(ini of another account) needs root\n"
+                           "   Loc: [/src/tests/PurgeControlTest.cpp(101)]\n"
+                           "PASS   : PurgeControlTest::cleanupTestCase()\n"
+                           "Totals: 2 passed, 0 failed, 2 skipped, 0 blacklisted, 12ms\n"
+                           "********* Finished testing of PurgeControlTest *********\n"}})},
+      {"build-asan", CtestLog({{"file_rewrite_test", GoogleTestSkipping({"FileRewrite.RefusedWrite"})}})},
+      {"build-tsan", CtestLog({{"a_test", GoogleTestSkipping({"A.One"})}, {"b_test", GoogleTestSkipping({"A.One"})}})}}},
 };
 
 void PrintTo(const TestCommandCase& row, std::ostream* out) { *out << row.name; }
 
-std::string Fill(std::string text, const std::string& root, const std::string& me)
+std::string Fill(std::string text, const std::vector<std::pair<std::string, std::string>>& values)
 {
-    for (const auto& [name, value] : {std::make_pair(std::string("{root}"), root), std::make_pair(std::string("{me}"), me)}) {
-        for (size_t at; (at = text.find(name)) != std::string::npos;)
+    for (const auto& [name, value] : values) {
+        for (size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += value.size())
             text.replace(at, name.size(), value);
     }
     return text;
 }
+
+// The path as the shell reads it where each space is escaped, as printf %q does
+// with a path of letters, digits, '/', '-', '_', '.' and spaces.
+std::string EscapeSpaces(const std::string& path) { return Fill(path, {{" ", "\\ "}}); }
 
 bool HasLine(const std::string& text, const std::string& line)
 {
@@ -388,8 +514,11 @@ TEST_P(TestCommand, EndsWithEachStagesResultAndItsExitStatus)
         GTEST_SKIP() << "only root can make a folder of another account here";
     // Without an ordinary account the other rows run as root: they need none.
     const Account runAs = account.available ? account : Account{};
-    ScratchTree tree(runAs);
+    ScratchTree tree(runAs, "/tmp", row.checkout);
     ASSERT_TRUE(tree.Made());
+    for (const auto& [folder, log] : row.ctestLogs)
+        WriteFile(tree.Path("ctest-logs/" + folder), log);
+    tree.GiveToAccount("ctest-logs");
     if (row.tree == Tree::ForeignSubfolder) {
         fs::create_directories(tree.Path("build-asan/sub"));
         tree.GiveToAccount("build-asan");
@@ -415,10 +544,26 @@ TEST_P(TestCommand, EndsWithEachStagesResultAndItsExitStatus)
         EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()), row.results);
     }
     EXPECT_EQ(calls.find("setup\n") != std::string::npos, row.setupRuns);
-    if (*row.errorLine) {
-        const std::string line = Fill(row.errorLine, tree.Root(), runAs.name);
-        EXPECT_TRUE(HasLine(run.err, line)) << line;
-    }
+    if (!*row.errorLine)
+        return;
+    const std::string line =
+        Fill(row.errorLine, {{"{root}", EscapeSpaces(tree.Root())}, {"{path}", tree.Root()}, {"{me}", runAs.name}});
+    EXPECT_TRUE(HasLine(run.err, line)) << line;
+
+    // The mend, pasted as printed, gives the folder back: the next run builds. As
+    // root, the test gives back what sudo would.
+    const size_t with = line.find(" with: ");
+    if (with == std::string::npos)
+        return;
+    std::string mend = line.substr(with + 7);
+    const bool asRoot = mend.rfind("sudo ", 0) == 0;
+    WriteFile(tree.Path("mend.sh"), asRoot ? mend.substr(5) + "\n" : mend + "\n");
+    tree.GiveToAccount("mend.sh");
+    const Finished mended = asRoot ? RunProgram({"/bin/bash", tree.Path("mend.sh")})
+                                   : tree.Run(tree.Path("mend.sh"), tree.Environment());
+    ASSERT_EQ(mended.status, 0) << mend << "\n" << mended.err;
+    const Finished next = tree.Run("scripts/test.sh", tree.Environment());
+    EXPECT_EQ(next.status, 0) << "after " << mend << ": stdout:\n" << next.out << "stderr:\n" << next.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TestCommand, ::testing::ValuesIn(kTestCommandCases),
