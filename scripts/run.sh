@@ -55,14 +55,50 @@ RUN_LOCK="$RUN_DIR/.run.lock"
 PORT=8097
 
 # The id of the process holding a lock on the file, from the kernel's table of
-# locks (readable by every user); nothing when it is not found there.
+# locks (readable by every user); nothing when it is not found there. The table
+# names the file by its file system's device and its inode. stat's device is
+# that device on most file systems (ext4, overlayfs); btrfs gives each
+# subvolume a device of its own, and there the table has the device of the
+# mount that holds the file. Both device and inode must match: an inode alone
+# could be another file system's.
 lock_holder() {
-  local dev ino major minor
+  local dev ino mount_dev
   read -r dev ino < <(stat -L -c '%d %i' "$1") || return 0
-  major=$(( ((dev >> 8) & 0xfff) | ((dev >> 32) & ~0xfff) ))
-  minor=$(( (dev & 0xff) | ((dev >> 12) & ~0xff) ))
-  awk -v id="$(printf '%02x:%02x:%d' "$major" "$minor" "$ino")" \
-    '$2 != "->" && $6 == id { print $5; exit }' /proc/locks
+  locks_holder_of "$(( ((dev >> 8) & 0xfff) | ((dev >> 32) & ~0xfff) ))" \
+    "$(( (dev & 0xff) | ((dev >> 12) & ~0xff) ))" "$ino" && return 0
+  mount_dev=$(mount_device "$1")
+  [ -n "$mount_dev" ] || return 0
+  locks_holder_of "${mount_dev%%:*}" "${mount_dev#*:}" "$ino" || true
+}
+# Prints the holder of the lock on MAJOR MINOR INODE; fails when there is none.
+locks_holder_of() {
+  awk -v id="$(printf '%02x:%02x:%d' "$1" "$2" "$3")" \
+    '$2 != "->" && $6 == id { print $5; found = 1; exit } END { exit !found }' /proc/locks
+}
+# The device (major:minor) of the mount that holds the path: the mount point of
+# /proc/self/mountinfo that is the longest leading part of the path (the last
+# one mounted there, when several are). The mount points there have their
+# space, tab, newline and backslash written as \ooo.
+mount_device() {
+  MOUNT_PATH=$1 awk '
+    function unescape(text,   plain, at) {
+      plain = ""
+      while ((at = index(text, "\\")) > 0) {
+        plain = plain substr(text, 1, at - 1) \
+          sprintf("%c", substr(text, at + 1, 1) * 64 + substr(text, at + 2, 1) * 8 + substr(text, at + 3, 1))
+        text = substr(text, at + 4)
+      }
+      return plain text
+    }
+    {
+      point = unescape($5)
+      if ((path == point || point == "/" || index(path, point "/") == 1) && length(point) >= longest) {
+        longest = length(point)
+        device = $3
+      }
+    }
+    BEGIN { path = ENVIRON["MOUNT_PATH"] }
+    END { if (device != "") print device }' /proc/self/mountinfo
 }
 refuse_if_client_runs() {
   local status=0 pid

@@ -18,6 +18,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-liberation2
   gnome-keyring dbus dbus-x11 libsecret-tools
   binutils time procps
+  btrfs-progs  # mkfs.btrfs: the scripts' test runs a second run.sh on a btrfs image (as root)
 )
 
 # One query for all: a name dpkg does not know at all makes dpkg-query complain

@@ -571,23 +571,156 @@ INSTANTIATE_TEST_SUITE_P(Rows, TestCommand, ::testing::ValuesIn(kTestCommandCase
 
 // ---- scripts/run.sh: a second run ---------------------------------------------------------
 
-// A listening socket on 127.0.0.1:port, or -1 when the port is taken.
-int Listen(int port)
+// A listening socket on address:port (127.0.0.1, 0.0.0.0 or ::), or -1 when it cannot listen there.
+int Listen(const char* address, int port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool ipv6 = std::strchr(address, ':') != nullptr;
+    const int fd = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
     const int on = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (ipv6) {
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+        auto* in6 = reinterpret_cast<sockaddr_in6*>(&storage);
+        in6->sin6_family = AF_INET6;
+        in6->sin6_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET6, address, &in6->sin6_addr);
+        length = sizeof *in6;
+    } else {
+        auto* in = reinterpret_cast<sockaddr_in*>(&storage);
+        in->sin_family = AF_INET;
+        in->sin_port = htons(static_cast<uint16_t>(port));
+        inet_pton(AF_INET, address, &in->sin_addr);
+        length = sizeof *in;
+    }
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&storage), length) != 0 || listen(fd, 1) != 0) {
         close(fd);
         return -1;
     }
     return fd;
+}
+
+// A network namespace of this thread's own for the life of the object, where a
+// listener on every address reaches no interface but loopback (which stays
+// down: nothing connects there). The scripts started meanwhile share it.
+class OwnNetwork {
+public:
+    OwnNetwork()
+    {
+        m_Previous = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+        if (m_Previous < 0) {
+            m_WhyNot = std::string("cannot open this thread's network namespace: ") + std::strerror(errno);
+        } else if (unshare(CLONE_NEWNET) != 0) {
+            m_WhyNot = std::string("cannot make a network namespace of its own: ") + std::strerror(errno);
+        } else {
+            m_Entered = true;
+        }
+    }
+    ~OwnNetwork()
+    {
+        // Back to the machine's: later rows listen on its loopback.
+        if (m_Entered && setns(m_Previous, CLONE_NEWNET) != 0)
+            std::abort();
+        if (m_Previous >= 0)
+            close(m_Previous);
+    }
+    OwnNetwork(const OwnNetwork&) = delete;
+    OwnNetwork& operator=(const OwnNetwork&) = delete;
+    bool Entered() const { return m_Entered; }
+    const std::string& WhyNot() const { return m_WhyNot; }
+
+private:
+    int m_Previous = -1;
+    bool m_Entered = false;
+    std::string m_WhyNot;
+};
+
+// A btrfs file system on a loop-mounted image, the scratch trees in a
+// subvolume of it: there stat gives a file the subvolume's device, and the
+// kernel's table of locks the file system's. Needs root, mkfs.btrfs (btrfs-progs,
+// which the set-up installs) and a loop device.
+class BtrfsImage {
+public:
+    BtrfsImage()
+    {
+        if (geteuid() != 0) {
+            m_WhyNot = "mounting a file system image needs root";
+            return;
+        }
+        char pattern[] = "/tmp/orvane-btrfs-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            m_WhyNot = "cannot make a folder under /tmp";
+            return;
+        }
+        m_Folder = pattern;
+        fs::permissions(m_Folder, fs::perms(0755));  // the scripts' account reaches the mount through it
+        const std::string image = m_Folder + "/image";
+        const std::string mountPoint = m_Folder + "/mount";
+        fs::create_directories(mountPoint);
+        std::error_code ignored;
+        std::ofstream(image).close();
+        fs::resize_file(image, 128 << 20, ignored);  // sparse; mkfs.btrfs asks for about 110 MB
+        const Finished made = RunProgram({"mkfs.btrfs", "-q", image});
+        if (made.status != 0) {
+            m_WhyNot = "mkfs.btrfs cannot make the image (exit " + std::to_string(made.status) + "): " + made.err;
+            return;
+        }
+        const Finished mounted = RunProgram({"mount", "-t", "btrfs", "-o", "loop", image, mountPoint});
+        if (mounted.status != 0) {
+            m_WhyNot = "cannot loop-mount a btrfs image (no loop device?): " + mounted.err;
+            return;
+        }
+        m_MountPoint = mountPoint;
+        const Finished subvolume = RunProgram({"btrfs", "subvolume", "create", mountPoint + "/subvolume"});
+        if (subvolume.status != 0) {
+            m_WhyNot = "cannot make a btrfs subvolume: " + subvolume.err;
+            return;
+        }
+        fs::permissions(mountPoint, fs::perms(0755), ignored);
+        fs::permissions(mountPoint + "/subvolume", fs::perms(0755), ignored);
+        m_Subvolume = mountPoint + "/subvolume";
+    }
+    ~BtrfsImage()
+    {
+        if (!m_MountPoint.empty() && RunProgram({"umount", m_MountPoint}).status != 0)
+            RunProgram({"umount", "-l", m_MountPoint});
+        std::error_code ignored;
+        if (!m_Folder.empty())
+            fs::remove_all(m_Folder, ignored);
+    }
+    BtrfsImage(const BtrfsImage&) = delete;
+    BtrfsImage& operator=(const BtrfsImage&) = delete;
+    // The folder for scratch trees; "" when there is none, and WhyNot() says why.
+    const std::string& Subvolume() const { return m_Subvolume; }
+    const std::string& WhyNot() const { return m_WhyNot; }
+
+private:
+    std::string m_Folder;
+    std::string m_MountPoint;
+    std::string m_Subvolume;
+    std::string m_WhyNot;
+};
+
+// Whether the kernel's table of locks has a lock of the process on a file with
+// the path's inode: where it has, run.sh can name the process.
+bool LocksTableNames(pid_t pid, const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    const std::string inode = ":" + std::to_string(info.st_ino);
+    for (const std::string& line : Lines(ReadFile("/proc/locks"))) {
+        std::istringstream fields(line);
+        std::string number, kind, mode, access, holder, file;
+        fields >> number >> kind >> mode >> access >> holder >> file;
+        if (kind != "->" && holder == std::to_string(pid) && file.size() > inode.size()
+            && file.compare(file.size() - inode.size(), inode.size(), inode) == 0)
+            return true;
+    }
+    return false;
 }
 
 // Every entry of a folder tree, hidden ones included, with what a change would
@@ -610,18 +743,31 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
 }
 
 enum class Hold {
-    RunningClient,   // the client of the first run still runs
-    ListenerOnPort,  // the first run ended; another program listens on the peer's port
+    RunningClient,       // the client of the first run still runs
+    ListenerOnLoopback,  // the first run ended; another program listens on 127.0.0.1 at the peer's port
+    ListenerOnEveryIpv4Address,  // ... on 0.0.0.0 at that port
+    ListenerOnEveryIpv6Address,  // ... on [::] at that port
+    RunLockHeld,         // the first run ended; another holder holds build/run/.run.lock
+};
+
+enum class FileSystem {
+    Tmp,    // the scratch tree under /tmp
+    Btrfs,  // in a subvolume of a btrfs image
 };
 
 struct SecondRunCase {
     const char* name;
     Hold hold;
+    FileSystem fileSystem = FileSystem::Tmp;
 };
 
 const SecondRunCase kSecondRunCases[] = {
     {"ClientStillRuns", Hold::RunningClient},
-    {"AnotherProgramListensOnThePeersPort", Hold::ListenerOnPort},
+    {"ClientStillRunsOnBtrfs", Hold::RunningClient, FileSystem::Btrfs},
+    {"AnotherProgramListensOnThePeersPort", Hold::ListenerOnLoopback},
+    {"AnotherProgramListensOnEveryIpv4Address", Hold::ListenerOnEveryIpv4Address},
+    {"AnotherProgramListensOnEveryIpv6Address", Hold::ListenerOnEveryIpv6Address},
+    {"AnotherRunHoldsTheRunLock", Hold::RunLockHeld},
 };
 
 void PrintTo(const SecondRunCase& row, std::ostream* out) { *out << row.name; }
@@ -708,28 +854,62 @@ class SecondRun : public ::testing::TestWithParam<SecondRunCase> {};
 
 TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
 {
+    const SecondRunCase& row = GetParam();
     const Account& account = OrdinaryAccount();
     if (!account.available)
         GTEST_SKIP() << "needs an ordinary account: " << account.whyNot;
-    {
-        const int probe = Listen(kPeerPort);
+    // Loopback only: a listener on every address is made where no other interface is.
+    const bool everyAddress =
+        row.hold == Hold::ListenerOnEveryIpv4Address || row.hold == Hold::ListenerOnEveryIpv6Address;
+    std::unique_ptr<OwnNetwork> network;
+    if (everyAddress) {
+        network = std::make_unique<OwnNetwork>();
+        if (!network->Entered())
+            GTEST_SKIP() << "a listener on every address is made only in a network namespace of the test's own, "
+                            "which needs root here: "
+                         << network->WhyNot();
+    } else {
+        const int probe = Listen("127.0.0.1", kPeerPort);
         if (probe < 0)
             GTEST_SKIP() << "127.0.0.1:" << kPeerPort << " is taken on this machine, where run.sh refuses to run";
         close(probe);
     }
-    ScratchTree tree(account);
+    std::unique_ptr<BtrfsImage> btrfs;
+    if (row.fileSystem == FileSystem::Btrfs) {
+        btrfs = std::make_unique<BtrfsImage>();
+        if (btrfs->Subvolume().empty())
+            GTEST_SKIP() << "no btrfs file system to run on: " << btrfs->WhyNot();
+    }
+    ScratchTree tree(account, btrfs ? btrfs->Subvolume() : "/tmp");
     ASSERT_TRUE(tree.Made());
     const std::string runDir = tree.Path("build/run");
 
     FirstRun first(tree);
     ASSERT_TRUE(first.WaitForClient()) << first.Report();
-    int listener = -1;
-    if (GetParam().hold == Hold::ListenerOnPort) {
+    int held = -1;  // the listener, or the run lock's descriptor
+    if (row.hold != Hold::RunningClient) {
         int status = -1;
         ASSERT_TRUE(first.Finish(&status));
         ASSERT_EQ(status, 0) << first.Report();
-        listener = Listen(kPeerPort);
-        ASSERT_GE(listener, 0) << "127.0.0.1:" << kPeerPort << " was taken meanwhile";
+        switch (row.hold) {
+        case Hold::ListenerOnLoopback:
+            held = Listen("127.0.0.1", kPeerPort);
+            break;
+        case Hold::ListenerOnEveryIpv4Address:
+            held = Listen("0.0.0.0", kPeerPort);
+            break;
+        case Hold::ListenerOnEveryIpv6Address:
+            held = Listen("::", kPeerPort);
+            break;
+        default:
+            held = open(tree.Path("build/run/.run.lock").c_str(), O_RDONLY | O_CLOEXEC);
+            if (held >= 0 && flock(held, LOCK_EX | LOCK_NB) != 0) {
+                close(held);
+                held = -1;
+            }
+            break;
+        }
+        ASSERT_GE(held, 0) << "cannot listen at port " << kPeerPort << " or take the run lock: " << std::strerror(errno);
     }
     const std::map<std::string, std::string> before = Snapshot(runDir);
     const std::string callsBefore = tree.Calls();
@@ -737,22 +917,35 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
     const Finished second = tree.Run("scripts/run.sh", tree.Environment());
     SCOPED_TRACE("second run's stdout:\n" + second.out + "stderr:\n" + second.err);
     EXPECT_EQ(second.status, 1);
-    if (GetParam().hold == Hold::RunningClient) {
-        // The id when the kernel's lock table names it.
+    switch (row.hold) {
+    case Hold::RunningClient: {
         const std::string named = "run: Orvane from " + runDir + " is still running (pid "
                                   + std::to_string(first.Client()) + "); close it first";
         const std::string bare = "run: Orvane from " + runDir + " is still running; close it first";
-        EXPECT_TRUE(HasLine(second.err, named) || HasLine(second.err, bare));
-    } else {
+        // The id wherever the kernel's table of locks names the client's lock.
+        if (LocksTableNames(first.Client(), runDir + "/.client.lock")) {
+            EXPECT_TRUE(HasLine(second.err, named)) << named << "\n/proc/locks:\n" << ReadFile("/proc/locks");
+        } else {
+            EXPECT_NE(row.fileSystem, FileSystem::Btrfs) << "the kernel's table of locks names no lock of the client";
+            EXPECT_TRUE(HasLine(second.err, named) || HasLine(second.err, bare));
+        }
+        break;
+    }
+    case Hold::RunLockHeld:
+        EXPECT_TRUE(HasLine(second.err, "run: another scripts/run.sh is starting a client from " + runDir
+                                            + "; let it finish first"));
+        break;
+    default:
         EXPECT_NE(second.err.find("listens on 127.0.0.1:8097, where the test peer must listen; stop it first"),
                   std::string::npos);
+        break;
     }
     EXPECT_EQ(Snapshot(runDir), before) << "the second run touched the run folder";
     EXPECT_EQ(tree.Calls(), callsBefore) << "the second run went on to the set-up or the build";
 
-    // Released: the client ended (its lock with it), or the port is free again.
-    if (listener >= 0) {
-        close(listener);
+    // Released: the client ended (its lock with it), the port is free again, or the run lock.
+    if (held >= 0) {
+        close(held);
     } else {
         int status = -1;
         ASSERT_TRUE(first.Finish(&status));
