@@ -10,10 +10,12 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -603,9 +605,10 @@ int Listen(const char* address, int port)
     return fd;
 }
 
-// A network namespace of this thread's own for the life of the object, where a
-// listener on every address reaches no interface but loopback (which stays
-// down: nothing connects there). The scripts started meanwhile share it.
+// A network namespace of this thread's own for the life of the object, with
+// its loopback up: a listener on every address reaches no other interface, and
+// the peer's port is free whatever else runs on this machine. The scripts
+// started meanwhile share it.
 class OwnNetwork {
 public:
     OwnNetwork()
@@ -617,6 +620,8 @@ public:
             m_WhyNot = std::string("cannot make a network namespace of its own: ") + std::strerror(errno);
         } else {
             m_Entered = true;
+            if (!LoopbackUp())
+                m_WhyNot = std::string("cannot bring its loopback up: ") + std::strerror(errno);
         }
     }
     ~OwnNetwork()
@@ -629,10 +634,22 @@ public:
     }
     OwnNetwork(const OwnNetwork&) = delete;
     OwnNetwork& operator=(const OwnNetwork&) = delete;
-    bool Entered() const { return m_Entered; }
+    bool Entered() const { return m_Entered && m_WhyNot.empty(); }
     const std::string& WhyNot() const { return m_WhyNot; }
 
 private:
+    static bool LoopbackUp()
+    {
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq request{};
+        std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        const bool up = fd >= 0 && ioctl(fd, SIOCGIFFLAGS, &request) == 0
+                        && (request.ifr_flags |= IFF_UP, ioctl(fd, SIOCSIFFLAGS, &request) == 0);
+        if (fd >= 0)
+            close(fd);
+        return up;
+    }
+
     int m_Previous = -1;
     bool m_Entered = false;
     std::string m_WhyNot;
@@ -858,17 +875,17 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
     const Account& account = OrdinaryAccount();
     if (!account.available)
         GTEST_SKIP() << "needs an ordinary account: " << account.whyNot;
-    // Loopback only: a listener on every address is made where no other interface is.
+    // In a network namespace of the test's own where it can have one: there no
+    // other program on this machine takes the peer's port meanwhile, and a
+    // listener on every address reaches loopback only.
     const bool everyAddress =
         row.hold == Hold::ListenerOnEveryIpv4Address || row.hold == Hold::ListenerOnEveryIpv6Address;
-    std::unique_ptr<OwnNetwork> network;
-    if (everyAddress) {
-        network = std::make_unique<OwnNetwork>();
-        if (!network->Entered())
-            GTEST_SKIP() << "a listener on every address is made only in a network namespace of the test's own, "
-                            "which needs root here: "
-                         << network->WhyNot();
-    } else {
+    const OwnNetwork network;
+    if (everyAddress && !network.Entered())
+        GTEST_SKIP() << "a listener on every address is made only in a network namespace of the test's own, "
+                        "which needs root here: "
+                     << network.WhyNot();
+    if (!network.Entered()) {
         const int probe = Listen("127.0.0.1", kPeerPort);
         if (probe < 0)
             GTEST_SKIP() << "127.0.0.1:" << kPeerPort << " is taken on this machine, where run.sh refuses to run";
