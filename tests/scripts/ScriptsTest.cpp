@@ -151,6 +151,19 @@ void KillAndReap(pid_t pid)
     waitpid(pid, nullptr, 0);
 }
 
+// Waits for the child's end, killing it past the limit, and takes what it wrote.
+Finished Collect(pid_t pid, const Output& out, const Output& err)
+{
+    Finished finished;
+    if (pid > 0 && !WaitForExit(pid, &finished.status, kScriptMs)) {
+        KillAndReap(pid);
+        finished.status = -1;
+    }
+    finished.out = out.Text();
+    finished.err = err.Text();
+    return finished;
+}
+
 std::vector<std::string> Lines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -339,18 +352,11 @@ public:
     // Runs the script to its end with no input.
     Finished Run(const std::string& script, const std::vector<std::string>& environment) const
     {
-        Finished finished;
         Output out, err;
         const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
         const pid_t pid = Start(script, environment, none, out.Fd(), err.Fd());
         close(none);
-        if (pid > 0 && !WaitForExit(pid, &finished.status, kScriptMs)) {
-            KillAndReap(pid);
-            finished.status = -1;
-        }
-        finished.out = out.Text();
-        finished.err = err.Text();
-        return finished;
+        return Collect(pid, out, err);
     }
 
 private:
@@ -364,7 +370,6 @@ private:
 // Runs a program as the test's own account and waits for its end.
 Finished RunProgram(const std::vector<std::string>& arguments)
 {
-    Finished finished;
     Output out, err;
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
@@ -379,13 +384,7 @@ Finished RunProgram(const std::vector<std::string>& arguments)
         _exit(127);
     }
     close(none);
-    if (pid > 0 && !WaitForExit(pid, &finished.status, kScriptMs)) {
-        KillAndReap(pid);
-        finished.status = -1;
-    }
-    finished.out = out.Text();
-    finished.err = err.Text();
-    return finished;
+    return Collect(pid, out, err);
 }
 
 enum class Tree {
