@@ -145,10 +145,13 @@ int CutTo(const FileRewriteOps& ops, int fd, size_t length)
 struct OverwriteGuard
 {
     // Cut only where the file, read back just before the cut, holds what our
-    // last read and our write left there: our text, then the tail of the old
-    // one that the cut takes off. Anything else is another program's write
-    // since, and the cut would cut its text. The file is then left uncut, for
-    // the caller to read again.
+    // last read and our write left there: our bytes from the first we wrote,
+    // then the tail of the old text that the cut takes off, at the old text's
+    // length. Anything else is another program's write since, and the cut
+    // would cut its text. The file is then left uncut, for the caller to read
+    // again. The bytes before our first were never ours: a change of the
+    // other program's there is kept, and the cut leaves its text with our
+    // change. One within the bytes we wrote is gone under ours, unseen.
     bool cutOnlyWhatWeLeft = false;
 };
 
@@ -173,7 +176,8 @@ Overwrite OverwriteInPlace(const FileRewriteOps& ops, int fd, const std::string&
         if (guard.cutOnlyWhatWeLeft) {
             std::string now;
             ok = ReadWhole(fd, &now);
-            ours = ok && now.size() == old.size() && now.compare(0, text.size(), text) == 0
+            ours = ok && now.size() == old.size()
+                && now.compare(same, text.size() - same, text, same, std::string::npos) == 0
                 && now.compare(text.size(), std::string::npos, old, text.size(), std::string::npos) == 0;
         }
         if (ok && ours)

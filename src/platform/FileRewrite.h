@@ -24,12 +24,14 @@
 // written it whole: it parses as the text first read did (JSON), and it is not
 // our write over the other program's longer text, which leaves its tail behind
 // ours. Our cut to a shorter text is made only where the file, read back just
-// before it, holds what our last read and our write left (our text, then the
-// old text's tail), so that it cuts no text that the other program wrote
-// before that read; the file is otherwise left uncut and read again. The new
-// text is first kept, synced, in a temporary file beside the file or in a
-// spare folder, so that a write that breaks off and cannot be undone leaves
-// the whole text somewhere. The other program may also put a new file in its
+// before it, holds what our last read and our write left (our bytes from the
+// first we wrote, then the old text's tail), so that it cuts no text that the
+// other program wrote before that read; the file is otherwise left uncut and
+// read again. A change of the other program's before our first byte is kept,
+// the cut leaving its text with our change; one within our bytes is not seen.
+// The new text is first kept, synced, in a temporary file beside the file or
+// in a spare folder, so that a write that breaks off and cannot be undone
+// leaves the whole text somewhere. The other program may also put a new file in its
 // place by a rename, or point a link at another file: after the write the file
 // at the path as named is compared with ours, and another one gets the change too.
 //
@@ -181,7 +183,7 @@ using RedoChange = std::function<bool(const std::string& current, std::string* c
 // and kRewriteMarginBlocks more. A longer text has its blocks reserved first
 // where the file system offers that. The bytes from the first that differs
 // are then written over the file, which is cut where the text is shorter and
-// the file reads back as our text and the old one's tail, and synced. Then
+// the file reads back as our bytes and the old one's tail, and synced. Then
 // the file at path (links followed) must be ours and read back as the text;
 // where another file has taken the path, or another program wrote ours
 // meanwhile, the change is made again on what it holds, within the same

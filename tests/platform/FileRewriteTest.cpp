@@ -111,6 +111,9 @@ enum class Meddling {
     OurLengthAfterOurWrite,     // so, our text with line 2's value changed: a whole text of our length
     SameLengthTailBeforeOurWrite,  // writes in place, between our last read and our write, the old text with a
                                    // value beyond our text's end changed, its length kept
+    SameLengthHeadBeforeOurWrite,  // so, the old text with line 2's value changed: before the first byte we write
+    FirstByteBeyondOursBeforeOurWrite,  // so, the old text with its closing brace moved up a line, which changes
+                                        // the first byte beyond our text's end (port 80) and none after it
     RenamedOursAfterOurWrite    // puts a new file holding our text and a newline in its place just after our first write
 };
 
@@ -332,9 +335,14 @@ const RewriteCase kCases[] = {
     // Nor where its text is as long as the old one: the file's size tells nothing, what it reads back does.
     {"KeptShorterPortWrittenJustBeforeATextOfTheOldLengthCutsNothingOfIt", Rule::KeptCopy, kPortTo80, 0, kNoFault,
      Meddling::SameLengthAfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
-    // Our text read back, but beyond it another tail than the old text's: that tail is not ours to cut.
+    // Our text read back, but beyond it another tail than the old text's, from its first byte: not ours to cut.
     {"KeptShorterTextOverATextOfTheOldLengthWrittenJustBeforeItCutsNothing", Rule::KeptCopy, kShorter, 0, kNoFault,
      Meddling::SameLengthTailBeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
+    {"KeptShorterPortOverATextChangedAtTheFirstByteBeyondOursCutsNothing", Rule::KeptCopy, kPortTo80, 0, kNoFault,
+     Meddling::FirstByteBeyondOursBeforeOurWrite, Out(KeptRewriteOutcome::NotWhole), "torn", true, true, "", 0},
+    // Before the first byte we write the file was never ours: a change there is the other program's, and stays.
+    {"KeptShorterPortOverATextChangedBeforeOurFirstByteIsWrittenOnIt", Rule::KeptCopy, kPortTo80, 0, kNoFault,
+     Meddling::SameLengthHeadBeforeOurWrite, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
     // A whole text of our length written after ours is the other program's, not ours over a longer text.
     {"KeptFileWrittenJustAfterOurWriteWithATextOfOurLengthIsWrittenOnIt", Rule::KeptCopy, kPlain, 0, kNoFault,
      Meddling::OurLengthAfterOurWrite, Out(KeptRewriteOutcome::Written), "meddled", true, false, "", 1},
@@ -795,6 +803,8 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
     case Meddling::BeforeOurWrite:
     case Meddling::TailBeforeOurWrite:
     case Meddling::SameLengthTailBeforeOurWrite:
+    case Meddling::SameLengthHeadBeforeOurWrite:
+    case Meddling::FirstByteBeyondOursBeforeOurWrite:
         g_Injected.meddleBefore = [&] {
             std::string text = MeddledText(1);
             if (c.meddling == Meddling::TailBeforeOurWrite) {
@@ -804,6 +814,14 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
             if (c.meddling == Meddling::SameLengthTailBeforeOurWrite) {
                 text = oldText;
                 text.replace(text.find("kept as it is"), 13, "kept as it IS");
+            }
+            if (c.meddling == Meddling::SameLengthHeadBeforeOurWrite)
+                text = LineTwoChanged(oldText);
+            if (c.meddling == Meddling::FirstByteBeyondOursBeforeOurWrite) {
+                text = oldText;
+                text.replace(text.size() - 3, 3, "}\n\n");
+                EXPECT_NE(text[newText.size()], oldText[newText.size()]);
+                EXPECT_EQ(text.substr(newText.size() + 1), oldText.substr(newText.size() + 1));
             }
             meddle(text);
             torn = Torn(oldText, newText, text);
@@ -999,8 +1017,11 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
             || c.meddling == Meddling::SameLengthTailBeforeOurWrite)) {
         EXPECT_EQ(g_Injected.cuts, 0);
     }
-    // There the one cut is that of its text, made again.
-    if (c.meddling == Meddling::SameLengthAfterOurWrite) {
+    if (c.meddling == Meddling::FirstByteBeyondOursBeforeOurWrite) {
+        EXPECT_EQ(g_Injected.cuts, 0);
+    }
+    // There the file is cut once in all: its text, with our port.
+    if (c.meddling == Meddling::SameLengthAfterOurWrite || c.meddling == Meddling::SameLengthHeadBeforeOurWrite) {
         EXPECT_EQ(g_Injected.cuts, 1);
     }
     if (c.setup & kCutEINTR) {
