@@ -55,25 +55,35 @@ RUN_LOCK="$RUN_DIR/.run.lock"
 PORT=8097
 
 # The id of the process holding a lock on the file, from the kernel's table of
-# locks (readable by every user); nothing when it is not found there. The table
-# names the file by its file system's device and its inode. stat's device is
-# that device on most file systems (ext4, overlayfs); btrfs gives each
-# subvolume a device of its own, and there the table has the device of the
-# mount that holds the file. Both device and inode must match: an inode alone
-# could be another file system's.
+# locks (readable by every user); nothing when it is not found there, or not
+# alone. The table names the file by its file system's device and its inode.
+# stat's device is that device on most file systems (ext4, overlayfs); btrfs
+# gives each subvolume a device of its own, and there the table has the device
+# of the mount that holds the file. Both device and inode must match: an inode
+# alone could be another file system's. Even both may name two files: btrfs
+# numbers inodes per subvolume, so a snapshot of this checkout has its copy of
+# this lock file under the same device and inode, held by the client run there.
 lock_holder() {
-  local dev ino mount_dev
+  local dev ino mount_dev status=0
   read -r dev ino < <(stat -L -c '%d %i' "$1") || return 0
   locks_holder_of "$(( ((dev >> 8) & 0xfff) | ((dev >> 32) & ~0xfff) ))" \
-    "$(( (dev & 0xff) | ((dev >> 12) & ~0xff) ))" "$ino" && return 0
+    "$(( (dev & 0xff) | ((dev >> 12) & ~0xff) ))" "$ino" || status=$?
+  # The mount's device only where stat's has no line at all: two lines there
+  # are two locks on this very file.
+  [ "$status" -eq 1 ] || return 0
   mount_dev=$(mount_device "$1")
   [ -n "$mount_dev" ] || return 0
   locks_holder_of "${mount_dev%%:*}" "${mount_dev#*:}" "$ino" || true
 }
-# Prints the holder of the lock on MAJOR MINOR INODE; fails when there is none.
+# Prints the holder of the lock on MAJOR MINOR INODE where exactly one line of
+# the table (waiters, "->", left out) has that file: with two, which one is
+# ours cannot be told. Fails with 1 when there is none, 2 when there are more.
+# One process holding two locks there (POSIX ranges, say) is not named either:
+# the client holds one.
 locks_holder_of() {
   awk -v id="$(printf '%02x:%02x:%d' "$1" "$2" "$3")" \
-    '$2 != "->" && $6 == id { print $5; found = 1; exit } END { exit !found }' /proc/locks
+    '$2 != "->" && $6 == id { holder = $5; holders++ }
+    END { if (holders == 1) print holder; exit holders == 0 ? 1 : holders > 1 ? 2 : 0 }' /proc/locks
 }
 # The device (major:minor) of the mount that holds the path: the mount point of
 # /proc/self/mountinfo that is the longest leading part of the path (the last
@@ -105,7 +115,11 @@ refuse_if_client_runs() {
   flock -n -E 75 "$CLIENT_LOCK" true || status=$?
   if [ "$status" -eq 75 ]; then
     pid=$(lock_holder "$CLIENT_LOCK")
-    echo "run: Orvane from $RUN_DIR is still running${pid:+ (pid $pid)}; close it first" >&2
+    if [ -n "$pid" ]; then
+      echo "run: Orvane from $RUN_DIR is still running (pid $pid); close it first" >&2
+    else
+      echo "run: the run folder $RUN_DIR is in use: Orvane from it is still running; close it first" >&2
+    fi
     exit 1
   fi
   [ "$status" -eq 0 ] || exit "$status"

@@ -654,13 +654,14 @@ private:
     std::string m_WhyNot;
 };
 
-// A btrfs file system on a loop-mounted image, the scratch trees in a
-// subvolume of it: there stat gives a file the subvolume's device, and the
-// kernel's table of locks the file system's. Needs root, mkfs.btrfs (btrfs-progs,
-// which the set-up installs) and a loop device.
+// A btrfs file system on a loop-mounted image, mounted at mountName in a
+// folder of its own, the scratch trees in a subvolume of it: there stat gives a
+// file the subvolume's device, and the kernel's table of locks the file
+// system's. Needs root, mkfs.btrfs (btrfs-progs, which the set-up installs) and
+// a loop device.
 class BtrfsImage {
 public:
-    BtrfsImage()
+    explicit BtrfsImage(const std::string& mountName = "mount")
     {
         if (geteuid() != 0) {
             m_WhyNot = "mounting a file system image needs root";
@@ -674,7 +675,7 @@ public:
         m_Folder = pattern;
         fs::permissions(m_Folder, fs::perms(0755));  // the scripts' account reaches the mount through it
         const std::string image = m_Folder + "/image";
-        const std::string mountPoint = m_Folder + "/mount";
+        const std::string mountPoint = m_Folder + "/" + mountName;
         fs::create_directories(mountPoint);
         std::error_code ignored;
         std::ofstream(image).close();
@@ -689,6 +690,7 @@ public:
             m_WhyNot = "cannot loop-mount a btrfs image (no loop device?): " + mounted.err;
             return;
         }
+        m_Mounts.push_back(mountPoint);
         m_MountPoint = mountPoint;
         const Finished subvolume = RunProgram({"btrfs", "subvolume", "create", mountPoint + "/subvolume"});
         if (subvolume.status != 0) {
@@ -701,8 +703,10 @@ public:
     }
     ~BtrfsImage()
     {
-        if (!m_MountPoint.empty() && RunProgram({"umount", m_MountPoint}).status != 0)
-            RunProgram({"umount", "-l", m_MountPoint});
+        for (auto mount = m_Mounts.rbegin(); mount != m_Mounts.rend(); ++mount) {
+            if (RunProgram({"umount", *mount}).status != 0)
+                RunProgram({"umount", "-l", *mount});
+        }
         std::error_code ignored;
         if (!m_Folder.empty())
             fs::remove_all(m_Folder, ignored);
@@ -713,20 +717,53 @@ public:
     const std::string& Subvolume() const { return m_Subvolume; }
     const std::string& WhyNot() const { return m_WhyNot; }
 
+    // A folder of the subvolume, made open to every account; "" when it cannot be made.
+    std::string Folder(const std::string& name) const
+    {
+        const std::string folder = m_Subvolume + "/" + name;
+        std::error_code failed;
+        fs::create_directories(folder, failed);
+        if (!failed)
+            fs::permissions(folder, fs::perms(0755), failed);
+        return failed ? "" : folder;
+    }
+    // A tmpfs on a new folder of the subvolume, until the image goes; an error text, "" when mounted.
+    std::string MountTmpfs(const std::string& name)
+    {
+        const std::string folder = Folder(name);
+        if (folder.empty())
+            return "cannot make " + m_Subvolume + "/" + name;
+        const Finished mounted = RunProgram({"mount", "-t", "tmpfs", "-o", "size=1m", "tmpfs", folder});
+        if (mounted.status != 0)
+            return "cannot mount a tmpfs: " + mounted.err;
+        m_Mounts.push_back(folder);
+        return "";
+    }
+    // A snapshot of the subvolume beside it, its files numbered as the
+    // subvolume's, at SnapshotPath(); an error text, "" when made.
+    std::string Snapshot() const
+    {
+        const Finished made = RunProgram({"btrfs", "subvolume", "snapshot", m_Subvolume, SnapshotPath()});
+        return made.status == 0 ? "" : "cannot snapshot the subvolume: " + made.err;
+    }
+    std::string SnapshotPath() const { return m_MountPoint + "/snapshot"; }
+
 private:
     std::string m_Folder;
+    std::vector<std::string> m_Mounts;  // unmounted last first
     std::string m_MountPoint;
     std::string m_Subvolume;
     std::string m_WhyNot;
 };
 
-// Whether the kernel's table of locks has a lock of the process on a file with
-// the path's inode: where it has, run.sh can name the process.
-bool LocksTableNames(pid_t pid, const std::string& path)
+// The file ("major:minor:inode") under which the kernel's table of locks has a
+// lock of the process on a file with the path's inode; "" when it has none.
+// Where it has one, run.sh can name the process.
+std::string LockedFileOf(pid_t pid, const std::string& path)
 {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
-        return false;
+        return "";
     const std::string inode = ":" + std::to_string(info.st_ino);
     for (const std::string& line : Lines(ReadFile("/proc/locks"))) {
         std::istringstream fields(line);
@@ -734,9 +771,57 @@ bool LocksTableNames(pid_t pid, const std::string& path)
         fields >> number >> kind >> mode >> access >> holder >> file;
         if (kind != "->" && holder == std::to_string(pid) && file.size() > inode.size()
             && file.compare(file.size() - inode.size(), inode.size(), inode) == 0)
-            return true;
+            return file;
     }
-    return false;
+    return "";
+}
+
+// A descriptor, closed with the object.
+class Descriptor {
+public:
+    Descriptor() = default;
+    ~Descriptor() { Reset(-1); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void Reset(int fd)
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);
+        m_Fd = fd;
+    }
+    int Fd() const { return m_Fd; }
+
+private:
+    int m_Fd = -1;
+};
+
+// A lock of this process on the file, taken on the first processor it may run
+// on; the descriptor, -1 when it cannot. The kernel's table of locks lists each
+// processor's locks newest first, the processors in order, so the lock comes
+// before every lock taken earlier by a process of the same processors.
+int LockFirstInTheTable(const std::string& path)
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return -1;
+    int first = 0;
+    while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool pinned = fd >= 0 && sched_setaffinity(0, sizeof one, &one) == 0;
+    const bool locked = pinned && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (pinned)
+        sched_setaffinity(0, sizeof allowed, &allowed);
+    if (!locked && fd >= 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 // Every entry of a folder tree, hidden ones included, with what a change would
@@ -769,6 +854,13 @@ enum class Hold {
 enum class FileSystem {
     Tmp,    // the scratch tree under /tmp
     Btrfs,  // in a subvolume of a btrfs image
+    BtrfsMountedAtAPathWithASpace,  // ... mounted at ".../mount point"
+    // ... the tree in the subvolume's data2/, beside a tmpfs mounted at data/:
+    // a string prefix of the tree's path, but not a folder of it
+    BtrfsBesideAMountAtAPrefixOfItsPath,
+    // ... where a snapshot of the subvolume, taken while the client runs, has
+    // the lock file under the same device and inode, and the test holds that
+    BtrfsBesideALockedSnapshot,
 };
 
 struct SecondRunCase {
@@ -780,6 +872,11 @@ struct SecondRunCase {
 const SecondRunCase kSecondRunCases[] = {
     {"ClientStillRuns", Hold::RunningClient},
     {"ClientStillRunsOnBtrfs", Hold::RunningClient, FileSystem::Btrfs},
+    {"ClientStillRunsOnBtrfsMountedAtAPathWithASpace", Hold::RunningClient,
+     FileSystem::BtrfsMountedAtAPathWithASpace},
+    {"ClientStillRunsOnBtrfsBesideAMountAtAPrefixOfItsPath", Hold::RunningClient,
+     FileSystem::BtrfsBesideAMountAtAPrefixOfItsPath},
+    {"ClientStillRunsOnBtrfsBesideALockedSnapshot", Hold::RunningClient, FileSystem::BtrfsBesideALockedSnapshot},
     {"AnotherProgramListensOnThePeersPort", Hold::ListenerOnLoopback},
     {"AnotherProgramListensOnEveryIpv4Address", Hold::ListenerOnEveryIpv4Address},
     {"AnotherProgramListensOnEveryIpv6Address", Hold::ListenerOnEveryIpv6Address},
@@ -891,17 +988,40 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
         close(probe);
     }
     std::unique_ptr<BtrfsImage> btrfs;
-    if (row.fileSystem == FileSystem::Btrfs) {
-        btrfs = std::make_unique<BtrfsImage>();
+    std::string base = "/tmp";
+    if (row.fileSystem != FileSystem::Tmp) {
+        btrfs = std::make_unique<BtrfsImage>(
+            row.fileSystem == FileSystem::BtrfsMountedAtAPathWithASpace ? "mount point" : "mount");
         if (btrfs->Subvolume().empty())
             GTEST_SKIP() << "no btrfs file system to run on: " << btrfs->WhyNot();
+        base = btrfs->Subvolume();
     }
-    ScratchTree tree(account, btrfs ? btrfs->Subvolume() : "/tmp");
+    if (row.fileSystem == FileSystem::BtrfsBesideAMountAtAPrefixOfItsPath) {
+        const std::string whyNot = btrfs->MountTmpfs("data");
+        if (!whyNot.empty())
+            GTEST_SKIP() << whyNot;
+        base = btrfs->Folder("data2");
+        ASSERT_FALSE(base.empty());
+    }
+    ScratchTree tree(account, base);
     ASSERT_TRUE(tree.Made());
     const std::string runDir = tree.Path("build/run");
 
     FirstRun first(tree);
     ASSERT_TRUE(first.WaitForClient()) << first.Report();
+    Descriptor snapshotLock;  // the test's lock on the snapshot's lock file; released before the image goes
+    if (row.fileSystem == FileSystem::BtrfsBesideALockedSnapshot) {
+        ASSERT_EQ(btrfs->Snapshot(), "");
+        const std::string lock =
+            btrfs->SnapshotPath() + "/" + fs::relative(runDir, btrfs->Subvolume()).string() + "/.client.lock";
+        // Taken after the client's, first in the table: a run.sh that took the
+        // table's first line for that device and inode would name the test.
+        snapshotLock.Reset(LockFirstInTheTable(lock));
+        ASSERT_GE(snapshotLock.Fd(), 0) << "cannot lock " << lock << ": " << std::strerror(errno);
+        const std::string file = LockedFileOf(first.Client(), runDir + "/.client.lock");
+        ASSERT_FALSE(file.empty()) << ReadFile("/proc/locks");
+        ASSERT_EQ(LockedFileOf(getpid(), lock), file) << "the two locks are not on one device and inode";
+    }
     int held = -1;  // the listener, or the run lock's descriptor
     if (row.hold != Hold::RunningClient) {
         int status = -1;
@@ -937,13 +1057,17 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
     case Hold::RunningClient: {
         const std::string named = "run: Orvane from " + runDir + " is still running (pid "
                                   + std::to_string(first.Client()) + "); close it first";
-        const std::string bare = "run: Orvane from " + runDir + " is still running; close it first";
-        // The id wherever the kernel's table of locks names the client's lock.
-        if (LocksTableNames(first.Client(), runDir + "/.client.lock")) {
+        const std::string unnamed =
+            "run: the run folder " + runDir + " is in use: Orvane from it is still running; close it first";
+        if (snapshotLock.Fd() >= 0) {
+            // Two holders under one device and inode: neither is named.
+            EXPECT_TRUE(HasLine(second.err, unnamed)) << unnamed << "\n/proc/locks:\n" << ReadFile("/proc/locks");
+        } else if (!LockedFileOf(first.Client(), runDir + "/.client.lock").empty()) {
+            // The id wherever the kernel's table of locks names the client's lock.
             EXPECT_TRUE(HasLine(second.err, named)) << named << "\n/proc/locks:\n" << ReadFile("/proc/locks");
         } else {
-            EXPECT_NE(row.fileSystem, FileSystem::Btrfs) << "the kernel's table of locks names no lock of the client";
-            EXPECT_TRUE(HasLine(second.err, named) || HasLine(second.err, bare));
+            EXPECT_EQ(row.fileSystem, FileSystem::Tmp) << "the kernel's table of locks names no lock of the client";
+            EXPECT_TRUE(HasLine(second.err, named) || HasLine(second.err, unnamed));
         }
         break;
     }
