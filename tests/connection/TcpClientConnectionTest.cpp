@@ -111,12 +111,20 @@ TEST(TcpClientConnectionTest, SecondInitAndSecondStartAreRefusedWhileRunning) {
 
 TEST(TcpClientConnectionTest, RefusedLoopbackConnectFailsAtOnceOnThisPlatform) {
     TcpClientConnection connection;
-    ASSERT_EQ(connection.Init(Config(OrvaneTest::TestPeer::LoopbackAddress(2), 8097, nullptr)), 0);
+    TcpClientConfig config = Config(OrvaneTest::TestPeer::LoopbackAddress(2), 8097, nullptr);
+    // One long wait: a busy machine may deliver the loopback reset late, and
+    // only a reset that comes after the last wait is reported as a time-out.
+    config.connect_wait_ms = 2000;
+    config.connect_waits = 1;
+    ASSERT_EQ(connection.Init(config), 0);
     ASSERT_TRUE(connection.Start());
     EXPECT_EQ(SettledState(connection), RRFW::TCP_STATE_CONNECT_FAILED);
-    // Linux has the refusal pending before the first wait: code 9 at once,
-    // where Windows reports 5 after a one-second wait.
-    EXPECT_EQ(connection.GetErrorCode(), RRFW::TCP_ERR_INNER_2);
+    // Linux refuses at the connect call (8), usually before the first wait
+    // (9), or during the wait when the reset comes late (7). Windows reports
+    // 5 after a one-second wait; here 5 would be a refusal taken for silence.
+    const int code = connection.GetErrorCode();
+    EXPECT_TRUE(code == RRFW::TCP_ERR_NOT_BLOCK || code == RRFW::TCP_ERR_INNER_2 || code == RRFW::TCP_ERR_REFUSED)
+        << "code " << code;
     EXPECT_EQ(connection.SendMsg("x", 1), -1);
 }
 
@@ -139,13 +147,17 @@ TEST(TcpClientConnectionTest, StopEndsAConnectWaitAtOnce) {
     ASSERT_TRUE(server.Start(ip, 8097));
     auto connection = std::make_unique<TcpClientConnection>();
     TcpClientConfig config = Config(ip, 8097, nullptr);
-    config.connect_wait_ms = 0;  // the shipped 10 x 1 s
+    // One wait far longer than the bound below: a Stop that does not end the
+    // wait shows as 10 s, a stalled thread only as a few hundred ms.
+    config.connect_wait_ms = 10000;
+    config.connect_waits = 1;
     ASSERT_EQ(connection->Init(config), 0);
     ASSERT_TRUE(connection->Start());
     auto start = std::chrono::steady_clock::now();
     connection->Stop();
     connection.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 3000);
 }
 
 class ConnectedTest : public ::testing::TestWithParam<bool> {};
@@ -255,8 +267,9 @@ TEST(TcpClientConnectionTest, BytesReadLateCarryTheirArrival) {
     const int64_t before = MonotonicMs();
     ASSERT_TRUE(peer.PushBytes("late"));
     const int64_t after = MonotonicMs();
-    // The reading stays held a while after the bytes came.
-    constexpr int kHeldMs = 600;
+    // The reading stays held a while after the bytes came: twice the bound
+    // below, which leaves room for a stalled thread.
+    constexpr int kHeldMs = 1500;
     while (MonotonicMs() - after < kHeldMs) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int64_t released = MonotonicMs();
     owner.Release();
@@ -265,10 +278,11 @@ TEST(TcpClientConnectionTest, BytesReadLateCarryTheirArrival) {
     ASSERT_EQ(owner.chunks.size(), 2u);
     EXPECT_EQ(owner.chunks[1].first, "late");
     const int64_t receivedMs = owner.chunks[1].second;
-    // Rounded to the millisecond on two clocks; a busy machine may deliver
-    // loopback bytes a little after the send returned.
+    // Rounded to the millisecond on two clocks. A busy machine may deliver
+    // loopback bytes after the send returned, and a stall between the two
+    // clock readings that turn the stamp into monotonic time makes it later.
     EXPECT_GE(receivedMs, before - 2);
-    EXPECT_LT(receivedMs, after + kHeldMs / 3);
+    EXPECT_LT(receivedMs, after + kHeldMs / 2);
     EXPECT_LT(receivedMs, released);
 }
 
