@@ -1,6 +1,7 @@
 // The stored-password look-up: which password wins, what the log note says,
 // how fast the Secret Service source gives up without a keyring, and a real
-// keyring daemon on a private session bus filled with secret-tool.
+// keyring daemon on a private session bus filled with secret-tool. Every test
+// that looks up on a bus runs alone in a process of its own (RunInOwnProcess).
 
 #include "StoredPassword.h"
 
@@ -11,13 +12,16 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -217,123 +221,18 @@ public:
         }
     }
 
+    // A connection waits in the backlog until accepted, also after its
+    // client has closed it.
+    bool SawConnection() const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        return poll(&p, 1, 0) > 0;
+    }
+
 private:
     int fd_ = -1;
     std::string path_;
 };
-
-// ------------------------------------------- real source, no keyring around
-
-// GLib reads XDG_RUNTIME_DIR once per process and then looks for the session
-// bus at <runtime dir>/bus. Pin it to an empty folder of the test's own before
-// anything asks, so that no test reaches the bus of the desktop it runs on.
-class PrivateRuntimeDir : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        gchar* made = g_dir_make_tmp("orvane-runtime-XXXXXX", nullptr);
-        ASSERT_NE(made, nullptr);
-        path = made;
-        g_free(made);
-        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
-        ASSERT_EQ(std::string(g_get_user_runtime_dir()), path) << "runtime folder read before the test set it";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    static inline std::string path;
-};
-[[maybe_unused]] const auto* const kRuntimeDir = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeDir);
-
-struct NoKeyringCase {
-    const char* name;
-    // Prepares the environment in `dir`; returns the text the reason must hold.
-    std::string (*prepare)(EnvGuard& env, const std::string& dir, std::optional<SilentSocket>& silent);
-};
-
-class SecretServiceWithoutKeyring : public ::testing::TestWithParam<NoKeyringCase> {};
-
-// Generous against a loaded machine, far below what a hanging D-Bus call costs (25 s).
-constexpr auto kInjectedTimeout = 300ms;
-constexpr auto kPromptBound = 3s;
-constexpr auto kRealDaemonTimeout = 10s;
-
-TEST_P(SecretServiceWithoutKeyring, GivesUpPromptlyAsUnavailable)
-{
-    TempDir dir;
-    EnvGuard env;
-    std::optional<SilentSocket> silent;
-    const std::string reasonFragment = GetParam().prepare(env, dir.path(), silent);
-
-    SecretServiceSource source(kInjectedTimeout);
-    const auto start = Clock::now();
-    const KeyringLookup result = source.Lookup("alice", "192.0.2.10");
-    const auto elapsed = Clock::now() - start;
-
-    EXPECT_EQ(result.status, KeyringLookupStatus::Unavailable);
-    EXPECT_TRUE(result.secret.empty());
-    EXPECT_NE(result.reason.find(reasonFragment), std::string::npos) << result.reason;
-    EXPECT_LT(elapsed, kPromptBound);
-
-    std::string note;
-    EXPECT_EQ(ResolveStoredPassword("alice", "192.0.2.10", kFileSecret, source, &note), kFileSecret);
-    EXPECT_NE(note.find("Keyring unavailable"), std::string::npos) << note;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Environments, SecretServiceWithoutKeyring,
-    ::testing::Values(
-        NoKeyringCase{"NoBusAddressNorRuntimeBusSocket",
-                      [](EnvGuard& env, const std::string&, std::optional<SilentSocket>&) {
-                          env.Unset("DBUS_SESSION_BUS_ADDRESS");
-                          return std::string("no session bus");
-                      }},
-        NoKeyringCase{"EmptyBusAddress",
-                      [](EnvGuard& env, const std::string&, std::optional<SilentSocket>&) {
-                          env.Set("DBUS_SESSION_BUS_ADDRESS", "");
-                          return std::string("no session bus");
-                      }},
-        NoKeyringCase{"BusAddressNobodyListensOn",
-                      [](EnvGuard& env, const std::string& dir, std::optional<SilentSocket>&) {
-                          env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir + "/gone");
-                          return std::string("keyring error");
-                      }},
-        NoKeyringCase{"BusThatNeverAnswers_DeadlineCancels",
-                      [](EnvGuard& env, const std::string& dir, std::optional<SilentSocket>& silent) {
-                          silent.emplace(dir + "/silent");
-                          env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir + "/silent");
-                          return std::string("no answer from the keyring within 300 ms");
-                      }},
-        NoKeyringCase{"RuntimeBusSocketThatNeverAnswers",
-                      [](EnvGuard& env, const std::string&, std::optional<SilentSocket>& silent) {
-                          silent.emplace(PrivateRuntimeDir::path + "/bus");
-                          env.Unset("DBUS_SESSION_BUS_ADDRESS");
-                          return std::string("no answer from the keyring within 300 ms");
-                      }}),
-    [](const ::testing::TestParamInfo<NoKeyringCase>& info) { return std::string(info.param.name); });
-
-TEST(SecretServiceSource, NamesThatAreNotUtf8AreRefusedBeforeAnyBusCall)
-{
-    TempDir dir;
-    SilentSocket silent(dir.path() + "/silent");
-    EnvGuard env;
-    env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.path() + "/silent");
-
-    SecretServiceSource source(kInjectedTimeout);
-    for (const auto& [user, server] : {std::pair<std::string, std::string>{"al\xffice", "192.0.2.10"},
-                                       std::pair<std::string, std::string>{"alice", "192.0.2.\xc3"}}) {
-        const auto start = Clock::now();
-        const KeyringLookup result = source.Lookup(user, server);
-        EXPECT_EQ(result.status, KeyringLookupStatus::Unavailable);
-        EXPECT_NE(result.reason.find("not UTF-8"), std::string::npos) << result.reason;
-        EXPECT_LT(Clock::now() - start, kInjectedTimeout) << "a bus call was made";
-    }
-}
-
-// ---------------------------------------------- real source, real keyring
 
 // Waits for a child of ours to end, at most `bound`; true with its wait status.
 bool WaitForExit(GPid pid, std::chrono::milliseconds bound, int* status)
@@ -372,6 +271,235 @@ bool WaitForExit(GPid pid, std::chrono::milliseconds bound, int* status)
     return wait.exited;
 }
 
+std::string ReadAll(int fd)
+{
+    std::string text;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+// GLib shares one session-bus connection in a process and hands it out
+// again, without reading a new bus address, for as long as anything holds it;
+// a worker thread of GLib lets it go a moment after a look-up has returned.
+// The client makes one look-up a process. A test here that looks up on a bus
+// therefore runs alone in a new process of this program, so that it sees the
+// bus it names and no bus an earlier test left behind.
+constexpr const char* kOwnProcessVariable = "ORVANE_STOREDPW_OWN_PROCESS";
+// Bounds a whole test in its process: far above what the slowest one (two
+// daemons started) takes on a loaded machine, within ctest's limit.
+constexpr auto kOwnProcessBound = std::chrono::milliseconds(4 * OrvaneTest::kSlowWorkMs);
+
+bool InOwnProcess()
+{
+    return g_getenv(kOwnProcessVariable) != nullptr;
+}
+
+// Runs the current test alone in a new process of this program, where
+// InOwnProcess() holds, and takes its result over. A test that calls it leaves
+// at once; the new process goes on with the test itself.
+void RunInOwnProcess()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test->test_suite_name()) + "." + test->name();
+    const std::string filter = "--gtest_filter=" + name;
+    const gchar* argv[] = {"/proc/self/exe", filter.c_str(), "--gtest_color=no", nullptr};
+
+    // No sharding, repeat, shuffle or report file of this run: the new
+    // process runs this one test once and writes nobody's report.
+    gchar** envp = g_get_environ();
+    std::vector<std::string> gtestVariables;
+    for (gchar** it = envp; *it != nullptr; ++it) {
+        if (g_str_has_prefix(*it, "GTEST_")) {
+            gtestVariables.emplace_back(*it, strcspn(*it, "="));
+        }
+    }
+    for (const std::string& variable : gtestVariables) {
+        envp = g_environ_unsetenv(envp, variable.c_str());
+    }
+    envp = g_environ_setenv(envp, kOwnProcessVariable, "1", TRUE);
+
+    gchar* outputPath = nullptr;
+    GError* error = nullptr;
+    const int output = g_file_open_tmp("orvane-stored-password-XXXXXX.log", &outputPath, &error);
+    if (output < 0) {
+        ADD_FAILURE() << "file for the test's output: " << error->message;
+        g_clear_error(&error);
+        g_strfreev(envp);
+        return;
+    }
+    unlink(outputPath);
+    g_free(outputPath);
+
+    // A group of its own, so that a process that hangs is ended together
+    // with the daemons it started.
+    GSpawnChildSetupFunc ownGroup = [](gpointer) { setpgid(0, 0); };
+    GPid pid = 0;
+    const bool spawned = g_spawn_async_with_fds(nullptr, const_cast<gchar**>(argv), envp, G_SPAWN_DO_NOT_REAP_CHILD,
+                                                ownGroup, nullptr, &pid, -1, output, output, &error);
+    g_strfreev(envp);
+    if (!spawned) {
+        ADD_FAILURE() << "own process did not start: " << error->message;
+        g_clear_error(&error);
+        close(output);
+        return;
+    }
+    int status = 0;
+    const bool exited = WaitForExit(pid, kOwnProcessBound, &status);
+    if (!exited) {
+        kill(-pid, SIGKILL);
+        WaitForExit(pid, 5s, nullptr);
+    }
+    g_spawn_close_pid(pid);
+    lseek(output, 0, SEEK_SET);
+    const std::string text = ReadAll(output);
+    close(output);
+
+    const bool ranThrough = exited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!exited) {
+        ADD_FAILURE() << "own process still running after " << kOwnProcessBound.count() << " ms:\n" << text;
+    } else if (ranThrough && text.find("[  SKIPPED ] " + name) != std::string::npos) {
+        GTEST_SKIP() << "skipped in its own process:\n" << text;
+    } else if (!ranThrough || text.find("[       OK ] " + name) == std::string::npos) {
+        ADD_FAILURE() << "failed in its own process (wait status " << status << "):\n" << text;
+    }
+}
+
+// ------------------------------------------- real source, no keyring around
+
+// GLib reads XDG_RUNTIME_DIR once per process and then looks for the session
+// bus at <runtime dir>/bus. Pin it to an empty folder of the test's own before
+// anything asks, so that no test reaches the bus of the desktop it runs on.
+class PrivateRuntimeDir : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        gchar* made = g_dir_make_tmp("orvane-runtime-XXXXXX", nullptr);
+        ASSERT_NE(made, nullptr);
+        path = made;
+        g_free(made);
+        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        ASSERT_EQ(std::string(g_get_user_runtime_dir()), path) << "runtime folder read before the test set it";
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    static inline std::string path;
+};
+[[maybe_unused]] const auto* const kRuntimeDir = ::testing::AddGlobalTestEnvironment(new PrivateRuntimeDir);
+
+// A row about the deadline gets a short one: generous against a loaded
+// machine, far below what a hanging D-Bus call costs (25 s). A row whose
+// answer is an error gets the client's own, which the first look-up in a
+// process, while GLib starts its threads, does not run into.
+constexpr auto kInjectedTimeout = 300ms;
+constexpr auto kErrorRowTimeout = SecretServiceSource::kDefaultTimeout;
+constexpr auto kPromptBound = 3s;
+constexpr auto kRealDaemonTimeout = 10s;
+
+struct NoKeyringCase {
+    const char* name;
+    std::chrono::milliseconds timeout;
+    // Prepares the environment in `dir`; returns the text the reason must hold.
+    std::string (*prepare)(EnvGuard& env, const std::string& dir, std::optional<SilentSocket>& silent);
+};
+
+void PrintTo(const NoKeyringCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class SecretServiceWithoutKeyring : public ::testing::TestWithParam<NoKeyringCase> {};
+
+TEST_P(SecretServiceWithoutKeyring, GivesUpPromptlyAsUnavailable)
+{
+    if (!InOwnProcess()) {
+        RunInOwnProcess();
+        return;
+    }
+    TempDir dir;
+    EnvGuard env;
+    std::optional<SilentSocket> silent;
+    const std::string reasonFragment = GetParam().prepare(env, dir.path(), silent);
+
+    SecretServiceSource source(GetParam().timeout);
+    const auto start = Clock::now();
+    const KeyringLookup result = source.Lookup("alice", "192.0.2.10");
+    const auto elapsed = Clock::now() - start;
+
+    EXPECT_EQ(result.status, KeyringLookupStatus::Unavailable);
+    EXPECT_TRUE(result.secret.empty());
+    EXPECT_NE(result.reason.find(reasonFragment), std::string::npos) << result.reason;
+    EXPECT_LT(elapsed, kPromptBound);
+
+    std::string note;
+    EXPECT_EQ(ResolveStoredPassword("alice", "192.0.2.10", kFileSecret, source, &note), kFileSecret);
+    EXPECT_NE(note.find("Keyring unavailable"), std::string::npos) << note;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, SecretServiceWithoutKeyring,
+    ::testing::Values(
+        NoKeyringCase{"NoBusAddressNorRuntimeBusSocket", kErrorRowTimeout,
+                      [](EnvGuard& env, const std::string&, std::optional<SilentSocket>&) {
+                          env.Unset("DBUS_SESSION_BUS_ADDRESS");
+                          return std::string("no session bus");
+                      }},
+        NoKeyringCase{"EmptyBusAddress", kErrorRowTimeout,
+                      [](EnvGuard& env, const std::string&, std::optional<SilentSocket>&) {
+                          env.Set("DBUS_SESSION_BUS_ADDRESS", "");
+                          return std::string("no session bus");
+                      }},
+        NoKeyringCase{"BusAddressNobodyListensOn", kErrorRowTimeout,
+                      [](EnvGuard& env, const std::string& dir, std::optional<SilentSocket>&) {
+                          env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir + "/gone");
+                          return std::string("keyring error: Could not connect");
+                      }},
+        NoKeyringCase{"BusThatNeverAnswers_DeadlineCancels", kInjectedTimeout,
+                      [](EnvGuard& env, const std::string& dir, std::optional<SilentSocket>& silent) {
+                          silent.emplace(dir + "/silent");
+                          env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir + "/silent");
+                          return std::string("no answer from the keyring within 300 ms");
+                      }},
+        NoKeyringCase{"RuntimeBusSocketThatNeverAnswers", kInjectedTimeout,
+                      [](EnvGuard& env, const std::string&, std::optional<SilentSocket>& silent) {
+                          silent.emplace(PrivateRuntimeDir::path + "/bus");
+                          env.Unset("DBUS_SESSION_BUS_ADDRESS");
+                          return std::string("no answer from the keyring within 300 ms");
+                      }}),
+    [](const ::testing::TestParamInfo<NoKeyringCase>& info) { return std::string(info.param.name); });
+
+TEST(SecretServiceSource, NamesThatAreNotUtf8AreRefusedBeforeAnyBusCall)
+{
+    if (!InOwnProcess()) {
+        RunInOwnProcess();
+        return;
+    }
+    TempDir dir;
+    SilentSocket silent(dir.path() + "/silent");
+    EnvGuard env;
+    env.Set("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir.path() + "/silent");
+
+    // A look-up that went to the bus would wait here long enough for its
+    // connection to reach the silent socket.
+    SecretServiceSource source(kRealDaemonTimeout);
+    for (const auto& [user, server] : {std::pair<std::string, std::string>{"al\xffice", "192.0.2.10"},
+                                       std::pair<std::string, std::string>{"alice", "192.0.2.\xc3"}}) {
+        const KeyringLookup result = source.Lookup(user, server);
+        EXPECT_EQ(result.status, KeyringLookupStatus::Unavailable);
+        EXPECT_NE(result.reason.find("not UTF-8"), std::string::npos) << result.reason;
+    }
+    EXPECT_FALSE(silent.SawConnection()) << "a bus call was made";
+}
+
+// ---------------------------------------------- real source, real keyring
+
 void StopChild(GPid& pid)
 {
     if (pid <= 0) {
@@ -406,17 +534,6 @@ std::string ReadLine(int fd, std::chrono::milliseconds bound)
         }
         line += c;
     }
-}
-
-std::string ReadAll(int fd)
-{
-    std::string text;
-    char buffer[512];
-    ssize_t n = 0;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    return text;
 }
 
 // A connection of the test's own to the bus at `address`, not the process's
@@ -489,6 +606,10 @@ protected:
 
     void SetUp() override
     {
+        // The test's own process starts the daemons (see the tests).
+        if (!InOwnProcess()) {
+            return;
+        }
         const std::string skipReason = Start();
         if (!skipReason.empty()) {
             GTEST_SKIP() << "no Secret Service for this test: " << skipReason;
@@ -657,6 +778,10 @@ protected:
 
 TEST_F(RealKeyring, StoredWithSecretToolFoundOnlyForItsUserAndServer)
 {
+    if (!InOwnProcess()) {
+        RunInOwnProcess();
+        return;
+    }
     const std::string stored = "pässwörd with spaces & $igns";
     ASSERT_NO_FATAL_FAILURE(Store({"xdg:schema", "Orvane", "user", "alice", "server", "192.0.2.10"}, stored));
     // Same attributes but no schema name: another program's entry, never ours.
@@ -694,6 +819,10 @@ TEST_F(RealKeyring, StoredWithSecretToolFoundOnlyForItsUserAndServer)
 
 TEST_F(RealKeyring, LockedKeyringIsUnavailableWithoutAPrompt)
 {
+    if (!InOwnProcess()) {
+        RunInOwnProcess();
+        return;
+    }
     ASSERT_NO_FATAL_FAILURE(Store({"xdg:schema", "Orvane", "user", "carol", "server", "192.0.2.20"}, "carol-pw"));
     // Locked straight through the Secret Service API ("secret-tool lock" crashes in this version).
     GDBusConnection* bus = OpenBus(address_);
