@@ -16,13 +16,20 @@
 #include <QValidator>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <thread>
+
+#include <unistd.h>
 
 #include "CasterConfigDialog.h"
 #include "PurgeDoubles.h"
 #include "support/ChildWidget.h"
 #include "support/MessageBoxRecorder.h"
+#include "support/WaitUntil.h"
 
 using OrvaneTest::Child;
 using OrvaneTest::LogCapture;
@@ -80,6 +87,37 @@ QByteArray ServiceFile(int port)
         text += "\t\t\"key" + QByteArray::number(i) + "\":\t" + QByteArray::number(i) + ",\n";
     return text + "\t\t\"port\":\t" + QByteArray::number(port) + ",\n\t\t\"log\":\t1\n}\n";
 }
+
+// Removes the lock file at the path once the test's own bound has passed, so
+// that a Save waiting for it without a bound ends and its row fails on the
+// time it took, instead of the whole program hanging.
+class LockWatchdog
+{
+public:
+    explicit LockWatchdog(const QString& lockPath)
+        : m_Thread([this, path = QFile::encodeName(lockPath)] {
+            std::unique_lock<std::mutex> guard(m_Mutex);
+            if (!m_Changed.wait_for(guard, std::chrono::milliseconds(OrvaneTest::kSlowWorkMs), [this] { return m_Done; }))
+                unlink(path.constData());
+        })
+    {
+    }
+    ~LockWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_Mutex);
+            m_Done = true;
+        }
+        m_Changed.notify_all();
+        m_Thread.join();
+    }
+
+private:
+    std::mutex m_Mutex;
+    std::condition_variable m_Changed;
+    bool m_Done = false;
+    std::thread m_Thread;  // last: it uses the members above
+};
 
 } // namespace
 
@@ -705,7 +743,10 @@ void CasterConfigDialogTest::lockedSettingsWaitOncePerSave()
 
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    {
+        const LockWatchdog watchdog(ini + ".lock");
+        QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    }
     const qint64 elapsed = clock.elapsed();
 
     QVERIFY2(elapsed < 2 * boundMs, qPrintable(QString::number(elapsed)));

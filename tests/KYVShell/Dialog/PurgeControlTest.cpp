@@ -1026,48 +1026,89 @@ constexpr uid_t kOrdinaryAccount = 65534;  // nobody, and its group nogroup
 // The lock wait of the Saves below: short, yet far above a write's own time.
 constexpr int kLockBoundMs = 1000;
 
+// The bound of work run in a child: far above a Save's longest time on a
+// busy machine, far below ctest's limit, so that a Save that hangs fails its
+// row and the rows after it still run.
+constexpr int kChildBoundMs = OrvaneTest::kSlowWorkMs;
+
+// Runs work in a child process and gives back in *answer what it returned.
+// False, with why in *why, where the child did not end within the bound (it
+// is then killed) or ended otherwise than by returning.
+bool InChild(const std::function<QByteArray()>& work, QByteArray* answer, QString* why)
+{
+    answer->clear();
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        *why = QString("no pipe: ") + strerror(errno);
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        *why = QString("no child: ") + strerror(errno);
+        close(channel[0]);
+        close(channel[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(channel[0]);
+        const QByteArray bytes = work();
+        qint64 sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = write(channel[1], bytes.constData() + sent, size_t(bytes.size() - sent));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                _exit(1);
+            sent += n;
+        }
+        _exit(0);
+    }
+    close(channel[1]);
+    const bool ended = OrvaneTest::WaitUntil(
+        [&] {
+            struct pollfd ready = {channel[0], POLLIN, 0};
+            if (poll(&ready, 1, 0) <= 0)
+                return false;
+            char buffer[4096];
+            const ssize_t n = read(channel[0], buffer, sizeof buffer);
+            if (n > 0)
+                answer->append(buffer, int(n));
+            return n == 0 || (n < 0 && errno != EINTR);
+        },
+        kChildBoundMs);
+    close(channel[0]);
+    if (!ended)
+        kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!ended)
+        *why = QString("the child did not end within %1 s").arg(kChildBoundMs / 1000);
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        *why = WIFSIGNALED(status) ? QString("the child ended by signal %1").arg(WTERMSIG(status))
+                                   : QString("the child ended with %1").arg(WEXITSTATUS(status));
+    else
+        return true;
+    return false;
+}
+
 // Writes GGA_SAVE_DAYS = 7 as the given account: in a child process that
 // switches to it where this one is root. "saved", "refused: <reason>" or
 // "skip: <why>".
 QString WriteAsAccount(const QString& ini, uid_t uid, gid_t gid)
 {
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0)
-        return QString("skip: no pipe: ") + strerror(errno);
-    const pid_t child = fork();
-    if (child < 0)
-        return QString("skip: no child: ") + strerror(errno);
-    if (child == 0) {
-        close(channel[0]);
-        QByteArray answer;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0)) {
-            answer = "skip: this process cannot switch to the account " + QByteArray::number(uid) + ": "
-                + QByteArray(strerror(errno));
-        } else {
-            QString error;
-            answer = IniFile(ini).SetValue("GGA_SAVE_DAYS", 7, &error) ? QByteArray("saved")
-                                                                        : "refused: " + error.toUtf8();
-        }
-        const ssize_t sent = write(channel[1], answer.constData(), size_t(answer.size()));
-        _exit(sent == answer.size() ? 0 : 1);
-    }
-    close(channel[1]);
     QByteArray answer;
-    const bool ended = OrvaneTest::WaitUntil([&] {
-        struct pollfd ready = {channel[0], POLLIN, 0};
-        if (poll(&ready, 1, 0) <= 0)
-            return false;
-        char buffer[512];
-        const ssize_t n = read(channel[0], buffer, sizeof buffer);
-        if (n > 0)
-            answer.append(buffer, int(n));
-        return n == 0;
-    });
-    close(channel[0]);
-    if (!ended)
-        kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    return ended ? QString::fromUtf8(answer) : QString("no answer from the child");
+    QString why;
+    const bool answered = InChild(
+        [&] {
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
+                return "skip: this process cannot switch to the account " + QByteArray::number(uid) + ": "
+                    + QByteArray(strerror(errno));
+            QString error;
+            return IniFile(ini).SetValue("GGA_SAVE_DAYS", 7, &error) ? QByteArray("saved")
+                                                                      : "refused: " + error.toUtf8();
+        },
+        &answer, &why);
+    return answered ? QString::fromUtf8(answer) : why;
 }
 
 // Leaves a lock at the path as a process that ended without removing it would.
@@ -1083,6 +1124,58 @@ void LeaveStaleLock(const QString& lockPath)
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     QVERIFY(QFileInfo::exists(lockPath));
+}
+
+// What one Save of the three writes (both day counts, then LOGSET) ended
+// with, as the child that ran it saw it.
+struct SaveSeen
+{
+    RetentionSave days;  // LOGSET's failure counted in
+    QString logSetError;
+    qint64 elapsedMs = 0;
+    QStringList calls;  // the controller's
+    qint64 pid = 0;     // the child's
+};
+
+QByteArray Packed(const SaveSeen& seen)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << seen.days.saved << seen.days.error << seen.days.notStarted << seen.logSetError << seen.elapsedMs
+        << seen.calls << seen.pid;
+    return bytes;
+}
+
+SaveSeen Unpacked(const QByteArray& bytes)
+{
+    SaveSeen seen;
+    QDataStream in(bytes);
+    in >> seen.days.saved >> seen.days.error >> seen.days.notStarted >> seen.logSetError >> seen.elapsedMs
+        >> seen.calls >> seen.pid;
+    return seen;
+}
+
+// The three writes of a Save as the dialog makes them, the GGA days first;
+// afterFirst runs between the first two.
+SaveSeen SaveThree(PurgeControl& control, const OrvaneTest::FakePurgeController& controller,
+                   const std::function<void()>& afterFirst = nullptr)
+{
+    SaveSeen seen;
+    int started[3] = {0, 0, 0};
+    QElapsedTimer clock;
+    clock.start();
+    {
+        const PurgeControl::Save scope(control);
+        seen.days = control.GgaRetention(30, true, started[0]);
+        if (afterFirst)
+            afterFirst();
+        seen.days += control.LogRetention(7, true, started[1], started[2]);
+        seen.days.saved = control.WriteSetting("LOGSET", 1, &seen.logSetError) && seen.days.saved;
+    }
+    seen.elapsedMs = clock.elapsed();
+    seen.calls = controller.calls;
+    seen.pid = getpid();
+    return seen;
 }
 
 // Puts the working folder back at the end of a scope.
@@ -1289,59 +1382,58 @@ void PurgeControlTest::settingsLockBoundsTheSave()
         QVERIFY(QFile::link(target, ini));
     const QString lockPath = target + ".lock";
     const QStringList entries = EntriesOf({m_Sandbox->appDir, elsewhere});
-    std::unique_ptr<QLockFile> holder;
-    if (setup == "folder") {
+    if (setup == "folder")
         QVERIFY(QDir().mkdir(lockPath));
-    } else if (setup == "stale") {
+    else if (setup == "stale")
         LeaveStaleLock(lockPath);
-    } else {
-        holder = std::make_unique<QLockFile>(lockPath);
-        QVERIFY(holder->tryLock(0));
-    }
 
+    // The Save runs in a child that holds the lock itself, where the row
+    // holds it, and lets it go before it ends.
     PurgeControl control;
-    int started[3] = {0, 0, 0};
-    QString logSetError;
-    const auto save = [&](const std::function<void()>& afterFirst) {
-        const PurgeControl::Save scope(control);
-        RetentionSave days = control.GgaRetention(30, true, started[0]);
-        if (afterFirst)
-            afterFirst();
-        days += control.LogRetention(7, true, started[1], started[2]);
-        logSetError.clear();
-        days.saved = control.WriteSetting("LOGSET", 1, &logSetError) && days.saved;
-        return days;
-    };
-    QElapsedTimer clock;
-    clock.start();
-    const RetentionSave first = save([&] {
-        if (setup == "freed after the first")
+    const bool hold = setup != "folder" && setup != "stale";
+    QByteArray answer;
+    QString why;
+    const bool answered = InChild(
+        [&] {
+            auto holder = std::make_unique<QLockFile>(lockPath);
+            if (hold && !holder->tryLock(0))
+                return QByteArray();
+            SaveSeen seen = SaveThree(control, *m_Sandbox->controller, [&] {
+                if (setup == "freed after the first")
+                    holder.reset();
+            });
             holder.reset();
-    });
-    const qint64 elapsed = clock.elapsed();
+            return Packed(seen);
+        },
+        &answer, &why);
+    QVERIFY2(answered, qPrintable(why));
+    QVERIFY2(!answer.isEmpty(), "the child could not hold the lock");
+    const SaveSeen first = Unpacked(answer);
 
     if (!reason.isEmpty()) {
-        const QString holderName = QString("process %1 (%2)")
-                                       .arg(QCoreApplication::applicationPid())
-                                       .arg(QCoreApplication::applicationName());
+        const QString holderName =
+            QString("process %1 (%2)").arg(first.pid).arg(QCoreApplication::applicationName());
         const QString expected = QString(reason).replace("%1", lockPath).replace("%2", holderName);
-        QVERIFY(!first.saved);
-        QCOMPARE(first.error, expected);
-        QCOMPARE(logSetError, expected);
-        QCOMPARE(first.notStarted, (QStringList{"PurgewellGGA", "PurgewellNtripLog", "PurgewellKYVLog"}));
-        QVERIFY2(elapsed >= kLockBoundMs - 50 && elapsed < 2 * kLockBoundMs, qPrintable(QString::number(elapsed)));
-        QCOMPARE(m_Sandbox->controller->calls, QStringList());
+        QVERIFY(!first.days.saved);
+        QCOMPARE(first.days.error, expected);
+        QCOMPARE(first.logSetError, expected);
+        QCOMPARE(first.days.notStarted, (QStringList{"PurgewellGGA", "PurgewellNtripLog", "PurgewellKYVLog"}));
+        QVERIFY2(first.elapsedMs >= kLockBoundMs - 50 && first.elapsedMs < 2 * kLockBoundMs,
+                 qPrintable(QString::number(first.elapsedMs)));
+        QCOMPARE(first.calls, QStringList());
         QCOMPARE(ReadAll(target), before);
         const QString log = LogText(*m_Log);
         for (const char* key : {"GGA_SAVE_DAYS", "LOG_SAVE_DAYS", "LOGSET"})
             QVERIFY2(log.contains(QString("[err] Cannot write %1 to %2: %3\n").arg(key, ini, expected)), qPrintable(log));
+        QCOMPARE(EntriesOf({m_Sandbox->appDir, elsewhere}),
+                 setup == "folder" ? entries + QStringList{lockPath} : entries);
         // The cause gone, the next Save writes.
-        holder.reset();
         if (setup == "folder")
             QVERIFY(QDir().rmdir(lockPath));
-        QVERIFY(save(nullptr).saved);
+        const SaveSeen next = SaveThree(control, *m_Sandbox->controller);
+        QVERIFY2(next.days.saved, qPrintable(next.days.error + " / " + next.logSetError));
     } else {
-        QVERIFY2(first.saved, qPrintable(first.error + " / " + logSetError));
+        QVERIFY2(first.days.saved, qPrintable(first.days.error + " / " + first.logSetError));
     }
     QCOMPARE(control.ReadDays("GGA_SAVE_DAYS"), QString("30"));
     QCOMPARE(control.ReadDays("LOG_SAVE_DAYS"), QString("7"));
