@@ -79,19 +79,37 @@ private:
     QString m_Error;
 };
 
-enum class ReadEnd { Read, Missing, Failed };
+enum class ReadEnd { Read, Missing, Failed, NotRegular };
 
-// The file's bytes, a link followed; *error holds why it is missing or unreadable.
-ReadEnd ReadBytes(const QByteArray& path, QByteArray* bytes, int* error)
+// The file's bytes and status, a link followed; *error holds why it is
+// missing or unreadable. Only a regular file is read: a pipe or a device
+// could keep the read waiting, or never end it. A folder fails as its read would.
+ReadEnd ReadBytes(const QByteArray& path, QByteArray* bytes, int* error, struct stat* status = nullptr)
 {
     bytes->clear();
-    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a pipe waits for a writer.
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         *error = errno;
-        return errno == ENOENT ? ReadEnd::Missing : ReadEnd::Failed;
+        // A socket, or a device without its driver.
+        return errno == ENOENT ? ReadEnd::Missing : errno == ENXIO ? ReadEnd::NotRegular : ReadEnd::Failed;
+    }
+    struct stat st;
+    ReadEnd end = ReadEnd::Read;
+    if (fstat(fd, &st) != 0) {
+        *error = errno;
+        end = ReadEnd::Failed;
+    } else if (S_ISDIR(st.st_mode)) {
+        *error = EISDIR;
+        end = ReadEnd::Failed;
+    } else if (!S_ISREG(st.st_mode)) {
+        end = ReadEnd::NotRegular;
+    } else if (fcntl(fd, F_SETFL, 0) != 0) {
+        *error = errno;
+        end = ReadEnd::Failed;
     }
     char buffer[8192];
-    for (;;) {
+    while (end == ReadEnd::Read) {
         const ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
             bytes->append(buffer, int(n));
@@ -99,12 +117,18 @@ ReadEnd ReadBytes(const QByteArray& path, QByteArray* bytes, int* error)
             break;
         } else if (errno != EINTR) {
             *error = errno;
-            close(fd);
-            return ReadEnd::Failed;
+            end = ReadEnd::Failed;
         }
     }
     close(fd);
-    return ReadEnd::Read;
+    if (end == ReadEnd::Read && status)
+        *status = st;
+    return end;
+}
+
+QString NotRegular(const QByteArray& path)
+{
+    return QString("%1 is not a regular file").arg(QFile::decodeName(path));
 }
 
 // The file the path leads to, every link followed (a dangling one's target too).
@@ -198,6 +222,23 @@ bool Replace(const QByteArray& target, const QByteArray& text, const struct stat
     return true;
 }
 
+// QLockFile reads a lock file it finds, and the ".rmlock" beside a stale
+// one, to learn whether its holder is gone: the open of a pipe there waits
+// for a writer, a device may never end. It makes both by an exclusive
+// create, so a real one is always a regular file. The reason for the first of
+// them (a stale ".rmlock" has its own beside it) that exists and is not one;
+// empty where there is none.
+QString IrregularLockFile(const QString& lockPath)
+{
+    for (QByteArray path = QFile::encodeName(lockPath);; path += ".rmlock") {
+        struct stat st;
+        if (lstat(path.constData(), &st) != 0)
+            return QString();
+        if (!S_ISREG(st.st_mode))
+            return QString("its lock file %1 is not a regular file").arg(QFile::decodeName(path));
+    }
+}
+
 // QLockFile tells no cause; a new file where it makes its own finds it.
 QString LockError(const QString& lockPath)
 {
@@ -211,6 +252,10 @@ QString LockError(const QString& lockPath)
 QString HeldLockError(const QLockFile& lock, const QString& lockPath, int boundMs)
 {
     const QString bound = QString::number(boundMs / 1000.0);
+    // The lock file is read once more; it may have been replaced since.
+    const QString irregular = IrregularLockFile(lockPath);
+    if (!irregular.isEmpty())
+        return irregular;
     qint64 pid = 0;
     QString host;
     QString program;
@@ -235,6 +280,11 @@ bool IniLockWait::Take(QLockFile& lock, const QString& lockPath, QString* reason
         *reason = m_Refusal;
         return false;
     }
+    m_Refusal = IrregularLockFile(lockPath);
+    if (!m_Refusal.isEmpty()) {
+        *reason = m_Refusal;
+        return false;
+    }
     QElapsedTimer waited;
     waited.start();
     // A stale lock (its process gone, or older than QLockFile's stale time) is taken over.
@@ -252,7 +302,13 @@ QVariant IniFile::Value(const QString& key, const QVariant& missing) const
 {
     QByteArray bytes;
     int error = 0;
-    if (ReadBytes(QFile::encodeName(m_Path), &bytes, &error) != ReadEnd::Read || bytes.isEmpty())
+    const QByteArray path = QFile::encodeName(m_Path);
+    const ReadEnd read = ReadBytes(path, &bytes, &error);
+    if (read == ReadEnd::NotRegular)
+        Log_Error("Cannot read %s: %s", path.constData(), NotRegular(path).toUtf8().constData());
+    else if (read == ReadEnd::Failed)
+        Log_Error("Cannot read %s: %s", path.constData(), strerror(error));
+    if (read != ReadEnd::Read || bytes.isEmpty())
         return missing;
     Scratch scratch;
     QString reason;
@@ -260,7 +316,7 @@ QVariant IniFile::Value(const QString& key, const QVariant& missing) const
     if (!copied)
         // Read in place, QSettings may trust a stale read of the file later,
         // but holds nothing to write: we never change it through QSettings.
-        Log_Error("Cannot read %s through a copy (%s); it is read in place", QFile::encodeName(m_Path).constData(),
+        Log_Error("Cannot read %s through a copy (%s); it is read in place", path.constData(),
                   reason.toUtf8().constData());
     QSettings settings(copied ? scratch.Path() : m_Path, QSettings::IniFormat);
     settings.setIniCodec("UTF_8");
@@ -287,6 +343,12 @@ bool IniFile::SetValue(const QString& key, const QVariant& value, QString* error
         reason = SystemError(errno);
         return fail();
     }
+    // Nothing is made beside a pipe or a device, nor is one replaced by a file.
+    struct stat targetStat;
+    if (stat(target.constData(), &targetStat) == 0 && !S_ISREG(targetStat.st_mode) && !S_ISDIR(targetStat.st_mode)) {
+        reason = NotRegular(target);
+        return fail();
+    }
     const QByteArray folder = FolderOf(target);
     if (AppendOnlyFolder(folder)) {
         reason = QString("its folder %1 is append-only: a new file there could be neither renamed nor removed")
@@ -302,10 +364,14 @@ bool IniFile::SetValue(const QString& key, const QVariant& value, QString* error
         return fail();
 
     QByteArray old;
-    const ReadEnd read = ReadBytes(target, &old, &systemError);
     struct stat oldStat;
-    if (read == ReadEnd::Failed || (read == ReadEnd::Read && stat(target.constData(), &oldStat) != 0)) {
-        reason = SystemError(read == ReadEnd::Failed ? systemError : errno);
+    const ReadEnd read = ReadBytes(target, &old, &systemError, &oldStat);
+    if (read == ReadEnd::NotRegular) {
+        reason = NotRegular(target);
+        return fail();
+    }
+    if (read == ReadEnd::Failed) {
+        reason = SystemError(systemError);
         return fail();
     }
 

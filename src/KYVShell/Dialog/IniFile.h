@@ -40,8 +40,8 @@ class IniFile
 public:
     explicit IniFile(QString path) : m_Path(std::move(path)) {}
 
-    // The key's value in the general section; missing for a missing key or a
-    // file that cannot be read.
+    // The key's value in the general section; missing for a missing key, a
+    // missing file, or one that cannot be read or is not a regular file (logged).
     QVariant Value(const QString& key, const QVariant& missing = QVariant()) const;
 
     // Sets the key in the general section (UTF-8) and replaces the file the
@@ -49,9 +49,12 @@ public:
     // lock beside that file (its path + ".lock", as QSettings names it) and
     // waiting for it no longer than *wait allows (a wait of its own where
     // null). An existing file this account may not write is refused, as an
-    // open for writing would be; a missing one is made. False, the file as it
-    // was, nothing left beside it and nothing of the change kept anywhere,
-    // with the reason in *error, where it fails.
+    // open for writing would be; a missing one is made. A file, a lock file
+    // or a lock's ".rmlock" that is there and not a regular file (a pipe, a
+    // device, a link at the lock's path) is refused at once, as its read could
+    // wait for ever (a folder at the file's path fails as its read does).
+    // False, the file as it was, nothing left beside it and nothing of the
+    // change kept anywhere, with the reason in *error, where it fails.
     bool SetValue(const QString& key, const QVariant& value, QString* error = nullptr,
                   IniLockWait* wait = nullptr) const;
 

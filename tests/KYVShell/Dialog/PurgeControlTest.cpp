@@ -308,6 +308,8 @@ private slots:
     void settingsWriteWhereTheFileLies();
     void settingsLockBoundsTheSave_data();
     void settingsLockBoundsTheSave();
+    void irregularFilesRefusedAtOnce_data();
+    void irregularFilesRefusedAtOnce();
     void settingsSaveWaitsOnceInAll();
 
     void portLineRewrite_data();
@@ -1356,7 +1358,6 @@ void PurgeControlTest::settingsLockBoundsTheSave_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason");  // empty: saved; %1: the lock file, %2: its holder
     const QString held = "its lock file %1, held by %2, was not free within 1 s";
-    QTest::newRow("a folder at the lock's path") << "folder" << "its lock file %1 was not free within 1 s";
     QTest::newRow("the lock held by another holder") << "held" << held;
     QTest::newRow("the lock beside a link's target held") << "held through a link" << held;
     QTest::newRow("the lock freed after the first write was refused: the rest refused all the same")
@@ -1382,15 +1383,13 @@ void PurgeControlTest::settingsLockBoundsTheSave()
         QVERIFY(QFile::link(target, ini));
     const QString lockPath = target + ".lock";
     const QStringList entries = EntriesOf({m_Sandbox->appDir, elsewhere});
-    if (setup == "folder")
-        QVERIFY(QDir().mkdir(lockPath));
-    else if (setup == "stale")
+    if (setup == "stale")
         LeaveStaleLock(lockPath);
 
     // The Save runs in a child that holds the lock itself, where the row
     // holds it, and lets it go before it ends.
     PurgeControl control;
-    const bool hold = setup != "folder" && setup != "stale";
+    const bool hold = setup != "stale";
     QByteArray answer;
     QString why;
     const bool answered = InChild(
@@ -1425,11 +1424,8 @@ void PurgeControlTest::settingsLockBoundsTheSave()
         const QString log = LogText(*m_Log);
         for (const char* key : {"GGA_SAVE_DAYS", "LOG_SAVE_DAYS", "LOGSET"})
             QVERIFY2(log.contains(QString("[err] Cannot write %1 to %2: %3\n").arg(key, ini, expected)), qPrintable(log));
-        QCOMPARE(EntriesOf({m_Sandbox->appDir, elsewhere}),
-                 setup == "folder" ? entries + QStringList{lockPath} : entries);
+        QCOMPARE(EntriesOf({m_Sandbox->appDir, elsewhere}), entries);
         // The cause gone, the next Save writes.
-        if (setup == "folder")
-            QVERIFY(QDir().rmdir(lockPath));
         const SaveSeen next = SaveThree(control, *m_Sandbox->controller);
         QVERIFY2(next.days.saved, qPrintable(next.days.error + " / " + next.logSetError));
     } else {
@@ -1440,6 +1436,123 @@ void PurgeControlTest::settingsLockBoundsTheSave()
     QCOMPARE(control.ReadLogSet(), 1);
     // Beside the file only the copies' records are new.
     QCOMPARE(EntriesOf({m_Sandbox->appDir, elsewhere}).filter(QRegularExpression("(?<!\\.pid)$")), entries);
+}
+
+namespace {
+
+// Each entry of the folders as lstat sees it: path, type and inode.
+QStringList Listing(const QStringList& folders)
+{
+    QStringList listing;
+    for (const QString& entry : EntriesOf(folders)) {
+        struct stat st;
+        if (lstat(QFile::encodeName(entry).constData(), &st) == 0)
+            listing << QString("%1 %2 %3").arg(entry).arg(st.st_mode & S_IFMT, 0, 8).arg(st.st_ino);
+    }
+    return listing;
+}
+
+} // namespace
+
+// A pipe, a device or a link where the lock file, the ".rmlock" beside a
+// stale one or the retention file itself lies would keep a read waiting, or
+// never end it: each is refused at once, its path named, everything left as
+// it was. A folder or a dangling link at the lock's path is no lock either.
+// Once the cause is gone, a Save writes.
+void PurgeControlTest::irregularFilesRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");  // %1: the lock file, %2: the retention file
+    const QString lock = "its lock file %1 is not a regular file";
+    QTest::newRow("a pipe at the lock's path") << "lock pipe" << lock;
+    QTest::newRow("a link to a pipe at the lock's path") << "lock link to a pipe" << lock;
+    QTest::newRow("a link to /dev/zero at the lock's path") << "lock link to /dev/zero" << lock;
+    QTest::newRow("a dangling link at the lock's path: not taken over as stale") << "lock dangling link" << lock;
+    QTest::newRow("a folder at the lock's path") << "lock folder" << lock;
+    QTest::newRow("a pipe at .rmlock beside a stale lock") << "rmlock pipe" << "its lock file %1.rmlock is not a regular file";
+    QTest::newRow("a pipe at the retention file: a Save") << "file pipe" << "%2 is not a regular file";
+    QTest::newRow("a pipe at the retention file, its lock held: refused before the wait for the lock")
+        << "file pipe, lock held" << "%2 is not a regular file";
+    QTest::newRow("a pipe at the retention file: the read") << "file pipe, read" << "%2 is not a regular file";
+}
+
+void PurgeControlTest::irregularFilesRefusedAtOnce()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString ini = m_Sandbox->Ini();
+    const QString lockPath = ini + ".lock";
+    const QString elsewhere = m_Sandbox->root.path() + "/elsewhere";
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QString pipe = setup.startsWith("lock")     ? elsewhere + "/pipe"
+                         : setup.startsWith("rmlock") ? lockPath + ".rmlock"
+                                                      : ini;
+    const QByteArray before = "[General]\nLOGSET=0\n";
+    if (pipe != ini)
+        WriteFile(ini, before);
+    if (setup.startsWith("rmlock"))
+        LeaveStaleLock(lockPath);
+    if (setup != "lock link to /dev/zero" && setup != "lock dangling link" && setup != "lock folder")
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    if (setup == "lock pipe")
+        QVERIFY(QFile::rename(pipe, lockPath));
+    if (setup == "lock link to a pipe")
+        QVERIFY(QFile::link(pipe, lockPath));
+    if (setup == "lock link to /dev/zero")
+        QVERIFY(QFile::link("/dev/zero", lockPath));
+    if (setup == "lock dangling link")
+        QVERIFY(QFile::link(elsewhere + "/missing", lockPath));
+    if (setup == "lock folder")
+        QVERIFY(QDir().mkdir(lockPath));
+    const QStringList listing = Listing({m_Sandbox->appDir, elsewhere});
+
+    PurgeControl control;
+    QByteArray answer;
+    QString why;
+    const bool answered = InChild(
+        [&] {
+            QLockFile holder(lockPath);
+            if (setup.endsWith("lock held") && !holder.tryLock(0))
+                return QByteArray();
+            if (!setup.endsWith("read"))
+                return Packed(SaveThree(control, *m_Sandbox->controller));
+            QElapsedTimer clock;
+            clock.start();
+            SaveSeen seen;
+            seen.days.error = control.ReadDays("GGA_SAVE_DAYS") + " " + QString::number(control.ReadLogSet());
+            seen.elapsedMs = clock.elapsed();
+            return Packed(seen);
+        },
+        &answer, &why);
+    QVERIFY2(answered, qPrintable(why));
+    QVERIFY2(!answer.isEmpty(), "the child could not hold the lock");
+    const SaveSeen seen = Unpacked(answer);
+
+    const QString expected = QString(reason).replace("%1", lockPath).replace("%2", ini);
+    // A refusal takes moments; waiting for the lock would take the whole bound.
+    QVERIFY2(seen.elapsedMs < IniLockWait::kDefaultBoundMs / 2, qPrintable(QString::number(seen.elapsedMs)));
+    const QString log = LogText(*m_Log);
+    if (setup.endsWith("read")) {
+        QCOMPARE(seen.days.error, QString(" 0"));
+        QVERIFY2(log.contains(QString("[err] Cannot read %1: %2\n").arg(ini, expected)), qPrintable(log));
+    } else {
+        QVERIFY(!seen.days.saved);
+        QCOMPARE(seen.days.error, expected);
+        QCOMPARE(seen.logSetError, expected);
+        QCOMPARE(seen.calls, QStringList());
+        for (const char* key : {"GGA_SAVE_DAYS", "LOG_SAVE_DAYS", "LOGSET"})
+            QVERIFY2(log.contains(QString("[err] Cannot write %1 to %2: %3\n").arg(key, ini, expected)), qPrintable(log));
+    }
+    QCOMPARE(Listing({m_Sandbox->appDir, elsewhere}), listing);
+    if (pipe != ini)
+        QCOMPARE(ReadAll(ini), before);
+
+    // The cause gone, a Save writes.
+    QVERIFY(setup == "lock folder" ? QDir().rmdir(lockPath) : QFile::remove(setup.startsWith("lock") ? lockPath : pipe));
+    const SaveSeen next = SaveThree(control, *m_Sandbox->controller);
+    QVERIFY2(next.days.saved, qPrintable(next.days.error + " / " + next.logSetError));
+    QCOMPARE(control.ReadLogSet(), 1);
 }
 
 // The writes of a Save share the bound: one that got the lock after a wait
