@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QSettings>
@@ -13,9 +12,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -274,28 +275,54 @@ QString HeldLockError(const QLockFile& lock, const QString& lockPath, int boundM
 
 } // namespace
 
+IniLockWait::IniLockWait(int boundMs, IniLockClock clock)
+    : m_BoundMs(boundMs), m_LeftMs(boundMs), m_Clock(std::move(clock))
+{
+    if (!m_Clock.nowMs)
+        m_Clock.nowMs = [] {
+            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
+        };
+    if (!m_Clock.pause)
+        m_Clock.pause = [](qint64 ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+}
+
 bool IniLockWait::Take(QLockFile& lock, const QString& lockPath, QString* reason)
 {
-    if (!m_Refusal.isEmpty()) {
-        *reason = m_Refusal;
+    const auto refuse = [&](const QString& why) {
+        m_Refusal = why;
+        *reason = why;
         return false;
+    };
+    if (!m_Refusal.isEmpty())
+        return refuse(m_Refusal);
+    qint64 last = m_Clock.nowMs();
+    const auto spend = [&] {
+        const qint64 now = m_Clock.nowMs();
+        m_LeftMs -= now - last;
+        last = now;
+    };
+    // Each try reads what lies at the lock's path, so each is looked at
+    // first: only the time between that look and QLockFile's open is left
+    // for a pipe to be put there.
+    for (;;) {
+        const QString irregular = IrregularLockFile(lockPath);
+        if (!irregular.isEmpty())
+            return refuse(irregular);
+        // A stale lock (its process gone, or older than QLockFile's stale time) is taken over.
+        const bool taken = lock.tryLock(0);
+        spend();
+        if (taken)
+            return true;
+        if (lock.error() != QLockFile::LockFailedError)
+            return refuse(LockError(lockPath));
+        // No time left, or less than none.
+        if (m_LeftMs <= 0)
+            return refuse(HeldLockError(lock, lockPath, m_BoundMs));
+        m_Clock.pause(qMin<qint64>(kRetryMs, m_LeftMs));
+        spend();
     }
-    m_Refusal = IrregularLockFile(lockPath);
-    if (!m_Refusal.isEmpty()) {
-        *reason = m_Refusal;
-        return false;
-    }
-    QElapsedTimer waited;
-    waited.start();
-    // A stale lock (its process gone, or older than QLockFile's stale time) is taken over.
-    const bool taken = lock.tryLock(int(qBound<qint64>(0, m_LeftMs, m_BoundMs)));
-    m_LeftMs -= waited.elapsed();
-    if (taken)
-        return true;
-    m_Refusal = lock.error() == QLockFile::LockFailedError ? HeldLockError(lock, lockPath, m_BoundMs)
-                                                           : LockError(lockPath);
-    *reason = m_Refusal;
-    return false;
 }
 
 QVariant IniFile::Value(const QString& key, const QVariant& missing) const

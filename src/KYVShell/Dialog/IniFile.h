@@ -11,19 +11,31 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <utility>
 
 class QLockFile;
 
+// How a lock wait reads the time and pauses between its tries. Left empty,
+// they are the monotonic clock and a real pause; tests give their own.
+struct IniLockClock
+{
+    std::function<qint64()> nowMs;
+    std::function<void(qint64 ms)> pause;
+};
+
 // The wait for the file's lock that the writes of one save share: together
 // they wait at most the bound, and once the lock was refused to one of them,
-// the later ones are refused at once, for the same reason.
+// the later ones are refused at once, for the same reason. Time spent past
+// the bound (a try or a pause that took longer) leaves none for the later ones.
 class IniLockWait
 {
 public:
     // Long enough for another writer's whole save, short enough for a window to wait.
     static constexpr int kDefaultBoundMs = 3000;
-    explicit IniLockWait(int boundMs = kDefaultBoundMs) : m_BoundMs(boundMs), m_LeftMs(boundMs) {}
+    // Between two tries for a held lock: a freed lock is taken soon after.
+    static constexpr int kRetryMs = 20;
+    explicit IniLockWait(int boundMs = kDefaultBoundMs, IniLockClock clock = {});
 
 private:
     friend class IniFile;
@@ -32,6 +44,7 @@ private:
 
     int m_BoundMs;
     qint64 m_LeftMs;
+    IniLockClock m_Clock;
     QString m_Refusal;  // empty while the lock was never refused
 };
 

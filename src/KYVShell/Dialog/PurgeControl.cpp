@@ -496,13 +496,14 @@ PurgeControl::PurgeControl()
                                                   : std::make_shared<SystemdServiceFolderProvider>();
     m_NoticeOut = environment.noticeOut ? environment.noticeOut : stdout;
     m_LockWaitMs = environment.settingsLockWaitMs;
+    m_LockClock = environment.settingsLockClock;
     m_RecordFolder = environment.recordFolder.isEmpty() ? m_AppDir : environment.recordFolder;
     m_StateFolder = environment.stateFolder.isEmpty() ? ClientStateFolder(m_AppDir) : environment.stateFolder;
 }
 
 PurgeControl::Save::Save(PurgeControl& control) : m_Control(control)
 {
-    m_Control.m_SaveWait.emplace(m_Control.m_LockWaitMs);
+    m_Control.m_SaveWait.emplace(m_Control.m_LockWaitMs, m_Control.m_LockClock);
 }
 
 PurgeControl::Save::~Save()
@@ -530,7 +531,7 @@ bool PurgeControl::WriteSetting(const char* key, int value, QString* error)
     QString reason;
     // Written now: the copies started next belong to this value. A value not
     // written stays nowhere, so nothing writes it later behind the operator.
-    IniLockWait own(m_LockWaitMs);
+    IniLockWait own(m_LockWaitMs, m_LockClock);
     if (IniFile(SettingsPath()).SetValue(key, value, &reason, m_SaveWait ? &*m_SaveWait : &own))
         return true;
     LogError(QString("Cannot write %1 to %2: %3").arg(key, SettingsPath(), reason));

@@ -117,6 +117,7 @@ struct PurgeEnvironment
     std::shared_ptr<ServiceFolderProvider> serviceFolders;  // null: SystemdServiceFolderProvider
     FILE* noticeOut = stdout;  // the restart notices
     int settingsLockWaitMs = IniLockWait::kDefaultBoundMs;  // one Save's wait for the settings file's lock
+    IniLockClock settingsLockClock;  // that wait's clock; empty: the monotonic clock
 };
 
 class PurgeControl
@@ -186,6 +187,7 @@ private:
     std::shared_ptr<ServiceFolderProvider> m_ServiceFolders;
     FILE* m_NoticeOut;
     int m_LockWaitMs;
+    IniLockClock m_LockClock;
     std::optional<IniLockWait> m_SaveWait;  // while a Save lives
     qint64 m_Ids[3] = {-1, -1, -1};
 };

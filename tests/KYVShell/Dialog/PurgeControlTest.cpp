@@ -10,14 +10,11 @@
 #include <QTranslator>
 
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -310,6 +307,7 @@ private slots:
     void settingsLockBoundsTheSave();
     void irregularFilesRefusedAtOnce_data();
     void irregularFilesRefusedAtOnce();
+    void settingsSaveWaitsOnceInAll_data();
     void settingsSaveWaitsOnceInAll();
 
     void portLineRewrite_data();
@@ -1469,6 +1467,7 @@ void PurgeControlTest::irregularFilesRefusedAtOnce_data()
     QTest::newRow("a link to /dev/zero at the lock's path") << "lock link to /dev/zero" << lock;
     QTest::newRow("a dangling link at the lock's path: not taken over as stale") << "lock dangling link" << lock;
     QTest::newRow("a folder at the lock's path") << "lock folder" << lock;
+    QTest::newRow("a pipe put at the lock's path while the Save waits for it") << "lock made a pipe in the wait" << lock;
     QTest::newRow("a pipe at .rmlock beside a stale lock") << "rmlock pipe" << "its lock file %1.rmlock is not a regular file";
     QTest::newRow("a pipe at the retention file: a Save") << "file pipe" << "%2 is not a regular file";
     QTest::newRow("a pipe at the retention file, its lock held: refused before the wait for the lock")
@@ -1493,7 +1492,8 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
         WriteFile(ini, before);
     if (setup.startsWith("rmlock"))
         LeaveStaleLock(lockPath);
-    if (setup != "lock link to /dev/zero" && setup != "lock dangling link" && setup != "lock folder")
+    if (!QStringList{"lock link to /dev/zero", "lock dangling link", "lock folder", "lock made a pipe in the wait"}
+             .contains(setup))
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     if (setup == "lock pipe")
         QVERIFY(QFile::rename(pipe, lockPath));
@@ -1506,17 +1506,33 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
     if (setup == "lock folder")
         QVERIFY(QDir().mkdir(lockPath));
     const QStringList listing = Listing({m_Sandbox->appDir, elsewhere});
+    // The other holder, where the row has one: in the child, which lets it go before it ends.
+    QLockFile holder(lockPath);
+    const bool held = setup.endsWith("lock held") || setup == "lock made a pipe in the wait";
+    if (setup == "lock made a pipe in the wait") {
+        // At the first pause of the wait, the holder lets the lock go and a pipe takes its place.
+        PurgeEnvironment environment = PurgeControl::Environment();
+        environment.settingsLockClock.pause = [&](qint64) {
+            if (holder.isLocked()) {
+                holder.unlock();
+                mkfifo(QFile::encodeName(lockPath).constData(), 0600);
+            }
+        };
+        PurgeControl::SetEnvironment(environment);
+    }
 
     PurgeControl control;
     QByteArray answer;
     QString why;
     const bool answered = InChild(
         [&] {
-            QLockFile holder(lockPath);
-            if (setup.endsWith("lock held") && !holder.tryLock(0))
+            if (held && !holder.tryLock(0))
                 return QByteArray();
-            if (!setup.endsWith("read"))
-                return Packed(SaveThree(control, *m_Sandbox->controller));
+            if (!setup.endsWith("read")) {
+                const SaveSeen seen = SaveThree(control, *m_Sandbox->controller);
+                holder.unlock();
+                return Packed(seen);
+            }
             QElapsedTimer clock;
             clock.start();
             SaveSeen seen;
@@ -1544,7 +1560,13 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
         for (const char* key : {"GGA_SAVE_DAYS", "LOG_SAVE_DAYS", "LOGSET"})
             QVERIFY2(log.contains(QString("[err] Cannot write %1 to %2: %3\n").arg(key, ini, expected)), qPrintable(log));
     }
-    QCOMPARE(Listing({m_Sandbox->appDir, elsewhere}), listing);
+    QStringList now = Listing({m_Sandbox->appDir, elsewhere});
+    if (setup == "lock made a pipe in the wait") {
+        struct stat st;
+        QVERIFY(lstat(QFile::encodeName(lockPath).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+        now = now.filter(QRegularExpression("^(?!" + QRegularExpression::escape(lockPath + " ") + ")"));
+    }
+    QCOMPARE(now, listing);
     if (pipe != ini)
         QCOMPARE(ReadAll(ini), before);
 
@@ -1556,58 +1578,86 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
 }
 
 // The writes of a Save share the bound: one that got the lock after a wait
-// leaves the next only the rest of it.
+// leaves the next only the rest of it, and one that got it past the bound
+// (a pause that overran it, as a stalled thread's would) leaves none, so the
+// next is refused at once. The wait runs on the test's clock, which moves
+// only in the wait's pauses: the writes' own work, syncs included, counts
+// for nothing, and the other writer frees the lock at a time on that clock.
+void PurgeControlTest::settingsSaveWaitsOnceInAll_data()
+{
+    QTest::addColumn<int>("freeAtMs");  // the other writer frees the lock once the clock reaches it
+    QTest::addColumn<int>("stallMs");   // the pause that reaches it overruns by so much
+    QTest::newRow("the lock freed within the bound: the next write waits the rest") << 800 << 0;
+    QTest::newRow("the lock taken past the bound: the next write refused at once") << 2000 << 300;
+}
+
 void PurgeControlTest::settingsSaveWaitsOnceInAll()
 {
+    QFETCH(int, freeAtMs);
+    QFETCH(int, stallMs);
     const int boundMs = 2000;
-    const int heldMs = 800;
     m_Sandbox = std::make_unique<PurgeSandbox>();
-    PurgeEnvironment environment = PurgeControl::Environment();
-    environment.settingsLockWaitMs = boundMs;
-    PurgeControl::SetEnvironment(environment);
     const QString lockPath = m_Sandbox->Ini() + ".lock";
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool locked = false;
-    // Another writer that holds the lock for a while, then lets it go.
-    std::thread writer([&] {
-        QLockFile lock(lockPath);
-        const bool taken = lock.tryLock(0);
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            locked = taken;
-        }
-        changed.notify_all();
-        if (taken)
-            std::this_thread::sleep_for(std::chrono::milliseconds(heldMs));
-    });
-    {
-        std::unique_lock<std::mutex> guard(mutex);
-        changed.wait_for(guard, std::chrono::milliseconds(OrvaneTest::kSlowWorkMs), [&] { return locked; });
-    }
-    if (!locked)
-        writer.join();
-    QVERIFY(locked);
 
-    PurgeControl control;
-    const PurgeControl::Save save(control);
-    QElapsedTimer clock;
-    clock.start();
-    QString error;
-    const bool firstSaved = control.WriteSetting("GGA_SAVE_DAYS", 30, &error);
-    const qint64 firstMs = clock.elapsed();
-    writer.join();
-    QVERIFY2(firstSaved, qPrintable(error));
-    QLockFile again(lockPath);  // the other writer back at once
-    QVERIFY(again.tryLock(0));
-    clock.restart();
-    QVERIFY(!control.WriteSetting("LOG_SAVE_DAYS", 7, &error));
-    const qint64 secondMs = clock.elapsed();
+    QByteArray answer;
+    QString why;
+    const bool answered = InChild(
+        [&] {
+            QLockFile holder(lockPath);  // the other writer
+            if (!holder.tryLock(0))
+                return QByteArray();
+            qint64 now = 0;
+            bool freed = false;
+            PurgeEnvironment environment = PurgeControl::Environment();
+            environment.settingsLockWaitMs = boundMs;
+            environment.settingsLockClock.nowMs = [&] { return now; };
+            environment.settingsLockClock.pause = [&](qint64 ms) {
+                now += ms;
+                if (!freed && now >= freeAtMs) {
+                    freed = true;
+                    now += stallMs;
+                    holder.unlock();
+                }
+            };
+            PurgeControl::SetEnvironment(environment);
+            PurgeControl control;
+            const PurgeControl::Save save(control);
+            QString firstError;
+            const bool firstSaved = control.WriteSetting("GGA_SAVE_DAYS", 30, &firstError);
+            const qint64 firstMs = now;
+            const bool heldAgain = holder.tryLock(0);  // the other writer back at once
+            QString secondError;
+            const bool secondSaved = control.WriteSetting("LOG_SAVE_DAYS", 7, &secondError);
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out << firstSaved << firstError << firstMs << heldAgain << secondSaved << secondError << now - firstMs
+                << qint64(getpid());
+            return bytes;
+        },
+        &answer, &why);
+    QVERIFY2(answered, qPrintable(why));
+    QVERIFY2(!answer.isEmpty(), "the child could not hold the lock");
+    bool firstSaved = false;
+    bool heldAgain = false;
+    bool secondSaved = true;
+    QString firstError;
+    QString secondError;
+    qint64 firstMs = 0;
+    qint64 secondMs = 0;
+    qint64 pid = 0;
+    QDataStream in(answer);
+    in >> firstSaved >> firstError >> firstMs >> heldAgain >> secondSaved >> secondError >> secondMs >> pid;
 
-    QVERIFY2(firstMs >= heldMs - 50, qPrintable(QString::number(firstMs)));
-    // The rest of the bound, and the time the first write took besides its wait.
-    QVERIFY2(secondMs <= boundMs - firstMs + 500,
-             qPrintable(QString("first %1 ms, second %2 ms").arg(firstMs).arg(secondMs)));
+    QVERIFY2(firstSaved, qPrintable(firstError));
+    QVERIFY(heldAgain);
+    QVERIFY(firstMs >= freeAtMs + stallMs);
+    QVERIFY(!secondSaved);
+    QCOMPARE(secondError, QString("its lock file %1, held by process %2 (%3), was not free within 2 s")
+                              .arg(lockPath)
+                              .arg(pid)
+                              .arg(QCoreApplication::applicationName()));
+    // One wait for the whole Save: the second write waits what the first left, never less than nothing.
+    QCOMPARE(secondMs, qMax<qint64>(0, boundMs - firstMs));
 }
 
 // Line 8 of the service's file is its port line: "\t\t\"port\":\t<port>,".
