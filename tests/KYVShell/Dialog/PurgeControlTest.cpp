@@ -1280,11 +1280,13 @@ void PurgeControlTest::settingsWriteWhereTheFileLies_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason");  // empty: saved; %1: the client folder
+    const QString appendOnly = "its folder %1 is append-only: a new file there could be neither renamed nor removed";
     QTest::newRow("a relative link, read from its own folder") << "relative link" << QString();
     QTest::newRow("an append-only file: the rename refused, nothing left beside it")
         << "append-only file" << QString::fromLocal8Bit(strerror(EPERM));
-    QTest::newRow("an append-only folder: refused before anything is made there")
-        << "append-only folder" << "its folder %1 is append-only: a new file there could be neither renamed nor removed";
+    QTest::newRow("an append-only folder: refused before anything is made there") << "append-only folder" << appendOnly;
+    QTest::newRow("a link into an append-only folder: the link's target's folder refused")
+        << "relative link into an append-only folder" << appendOnly.arg("%1/../elsewhere");
     QTest::newRow("another account's file: its owner, group and mode kept") << "another account's file" << QString();
 }
 
@@ -1304,7 +1306,7 @@ void PurgeControlTest::settingsWriteWhereTheFileLies()
     QVERIFY(QDir().mkpath(elsewhere) && QDir().mkpath(QFileInfo(decoy).path()) && QDir().mkpath(working));
     const QByteArray before = "[General]\nGGA_SAVE_DAYS=30\n";
     WriteFile(decoy, before);
-    const QString target = setup == "relative link" ? elsewhere + "/retention.ini" : ini;
+    const QString target = setup.startsWith("relative link") ? elsewhere + "/retention.ini" : ini;
     WriteFile(target, before);
     if (target != ini)
         QVERIFY(QFile::link("../elsewhere/retention.ini", ini));
@@ -1318,7 +1320,8 @@ void PurgeControlTest::settingsWriteWhereTheFileLies()
     WorkingFolder workingFolder(working);
     QVERIFY(workingFolder.Ok());
     Immutable flags(FS_APPEND_FL);
-    if ((setup == "append-only file" && !flags.Set(target)) || (setup == "append-only folder" && !flags.Set(client)))
+    if ((setup == "append-only file" && !flags.Set(target)) || (setup == "append-only folder" && !flags.Set(client))
+        || (setup.endsWith("into an append-only folder") && !flags.Set(elsewhere)))
         QSKIP("the temporary folder's file system or this user may not set the append-only flag");
 
     PurgeControl control;
