@@ -1091,10 +1091,10 @@ bool InChild(const std::function<QByteArray()>& work, QByteArray* answer, QStrin
     return false;
 }
 
-// Writes GGA_SAVE_DAYS = 7 as the given account: in a child process that
-// switches to it where this one is root. "saved", "refused: <reason>" or
-// "skip: <why>".
-QString WriteAsAccount(const QString& ini, uid_t uid, gid_t gid)
+// Writes GGA_SAVE_DAYS = 7 as the given account, its temporary folder tmp:
+// in a child process that switches to it where this one is root. "saved",
+// "refused: <reason>" or "skip: <why>".
+QString WriteAsAccount(const QString& ini, uid_t uid, gid_t gid, const QString& tmp)
 {
     QByteArray answer;
     QString why;
@@ -1103,12 +1103,33 @@ QString WriteAsAccount(const QString& ini, uid_t uid, gid_t gid)
             if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0))
                 return "skip: this process cannot switch to the account " + QByteArray::number(uid) + ": "
                     + QByteArray(strerror(errno));
+            qputenv("TMPDIR", QFile::encodeName(tmp));
             QString error;
             return IniFile(ini).SetValue("GGA_SAVE_DAYS", 7, &error) ? QByteArray("saved")
                                                                       : "refused: " + error.toUtf8();
         },
         &answer, &why);
     return answered ? QString::fromUtf8(answer) : why;
+}
+
+// A folder in which another account can reach what it is given: the
+// temporary folder where it and every folder above it let others search
+// them, else /tmp where that does; empty where neither does.
+QString FolderEveryAccountReaches()
+{
+    for (const QString& base : {QDir::tempPath(), QString("/tmp")}) {
+        QString path = QFileInfo(base).canonicalFilePath();
+        bool searchable = !path.isEmpty();
+        for (; searchable; path = QFileInfo(path).path()) {
+            struct stat st;
+            searchable = stat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IXOTH);
+            if (path == "/")
+                break;
+        }
+        if (searchable)
+            return base;
+    }
+    return QString();
 }
 
 // Leaves a lock at the path as a process that ended without removing it would.
@@ -1222,12 +1243,18 @@ void PurgeControlTest::settingsWriteAsTheAccountMay()
         QSKIP("only root can give a file to root and write as another account");
     const uid_t uid = root ? kOrdinaryAccount : geteuid();
     const gid_t gid = root ? kOrdinaryAccount : getegid();
-    QTemporaryDir dir;  // in the temporary folder, which every account reaches
+    // The account must reach the files; root's own temporary folder may be closed to it.
+    const QString base = root ? FolderEveryAccountReaches() : QDir::tempPath();
+    if (base.isEmpty())
+        QSKIP(qPrintable(QString("another account can reach neither the temporary folder %1 nor /tmp")
+                             .arg(QDir::tempPath())));
+    QTemporaryDir dir(base + "/orvane-account-XXXXXX");
     QVERIFY(dir.isValid());
     QCOMPARE(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     const QString client = dir.path() + "/client";
     const QString elsewhere = dir.path() + "/elsewhere";
-    for (const QString& folder : {client, elsewhere}) {
+    const QString tmp = dir.path() + "/tmp";  // the account's temporary folder
+    for (const QString& folder : {client, elsewhere, tmp}) {
         QVERIFY(QDir().mkpath(folder));
         QCOMPARE(chown(QFile::encodeName(folder).constData(), uid, gid), 0);
     }
@@ -1246,7 +1273,7 @@ void PurgeControlTest::settingsWriteAsTheAccountMay()
     }
     const QStringList entries = EntriesOf({client, elsewhere});
 
-    const QString answer = WriteAsAccount(ini, uid, gid);
+    const QString answer = WriteAsAccount(ini, uid, gid, tmp);
 
     if (answer.startsWith("skip: "))
         QSKIP(qPrintable(answer.mid(6)));
