@@ -225,5 +225,9 @@
         <source>无法将保留天数保存到 %1（%2），以下清理程序未启动：%3。</source>
         <translation>The retention days could not be saved to %1 (%2); these purge programs were not started: %3.</translation>
     </message>
+    <message>
+        <source>无法将日志存储设置（关闭）保存到 %1（%2），但清理程序已停止。</source>
+        <translation>Log storage could not be saved as off to %1 (%2), although its purge programs were stopped.</translation>
+    </message>
 </context>
 </TS>

@@ -234,11 +234,16 @@ void CasterConfigDialog::SendConfigServiceSignalSlot()
         days += m_Purge.GgaRetention(input.ggaDays, retention, m_GgaPurgeStarted);
     if (input.hasLogDays)
         days += m_Purge.LogRetention(input.logDays, retention, m_ServicePurgeStarted, m_ClientPurgeStarted);
+    bool retentionOffSaved = true;
+    QString retentionOffError;
     if (retention) {
         m_Purge.WriteSetting("LOGSET", 1);
     } else {
+        // Stopped whether or not the file takes the 0: where it does not, the
+        // next opening shows retention as the file has it while no copy runs,
+        // and the operator hears of it below.
         m_Purge.StopAll();
-        m_Purge.WriteSetting("LOGSET", 0);
+        retentionOffSaved = m_Purge.WriteSetting("LOGSET", 0, &retentionOffError);
     }
 
     emit SaveConfigServiceSignal(request);
@@ -257,10 +262,16 @@ void CasterConfigDialog::SendConfigServiceSignalSlot()
     }
     Log_Info("%s", m_ServiceConfigPath.toUtf8().constData());
     // The server's answer may never come (the Save restarts the service), so
-    // the operator hears of unsaved days and an unwritten port line now, once
-    // the port line is done; the server's box may open over these.
+    // the operator hears of unsaved days, retention not saved as off and an
+    // unwritten port line now, once the port line is done; the server's box
+    // may open over these.
+    QStringList unsaved;
     if (!days.saved)
-        QMessageBox::warning(this, tr("错误"), DescribeUnsavedDays(m_Purge.SettingsPath(), days), QMessageBox::Ok);
+        unsaved << DescribeUnsavedDays(m_Purge.SettingsPath(), days);
+    if (!retentionOffSaved)
+        unsaved << DescribeUnsavedRetentionOff(m_Purge.SettingsPath(), retentionOffError);
+    if (!unsaved.isEmpty())
+        QMessageBox::warning(this, tr("错误"), unsaved.join('\n'), QMessageBox::Ok);
     if (rewrite && !rewrite->Written())
         QMessageBox::warning(this, tr("错误"), DescribePortLineRewrite(*rewrite).warning, QMessageBox::Ok);
 }

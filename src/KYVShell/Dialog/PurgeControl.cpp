@@ -476,6 +476,12 @@ QString DescribeUnsavedDays(const QString& file, const RetentionSave& save)
         .arg(file, save.error, save.notStarted.join(", "));
 }
 
+QString DescribeUnsavedRetentionOff(const QString& file, const QString& error)
+{
+    return QCoreApplication::translate("RetentionSettings", "无法将日志存储设置（关闭）保存到 %1（%2），但清理程序已停止。")
+        .arg(file, error);
+}
+
 void PurgeControl::SetEnvironment(const PurgeEnvironment& environment)
 {
     CurrentEnvironment() = environment;

@@ -108,6 +108,11 @@ struct RetentionSave
 // the file, the reason and the copies not started. Empty when all were saved.
 QString DescribeUnsavedDays(const QString& file, const RetentionSave& save);
 
+// The operator's warning for retention switched off whose LOGSET=0 the file
+// did not take (through the translator): the file and the reason, and that
+// the copies were stopped all the same.
+QString DescribeUnsavedRetentionOff(const QString& file, const QString& error);
+
 struct PurgeEnvironment
 {
     QString applicationDir;  // empty: the application's own folder

@@ -152,6 +152,8 @@ private slots:
     void unsavedDaysWarnTheOperator_data();
     void unsavedDaysWarnTheOperator();
     void lockedSettingsWaitOncePerSave();
+    void retentionOffNotSavedIsTold_data();
+    void retentionOffNotSavedIsTold();
     void loginCountValidator_data();
     void loginCountValidator();
 
@@ -675,8 +677,9 @@ void CasterConfigDialogTest::unsavedDaysWarnTheOperator_data()
     QTest::newRow("retention on, only the GGA days given: the GGA copy named")
         << true << "" << false << QStringList()
         << U("无法将保留天数保存到 %1（%2），以下清理程序未启动：PurgewellGGA。");
-    QTest::newRow("retention off: the copies stopped as always, none to name")
-        << false << "7" << false << stops << U("无法将保留天数保存到 %1（%2）。");
+    QTest::newRow("retention off: the copies stopped as always, none to name, retention not saved as off")
+        << false << "7" << false << stops
+        << U("无法将保留天数保存到 %1（%2）。\n无法将日志存储设置（关闭）保存到 %1（%2），但清理程序已停止。");
 }
 
 void CasterConfigDialogTest::unsavedDaysWarnTheOperator()
@@ -770,6 +773,76 @@ void CasterConfigDialogTest::lockedSettingsWaitOncePerSave()
     QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
     QCOMPARE(m_Boxes->Boxes().size(), 0);
     QCOMPARE(IniState(ini), QString("GGA=30 LOG=7 LOGSET=1"));
+}
+
+// Retention switched off while the file's lock is held: the copies are
+// stopped as always, the file keeps LOGSET=1 and no copy is left recorded,
+// and the warning says so, so that the next opening, which shows retention
+// on, surprises no one.
+void CasterConfigDialogTest::retentionOffNotSavedIsTold_data()
+{
+    QTest::addColumn<bool>("days");
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("warning");  // %1: the file, %2: the reason
+    const QString off = U("无法将日志存储设置（关闭）保存到 %1（%2），但清理程序已停止。");
+    QTest::newRow("no days given: retention not saved as off, the copies stopped") << false << false << off;
+    QTest::newRow("days given: neither the days nor retention off saved")
+        << true << false << U("无法将保留天数保存到 %1（%2）。\n") + off;
+    QTest::newRow("in English")
+        << false << true << "Log storage could not be saved as off to %1 (%2), although its purge programs were stopped.";
+}
+
+void CasterConfigDialogTest::retentionOffNotSavedIsTold()
+{
+    QFETCH(bool, days);
+    QFETCH(bool, english);
+    QFETCH(QString, warning);
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.settingsLockWaitMs = 200;
+    PurgeControl::SetEnvironment(environment);
+    const QString ini = m_Sandbox->Ini();
+    RecordEarlierCopies();
+    WriteIni(ini, "LOGSET", 1);
+    QLockFile holder(ini + ".lock");
+    QVERIFY(holder.tryLock(0));
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+        QCoreApplication::installTranslator(&translator);
+    }
+    CasterConfigDialog dialog;
+    QVERIFY(LogSet(dialog)->isChecked());
+    LogSet(dialog)->setChecked(false);
+    dialog.show();
+    FillValid(dialog);
+    if (!days) {
+        Edit(dialog, "m_GGASaveDaysLineEdit")->clear();
+        Edit(dialog, "m_LogSaveDaysLineEdit")->clear();
+    }
+
+    {
+        const LockWatchdog watchdog(ini + ".lock");
+        QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    }
+    if (english)
+        QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(m_Sandbox->controller->calls,
+             (QStringList{"stop D/PurgewellGGA 501", "stop D/PurgewellNtripLog 502", "stop D/PurgewellKYVLog 503"}));
+    for (const char* program : {"PurgewellGGA", "PurgewellNtripLog", "PurgewellKYVLog"})
+        QVERIFY2(!QFileInfo::exists(m_Sandbox->appDir + "/" + program + ".pid"), program);
+    QCOMPARE(IniState(ini), QString("GGA= LOG= LOGSET=1"));
+    const QString reason = QString("its lock file %1.lock, held by process %2 (%3), was not free within 0.2 s")
+                               .arg(ini)
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QCoreApplication::applicationName());
+    QCOMPARE(m_Boxes->Boxes().size(), 1);
+    QCOMPARE(m_Boxes->Boxes()[0].icon, QMessageBox::Warning);
+    QCOMPARE(m_Boxes->Boxes()[0].text, warning.arg(ini, reason));
+    // The next opening shows what the file says.
+    holder.unlock();
+    CasterConfigDialog next;
+    QVERIFY(LogSet(next)->isChecked());
 }
 
 void CasterConfigDialogTest::loginCountValidator_data()
