@@ -1539,17 +1539,20 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
     // The other holder, where the row has one: in the child, which lets it go before it ends.
     QLockFile holder(lockPath);
     const bool held = setup.endsWith("lock held") || setup == "lock made a pipe in the wait";
-    if (setup == "lock made a pipe in the wait") {
-        // At the first pause of the wait, the holder lets the lock go and a pipe takes its place.
-        PurgeEnvironment environment = PurgeControl::Environment();
-        environment.settingsLockClock.pause = [&](qint64) {
-            if (holder.isLocked()) {
-                holder.unlock();
-                mkfifo(QFile::encodeName(lockPath).constData(), 0600);
-            }
-        };
-        PurgeControl::SetEnvironment(environment);
-    }
+    // The lock wait runs on the test's clock, which moves only in its pauses:
+    // how long it waited does not depend on how busy the machine is.
+    qint64 waitedMs = 0;
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.settingsLockClock.nowMs = [&] { return waitedMs; };
+    environment.settingsLockClock.pause = [&](qint64 ms) {
+        waitedMs += ms;
+        // At the first pause, the holder lets the lock go and a pipe takes its place.
+        if (setup == "lock made a pipe in the wait" && holder.isLocked()) {
+            holder.unlock();
+            mkfifo(QFile::encodeName(lockPath).constData(), 0600);
+        }
+    };
+    PurgeControl::SetEnvironment(environment);
 
     PurgeControl control;
     QByteArray answer;
@@ -1559,15 +1562,13 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
             if (held && !holder.tryLock(0))
                 return QByteArray();
             if (!setup.endsWith("read")) {
-                const SaveSeen seen = SaveThree(control, *m_Sandbox->controller);
+                SaveSeen seen = SaveThree(control, *m_Sandbox->controller);
+                seen.elapsedMs = waitedMs;
                 holder.unlock();
                 return Packed(seen);
             }
-            QElapsedTimer clock;
-            clock.start();
             SaveSeen seen;
             seen.days.error = control.ReadDays("GGA_SAVE_DAYS") + " " + QString::number(control.ReadLogSet());
-            seen.elapsedMs = clock.elapsed();
             return Packed(seen);
         },
         &answer, &why);
@@ -1576,8 +1577,8 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
     const SaveSeen seen = Unpacked(answer);
 
     const QString expected = QString(reason).replace("%1", lockPath).replace("%2", ini);
-    // A refusal takes moments; waiting for the lock would take the whole bound.
-    QVERIFY2(seen.elapsedMs < IniLockWait::kDefaultBoundMs / 2, qPrintable(QString::number(seen.elapsedMs)));
+    // Refused without waiting for the lock; where the pipe came in the wait, after its first pause.
+    QCOMPARE(seen.elapsedMs, setup == "lock made a pipe in the wait" ? qint64(IniLockWait::kRetryMs) : 0);
     const QString log = LogText(*m_Log);
     if (setup.endsWith("read")) {
         QCOMPARE(seen.days.error, QString(" 0"));
