@@ -1153,7 +1153,7 @@ struct SaveSeen
 {
     RetentionSave days;  // LOGSET's failure counted in
     QString logSetError;
-    qint64 elapsedMs = 0;
+    qint64 elapsedMs = 0;  // on the wall clock, or on the lock wait's clock where the row gives one
     QStringList calls;  // the controller's
     qint64 pid = 0;     // the child's
 };
@@ -1567,7 +1567,7 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
                 holder.unlock();
                 return Packed(seen);
             }
-            SaveSeen seen;
+            SaveSeen seen;  // the values read, where a Save's reason would go
             seen.days.error = control.ReadDays("GGA_SAVE_DAYS") + " " + QString::number(control.ReadLogSet());
             return Packed(seen);
         },
