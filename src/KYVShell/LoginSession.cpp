@@ -97,6 +97,10 @@ LoginSession::TickAction LoginSession::Tick(int64_t nowMs)
     const bool late = m_Ticked && nowMs - m_LastTickMs > m_Timings.tickPeriodMs + m_Timings.lateTickMs;
     m_LastTickMs = nowMs;
     m_Ticked = true;
+    // A skip answers one stop only: a tick on time ends it, also one that
+    // returns below while a login waits, or the next stop would judge at once.
+    if (!late)
+        m_SkippedLateTick = false;
     if (m_State == LOGIN_STATE_WAITING) {
         // A relogin the GUI thread has not sent yet is not waited for.
         if (m_ReloginPending)

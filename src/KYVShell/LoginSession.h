@@ -78,9 +78,10 @@ public:
     // by more than the late limit (the whole client was stopped, or the
     // watchdog starved) judges no silence: what reached this host meanwhile
     // may still wait unread in the socket. The next tick judges on the
-    // arrivals read by then; never two judgements are skipped in a row. The
-    // first tick is never late, and a late one counts toward a waiting
-    // login's time-out all the same.
+    // arrivals read by then; never two judgements are skipped in a row, so a
+    // starved watchdog judges every second tick. Any tick on time forgets a
+    // skip, also one while a login waits. The first tick is never late, and a
+    // late one counts toward a waiting login's time-out all the same.
     TickAction Tick(int64_t nowMs);
 
     int State() const;
@@ -114,8 +115,8 @@ private:
     // The watchdog's count of waiting ticks, and the login it counts for.
     int m_WaitingTicks = 0;
     unsigned m_CountedSerial = 0;
-    // The last tick's time, once one came, and whether the last judgement of
-    // the silence was skipped for a late tick.
+    // The last tick's time, once one came, and whether a late tick skipped
+    // the judgement of the silence since the last tick on time or judgement.
     int64_t m_LastTickMs = 0;
     bool m_Ticked = false;
     bool m_SkippedLateTick = false;

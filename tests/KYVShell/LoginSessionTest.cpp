@@ -201,6 +201,23 @@ const std::vector<Case> kCases = {
     {"the first tick judges however long after the start",
      {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 40000}},
      {"online", "relogin"}, LOGIN_STATE_WAITING},
+    // A second stop: the skip of the first stop's late tick must not make the
+    // late tick of the second judge at once, whatever the ticks between did.
+    {"a second stop, heartbeats read just after it: no relogin",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Heartbeat, 500}, {E::Tick, 510}, {E::Tick, 40510},
+      {E::Heartbeat, 40400}, {E::Heartbeat, 40505}, {E::Tick, 40520, 10}, {E::Heartbeat, 40600}, {E::Tick, 80610},
+      {E::Heartbeat, 80500}, {E::Heartbeat, 80605}, {E::Tick, 80620, 10}},
+     {"online"}, LOGIN_STATE_ONLINE},
+    {"a second stop after a login answered between the two: no relogin",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Heartbeat, 500}, {E::Tick, 510}, {E::Tick, 40510},
+      {E::Heartbeat, 40400}, {E::Heartbeat, 40505}, {E::OperatorLogin, 40515}, {E::Tick, 40520, 3},
+      {E::Success, 40545}, {E::Tick, 80550}, {E::Heartbeat, 80400}, {E::Heartbeat, 80545}, {E::Tick, 80560, 10}},
+     {"online", "online"}, LOGIN_STATE_ONLINE},
+    // Every tick late: the silence is judged on every second one.
+    {"a starved watchdog judges every second tick",
+     {{E::OperatorLogin, 0}, {E::Success, 0}, {E::Tick, 10}, {E::Tick, 6000}, {E::Heartbeat, 11900},
+      {E::Tick, 12000}, {E::Tick, 18000}, {E::StateIs, 18001}, {E::Tick, 24000}},
+     {"online", "state 1", "relogin"}, LOGIN_STATE_WAITING},
     {"a late tick counts toward a waiting login's time-out",
      {{E::OperatorLogin, 0}, {E::Tick, 10, 3}, {E::Tick, 40000}, {E::Tick, 40010}},
      {"timeout"}, LOGIN_STATE_OFFLINE},
