@@ -266,8 +266,10 @@ TEST(LoginSessionThreads, OneReloginAtATimeAcrossThreads)
             }
         }
     });
-    // Until the watchdog has asked for many relogins (bounded, for a stuck run).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Until the watchdog has asked for many relogins. Each one is a hand-off
+    // between the threads, which on a busy machine may share one CPU and take
+    // a time slice each: the bound is for a stuck run only.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     for (int i = 0; asked < 500 && std::chrono::steady_clock::now() < deadline; ++i) {
         if (asked > taken) {
             // Every other one is taken up long after the last heartbeat and sent,
