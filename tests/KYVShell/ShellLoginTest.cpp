@@ -964,11 +964,11 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     if (beats == HoldBeats::LoginAnsweredNoBeat) {
         // Asked by the first tick after the window handled the success: within
         // a tick and a busy machine's wake-up, where counting from the handling
-        // would wait the whole silence limit.
+        // would wait the whole silence limit. The bound lies halfway between.
         QVERIFY(successHandledAt != 0);
         const int64_t askedAfter = watchdog.Relogins().front() - successHandledAt;
         qInfo("the relogin was asked %lld ms after the window handled the success", static_cast<long long>(askedAfter));
-        QVERIFY2(askedAfter <= tickMs + 100,
+        QVERIFY2(askedAfter <= (tickMs + timings.heartbeatSilenceMs) / 2,
                  qPrintable(QString("asked %1 ms after the success was handled").arg(askedAfter)));
     }
 }
@@ -1001,6 +1001,10 @@ void ShellLoginTest::heartbeatsWaitingInTheSocketCountFromTheirArrival()
     QFETCH(PeerEnd, end);
     const KYVShellTimings timings = HeldWindowTimings();
     const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
+    // The window's own server keeps it online until the stop, however long
+    // the set-up below takes: its silence limit is shorter than that may be
+    // on a busy machine, and a relogin asked meanwhile would go out at once.
+    m_Peer->StartStatusNotices(50);
     StartHeldWindow(timings);
     if (QTest::currentTestFailed())
         return;
@@ -1026,7 +1030,9 @@ void ShellLoginTest::heartbeatsWaitingInTheSocketCountFromTheirArrival()
     QTRY_COMPARE_WITH_TIMEOUT(connection.Heartbeats(), 3, kWaitMs);
 
     // The stop: from here the GUI thread runs no event, and the connection
-    // reads nothing after the chunk it holds.
+    // reads nothing after the chunk it holds. The window's own server falls
+    // silent.
+    m_Peer->StopStatusNotices();
     connection.HoldReading();
     QVERIFY(beats.PushNotice(2011, beat));
     QVERIFY(HoldUntil([&connection] { return connection.ReadingHeld(); }, kWaitMs));
