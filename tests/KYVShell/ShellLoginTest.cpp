@@ -407,6 +407,7 @@ private slots:
     void heartbeatStopAsksForOneReloginPerTimeout();
     void unansweredAutomaticLoginTimesOutOnce();
     void shippedWatchdogTimings();
+    void watchdogStalledWithinTheLateLimitJudgesAtOnce();
     void reloginAfterAStallOnShippedTimings_data();
     void reloginAfterAStallOnShippedTimings();
     void heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld_data();
@@ -705,6 +706,63 @@ void ShellLoginTest::shippedWatchdogTimings()
             stopped.Heartbeat(resumedAt - 100);
         QCOMPARE(stopped.Tick(resumedAt + tickMs) == Action::SendRelogin, !beatsWaited);
     }
+}
+
+// The window's watchdog thread stalls for a second, far within the shipped
+// late limit, right after it asked for a relogin that a heartbeat then drops.
+// The silence is past its limit at the next tick, which is on time and asks
+// again at once; a tick taken for late would judge nothing and leave the ask
+// to the tick after. The ticks are long, so those two lie a whole tick apart
+// beside a busy machine's delays.
+void ShellLoginTest::watchdogStalledWithinTheLateLimitJudgesAtOnce()
+{
+    KYVShellTimings timings = HeldWindowTimings();
+    timings.watchdogWaitMs = 2000;
+    const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
+    constexpr int kStallMs = 1000;
+    QVERIFY(kStallMs < timings.lateTickMs && kStallMs + tickMs > timings.heartbeatSilenceMs);
+    // Its own server keeps the window online until the test lets it fall silent.
+    m_Peer->StartStatusNotices(50);
+    StartHeldWindow(timings);
+    if (QTest::currentTestFailed())
+        return;
+    WatchdogLog& watchdog = *m_WatchdogLog;
+    OwnHandle handle = NoticeHandleFor(m_Window);
+
+    std::atomic<int> taken{0};
+    std::atomic<bool> stalled{false};
+    std::atomic<int64_t> stallEndedAt{0};
+    QObject context;  // ends the connections with the case, before what they use
+    // Behind the window's own slot: the window has taken the relogin up.
+    connect(m_Window, &KYVShell::RemoteReloginSignal, &context, [&taken] { ++taken; }, Qt::QueuedConnection);
+    // On the watchdog thread, after its first ask: the stall, from when the
+    // window has taken that relogin up.
+    connect(m_Window, &KYVShell::RemoteReloginSignal, &context, [&] {
+        if (stalled.exchange(true))
+            return;
+        HoldUntil([&taken] { return taken >= 1; }, kWaitMs);
+        const int64_t due = MonotonicMs() + kStallMs;
+        HoldUntil([due] { return MonotonicMs() >= due; }, kWaitMs);
+        stallEndedAt = MonotonicMs();
+    }, Qt::DirectConnection);
+
+    // The server falls silent. The GUI thread is held until the watchdog has
+    // asked and a heartbeat has arrived after the ask, so the window drops it.
+    m_Peer->StopStatusNotices();
+    QVERIFY(HoldUntil([&watchdog] { return !watchdog.Relogins().empty(); }, kWaitMs));
+    std::unique_ptr<ServiceOpMsg::ServiceStatusMsg> beat(new ServiceOpMsg::ServiceStatusMsg());
+    beat->set_status(1);
+    ProtoClient_Dispatch(OrvaneTest::MakeAnswer(2011, -1, std::move(beat)), handle.get());
+
+    QTRY_VERIFY_WITH_TIMEOUT(watchdog.Relogins().size() >= 2, kWaitMs);
+    QVERIFY(stallEndedAt != 0);
+    const int64_t askedAfter = watchdog.Relogins()[1] - stallEndedAt;
+    qInfo("asked again %lld ms after the stall", static_cast<long long>(askedAfter));
+    QVERIFY2(askedAfter <= tickMs + tickMs / 2,
+             qPrintable(QString("asked again %1 ms after the stall").arg(askedAfter)));
+    // The first relogin was dropped: only the second goes out.
+    QTRY_COMPARE_WITH_TIMEOUT(CountKind(*m_Peer, 1), 2, kWaitMs);
+    QCOMPARE(LogCount(m_Window, kReloginText), 1);
 }
 
 // A window stalled longer than the heartbeat silence, on the shipped timings:
