@@ -436,8 +436,8 @@ private:
     // A window logged in on timings, its watchdog watched from then on.
     void StartHeldWindow(const KYVShellTimings& timings);
     // The window took the relogin up at takenAt and its login frame reached
-    // the peer at arrivedAt: the first ask is the one sent, within a tick.
-    void CheckFirstReloginSentAtOnce(int64_t takenAt, int64_t arrivedAt, int tickMs);
+    // the peer at arrivedAt: the first ask is the one sent, and at once.
+    void CheckFirstReloginSentAtOnce(int64_t takenAt, int64_t arrivedAt, const KYVShellTimings& timings);
 
     // Their direct connections run on the window's threads: they go after the window.
     std::unique_ptr<WatchdogLog> m_WatchdogLog;
@@ -475,14 +475,19 @@ void ShellLoginTest::StartHeldWindow(const KYVShellTimings& timings)
     m_WatchdogLog.reset(new WatchdogLog(m_Window));
 }
 
-void ShellLoginTest::CheckFirstReloginSentAtOnce(int64_t takenAt, int64_t arrivedAt, int tickMs)
+void ShellLoginTest::CheckFirstReloginSentAtOnce(int64_t takenAt, int64_t arrivedAt,
+                                                 const KYVShellTimings& timings)
 {
     QVERIFY2(arrivedAt != 0, "no login frame reached the peer");
     QVERIFY(takenAt != 0);
     qInfo("the login reached the peer %lld ms after the window took the relogin up",
           static_cast<long long>(arrivedAt - takenAt));
     QCOMPARE(int(m_WatchdogLog->Relogins().size()), 1);
-    QVERIFY2(arrivedAt - takenAt <= tickMs,
+    // The login goes out through the connection's threads, about 100 ms on an
+    // idle machine and more on a busy one. A later ask sent instead would come
+    // a silence limit after the window ran again: the bound lies halfway.
+    const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
+    QVERIFY2(arrivedAt - takenAt <= (tickMs + timings.heartbeatSilenceMs) / 2,
              qPrintable(QString("the login reached the peer %1 ms after the window took the relogin up")
                             .arg(arrivedAt - takenAt)));
     QCOMPARE(LogCount(m_Window, kReloginText), 1);
@@ -1017,7 +1022,7 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     // takes the relogin up.
     const int64_t arrivedAt = RunUntilNextLoginFrame(*m_Peer, loginsBefore);
     sender.Stop();
-    CheckFirstReloginSentAtOnce(takenAt, arrivedAt, tickMs);
+    CheckFirstReloginSentAtOnce(takenAt, arrivedAt, timings);
     QCOMPARE(waitingAtTake.load(), 0);
     if (beats == HoldBeats::LoginAnsweredNoBeat) {
         // Asked by the first tick after the window handled the success: within
@@ -1115,7 +1120,7 @@ void ShellLoginTest::heartbeatsWaitingInTheSocketCountFromTheirArrival()
 
     // The window runs again and takes the relogin up.
     const int64_t arrivedAt = RunUntilNextLoginFrame(*m_Peer, 1);
-    CheckFirstReloginSentAtOnce(takenAt, arrivedAt, tickMs);
+    CheckFirstReloginSentAtOnce(takenAt, arrivedAt, timings);
 }
 
 // A relogin that times out leaves the window showing it is not logged in
