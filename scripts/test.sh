@@ -41,7 +41,13 @@ test_tsan() { (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest -j"$JOBS" -L 
 # ctest's log of that run (Testing/Temporary/LastTest.log) holds every test
 # program's output, passed ones too; a program skips a case with GoogleTest's
 # "[  SKIPPED ] Suite.Case" (written twice: when it skips and in the closing list)
-# or QtTest's "SKIP   : Class::function(row) why", and each case counts once.
+# or QtTest's "SKIP   : Class::function(tag) why", and each case counts once.
+# A program run as several entries ("name:2of3") counts as one program: its
+# initTestCase runs in every entry, and a skip there is one case.
+# A QtTest case is keyed by its whole SKIP line: the tag and the reason may both
+# hold parentheses and spaces, so where the tag ends cannot be told, but a case
+# writes the same function, tag and reason each time it skips, and two cases
+# differ in their function or tag.
 skipped_cases() {
   local log="$1/Testing/Temporary/LastTest.log" count
   if [ ! -f "$log" ]; then
@@ -49,19 +55,18 @@ skipped_cases() {
     return
   fi
   count=$(awk '
-    /^[0-9]+\/[0-9]+ Testing: / { program = substr($0, index($0, " Testing: ") + 10); next }
+    /^[0-9]+\/[0-9]+ Testing: / {
+      program = substr($0, index($0, " Testing: ") + 10)
+      sub(/:[0-9]+of[0-9]+$/, "", program)
+      next
+    }
     /^\[  SKIPPED \] / {
       case_name = substr($0, 14)
       sub(/ \([0-9]+ ms\)$/, "", case_name)
       if (case_name !~ /^[0-9]+ tests?, listed below:$/) skipped[program SUBSEP case_name] = 1
       next
     }
-    /^SKIP   : / {
-      case_name = substr($0, 10)
-      if (match(case_name, /^[^ (]*\([^)]*\)/)) case_name = substr(case_name, 1, RLENGTH)
-      else sub(/ .*/, "", case_name)
-      skipped[program SUBSEP case_name] = 1
-    }
+    /^SKIP   : / { skipped[program SUBSEP substr($0, 10)] = 1 }
     END { count = 0; for (each in skipped) count++; print count }' "$log")
   case "$count" in
     0) echo "no case skipped" ;;

@@ -411,6 +411,17 @@ std::string GoogleTestSkipping(const std::vector<std::string>& cases)
     return output;
 }
 
+// A QtTest program's output where cases skipped: each "function(tag) why" as
+// QtTest writes it, followed by where the skip is.
+std::string QtTestSkipping(const std::string& testClass, const std::vector<std::string>& skips)
+{
+    std::string output = "********* Start testing of " + testClass + " *********\n";
+    for (const std::string& skip : skips)
+        output += "SKIP   : " + testClass + "::" + skip + "\n   Loc: [/src/tests/" + testClass + ".cpp(101)]\n";
+    return output + "Totals: 0 passed, 0 failed, " + std::to_string(skips.size()) + " skipped, 0 blacklisted, 12ms\n"
+           + "********* Finished testing of " + testClass + " *********\n";
+}
+
 struct TestCommandCase {
     const char* name;
     const char* fail;
@@ -477,6 +488,25 @@ const TestCommandCase kTestCommandCases[] = {
                            "********* Finished testing of PurgeControlTest *********\n"}})},
       {"build-asan", CtestLog({{"file_rewrite_test", GoogleTestSkipping({"FileRewrite.RefusedWrite"})}})},
       {"build-tsan", CtestLog({{"a_test", GoogleTestSkipping({"A.One"})}, {"b_test", GoogleTestSkipping({"A.One"})}})}}},
+    // A program run as several entries is one program: the skip in its
+    // initTestCase, written by every entry, is one case; its other entries'
+    // skips are cases of their own, and another program's like skip counts too.
+    {"SkippedCasesOfAProgramInPartsCounted", "", Tree::Clean, 0,
+     {"== build (RelWithDebInfo): built, tests passed, 4 cases skipped", kAsanPassed, kTsanPassed}, true, "", "",
+     {{"build", CtestLog({{"window_test:1of2", QtTestSkipping("WindowTest", {"initTestCase() needs a window"})},
+                          {"window_test:2of2", QtTestSkipping("WindowTest", {"initTestCase() needs a window"})},
+                          {"other_window_test", QtTestSkipping("WindowTest", {"initTestCase() needs a window"})},
+                          {"shard_test:1of2", GoogleTestSkipping({"A.One"})},
+                          {"shard_test:2of2", GoogleTestSkipping({"A.Two"})}})}}},
+    // QtTest tags and reasons hold parentheses and spaces: rows alike up to a
+    // ")" in their tags are two cases, also where the reason holds one.
+    {"SkippedRowsWithParenthesesCounted", "", Tree::Clean, 0,
+     {"== build (RelWithDebInfo): built, tests passed, 4 cases skipped", kAsanPassed, kTsanPassed}, true, "", "",
+     {{"build", CtestLog({{"purge_control_test",
+                           QtTestSkipping("PurgeControlTest", {"refusedSave(ini (read-only) copy) needs root",
+                                                               "refusedSave(ini (read-only) original) needs root",
+                                                               "flags(chattr (e2fsprogs) append-only) needs root (uid 0)",
+                                                               "flags(chattr (e2fsprogs) immutable) needs root (uid 0)"})}})}}},
 };
 
 void PrintTo(const TestCommandCase& row, std::ostream* out) { *out << row.name; }
