@@ -1,0 +1,56 @@
+#include "RegularFile.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+int OpenRegularFile(const char* path, int flags, mode_t mode, int* error)
+{
+    struct stat before;
+    const bool found = stat(path, &before) == 0;
+    if (found && !S_ISREG(before.st_mode)) {
+        *error = kNotRegularFile;
+        return -1;
+    }
+    // A missing path (or one stat may not look at) goes on to the open, which
+    // makes the file or gives the system's reason.
+    int fd;
+    do {
+        fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        // ENXIO: a pipe with no reader opened for writing, or a device
+        // without its driver, put there after the look.
+        *error = errno == ENXIO ? kNotRegularFile : errno;
+        return -1;
+    }
+    struct stat opened;
+    if (fstat(fd, &opened) != 0) {
+        *error = errno;
+        close(fd);
+        return -1;
+    }
+    if (!S_ISREG(opened.st_mode)
+        || (found && (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino))) {
+        *error = kNotRegularFile;
+        close(fd);
+        return -1;
+    }
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        *error = errno;
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string OpenRegularFileReason(const std::string& path, int error)
+{
+    if (error == kNotRegularFile)
+        return path + " is not a regular file";
+    return std::strerror(error);
+}
