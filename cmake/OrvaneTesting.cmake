@@ -90,6 +90,10 @@ function(orvane_add_qtest name)
         add_custom_command(TARGET ${name} POST_BUILD
           COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
           COMMAND ${CMAKE_COMMAND} -E create_hardlink $<TARGET_FILE:${name}> ${program})
+        # A link that fails removes the program but not its links, which would
+        # run the old program; without them the part fails.
+        add_custom_command(TARGET ${name} PRE_LINK
+          COMMAND ${CMAKE_COMMAND} -E rm -f ${program})
       endif()
       list(APPEND folders ${folder})
     endif()
