@@ -223,12 +223,17 @@ bool Replace(const QByteArray& target, const QByteArray& text, const struct stat
     return true;
 }
 
+// The largest lock file QLockFile is left to read. It writes a few hundred
+// bytes; it reads whatever it finds whole, and a sparse file of a gigabyte
+// costs no disk yet keeps that read going for minutes.
+constexpr qint64 kLargestLockFile = 4096;
+
 // QLockFile reads a lock file it finds, and the ".rmlock" beside a stale
 // one, to learn whether its holder is gone: the open of a pipe there waits
 // for a writer, a device may never end. It makes both by an exclusive
-// create, so a real one is always a regular file. The reason for the first of
-// them (a stale ".rmlock" has its own beside it) that exists and is not one;
-// empty where there is none.
+// create, so a real one is always a small regular file. The reason for the
+// first of them (a stale ".rmlock" has its own beside it) that exists and is
+// not one; empty where there is none.
 QString IrregularLockFile(const QString& lockPath)
 {
     for (QByteArray path = QFile::encodeName(lockPath);; path += ".rmlock") {
@@ -237,6 +242,10 @@ QString IrregularLockFile(const QString& lockPath)
             return QString();
         if (!S_ISREG(st.st_mode))
             return QString("its lock file %1 is not a regular file").arg(QFile::decodeName(path));
+        if (st.st_size > kLargestLockFile)
+            return QString("its lock file %1 is not a lock file (%2 bytes); remove it")
+                .arg(QFile::decodeName(path))
+                .arg(qint64(st.st_size));
     }
 }
 

@@ -65,7 +65,9 @@ public:
     // open for writing would be; a missing one is made. A file, a lock file
     // or a lock's ".rmlock" that is there and not a regular file (a pipe, a
     // device, a link at the lock's path) is refused at once, as its read could
-    // wait for ever (a folder at the file's path fails as its read does).
+    // wait for ever (a folder at the file's path fails as its read does); so
+    // is a lock file or ".rmlock" of more than 4096 bytes, which QLockFile
+    // would read whole.
     // False, the file as it was, nothing left beside it and nothing of the
     // change kept anywhere, with the reason in *error, where it fails.
     bool SetValue(const QString& key, const QVariant& value, QString* error = nullptr,

@@ -1485,7 +1485,8 @@ QStringList Listing(const QStringList& folders)
 // A pipe, a device or a link where the lock file, the ".rmlock" beside a
 // stale one or the retention file itself lies would keep a read waiting, or
 // never end it: each is refused at once, its path named, everything left as
-// it was. A folder or a dangling link at the lock's path is no lock either.
+// it was. A folder or a dangling link at the lock's path is no lock either,
+// nor is a file far larger than a lock, which QLockFile would read whole.
 // Once the cause is gone, a Save writes.
 void PurgeControlTest::irregularFilesRefusedAtOnce_data()
 {
@@ -1498,6 +1499,11 @@ void PurgeControlTest::irregularFilesRefusedAtOnce_data()
     QTest::newRow("a dangling link at the lock's path: not taken over as stale") << "lock dangling link" << lock;
     QTest::newRow("a folder at the lock's path") << "lock folder" << lock;
     QTest::newRow("a pipe put at the lock's path while the Save waits for it") << "lock made a pipe in the wait" << lock;
+    QTest::newRow("a pipe put at the lock's path after the last try: refused by the holder's look")
+        << "lock made a pipe after the last try" << lock;
+    const QString large = "its lock file %1 is not a lock file (1073741824 bytes); remove it";
+    QTest::newRow("a sparse 1 GB file at the lock's path") << "lock sparse 1 GB" << large;
+    QTest::newRow("a sparse 1 GB file at .rmlock beside a stale lock") << "rmlock sparse 1 GB" << large.arg("%1.rmlock");
     QTest::newRow("a pipe at .rmlock beside a stale lock") << "rmlock pipe" << "its lock file %1.rmlock is not a regular file";
     QTest::newRow("a pipe at the retention file: a Save") << "file pipe" << "%2 is not a regular file";
     QTest::newRow("a pipe at the retention file, its lock held: refused before the wait for the lock")
@@ -1522,9 +1528,14 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
         WriteFile(ini, before);
     if (setup.startsWith("rmlock"))
         LeaveStaleLock(lockPath);
-    if (!QStringList{"lock link to /dev/zero", "lock dangling link", "lock folder", "lock made a pipe in the wait"}
-             .contains(setup))
+    const bool sparse = setup.endsWith("sparse 1 GB");
+    if (!sparse && !setup.startsWith("lock made a pipe")
+        && !QStringList{"lock link to /dev/zero", "lock dangling link", "lock folder"}.contains(setup))
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    if (sparse) {
+        QFile file(setup.startsWith("lock") ? lockPath : pipe);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30));
+    }
     if (setup == "lock pipe")
         QVERIFY(QFile::rename(pipe, lockPath));
     if (setup == "lock link to a pipe")
@@ -1538,12 +1549,22 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
     const QStringList listing = Listing({m_Sandbox->appDir, elsewhere});
     // The other holder, where the row has one: in the child, which lets it go before it ends.
     QLockFile holder(lockPath);
-    const bool held = setup.endsWith("lock held") || setup == "lock made a pipe in the wait";
+    const bool held = setup.endsWith("lock held") || setup.startsWith("lock made a pipe");
     // The lock wait runs on the test's clock, which moves only in its pauses:
     // how long it waited does not depend on how busy the machine is.
     qint64 waitedMs = 0;
     PurgeEnvironment environment = PurgeControl::Environment();
-    environment.settingsLockClock.nowMs = [&] { return waitedMs; };
+    const int boundMs = environment.settingsLockWaitMs;
+    // The clock is read twice once the bound is reached: after the last
+    // pause, then after the last try, which the holder's look follows.
+    int readsAtTheBound = 0;
+    environment.settingsLockClock.nowMs = [&] {
+        if (setup == "lock made a pipe after the last try" && waitedMs >= boundMs && ++readsAtTheBound == 2) {
+            holder.unlock();
+            mkfifo(QFile::encodeName(lockPath).constData(), 0600);
+        }
+        return waitedMs;
+    };
     environment.settingsLockClock.pause = [&](qint64 ms) {
         waitedMs += ms;
         // At the first pause, the holder lets the lock go and a pipe takes its place.
@@ -1577,8 +1598,11 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
     const SaveSeen seen = Unpacked(answer);
 
     const QString expected = QString(reason).replace("%1", lockPath).replace("%2", ini);
-    // Refused without waiting for the lock; where the pipe came in the wait, after its first pause.
-    QCOMPARE(seen.elapsedMs, setup == "lock made a pipe in the wait" ? qint64(IniLockWait::kRetryMs) : 0);
+    // Refused without waiting for the lock; where the pipe came in the wait,
+    // after its first pause; where it came after the last try, at the bound.
+    QCOMPARE(seen.elapsedMs, setup == "lock made a pipe in the wait"          ? qint64(IniLockWait::kRetryMs)
+                             : setup == "lock made a pipe after the last try" ? qint64(boundMs)
+                                                                              : 0);
     const QString log = LogText(*m_Log);
     if (setup.endsWith("read")) {
         QCOMPARE(seen.days.error, QString(" 0"));
@@ -1592,7 +1616,7 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
             QVERIFY2(log.contains(QString("[err] Cannot write %1 to %2: %3\n").arg(key, ini, expected)), qPrintable(log));
     }
     QStringList now = Listing({m_Sandbox->appDir, elsewhere});
-    if (setup == "lock made a pipe in the wait") {
+    if (setup.startsWith("lock made a pipe")) {
         struct stat st;
         QVERIFY(lstat(QFile::encodeName(lockPath).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
         now = now.filter(QRegularExpression("^(?!" + QRegularExpression::escape(lockPath + " ") + ")"));
