@@ -102,6 +102,7 @@ enum class Meddling {
     AfterEachOfOurWrites,       // writes it in place just after each of our writes
     HalfBeforeTheWrite,         // writes half of its text, and no more, after the copy is kept
     HalfAfterOurWrite,          // writes half of its text, and no more, just after our first write
+    EmptiedAfterOurWrite,       // cuts it to 0 bytes just after our first write
     RemovedAfterOurWrite,       // removes it just after our first write
     LinkLeftDanglingAfterOurWrite,  // points the link at a missing file just after our first write
     LinkReplacedByAFile,        // renames a new file over the link just before our first write
@@ -354,6 +355,9 @@ const RewriteCase kCases[] = {
      Out(KeptRewriteOutcome::NotWhole), "meddled", true, false, "", 3},
     {"KeptFileHalfWrittenAfterOurWriteKeepsTheCopy", Rule::KeptCopy, kPlain, 0, kNoFault,
      Meddling::HalfAfterOurWrite, Out(KeptRewriteOutcome::NotWhole), "meddled", true, true, "", 3},
+    // The file read back before the cut is shorter than where our bytes begin: no cut, no text to judge.
+    {"KeptShorterPortOverAFileEmptiedJustAfterOurWriteKeepsTheCopy", Rule::KeptCopy, kPortTo80, 0, kNoFault,
+     Meddling::EmptiedAfterOurWrite, Out(KeptRewriteOutcome::NotWhole), "meddled", true, true, "", 3},
     // A file that was not JSON to begin with is not judged by it.
     {"KeptFileNotJsonChangedBeforeTheWriteGetsTheChangeOnItsNewText", Rule::KeptCopy, kNotJson, 0, kNoFault,
      Meddling::Once, Out(KeptRewriteOutcome::Written), "meddled new", true, false, "", 1},
@@ -839,6 +843,10 @@ TEST_P(FileRewriteTest, RewritesAsItsRuleSays)
         break;
     case Meddling::HalfAfterOurWrite:
         g_Injected.meddleAfter = [&] { meddle(half); };
+        g_Injected.meddlesAfter = 1;
+        break;
+    case Meddling::EmptiedAfterOurWrite:
+        g_Injected.meddleAfter = [&] { meddle(""); };
         g_Injected.meddlesAfter = 1;
         break;
     case Meddling::SameLengthAfterOurWrite:
