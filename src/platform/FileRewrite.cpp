@@ -1,5 +1,7 @@
 #include "FileRewrite.h"
 
+#include "RegularFile.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cerrno>
@@ -24,7 +26,11 @@ int MakeTemporary(char* pathTemplate)
 
 int OpenForRewrite(const char* path)
 {
-    return open(path, O_RDWR | O_CLOEXEC);
+    int error = 0;
+    const int fd = OpenRegularFile(path, O_RDWR, 0, &error);
+    if (fd < 0)
+        errno = error == kNotRegularFile ? ENXIO : error;
+    return fd;
 }
 
 ssize_t WriteAt(int fd, const void* data, size_t size, off_t offset)
@@ -64,6 +70,14 @@ std::string TemporaryTemplate(const std::string& prefix)
 std::string ErrorText(int error)
 {
     return strerror(error);
+}
+
+// The errno of a refused openForRewrite as OpenRegularFile has it: ENXIO, as
+// the open of a pipe without a reader or of a device without its driver
+// gives, is kNotRegularFile.
+int OpenError(int error)
+{
+    return error == ENXIO ? kNotRegularFile : error;
 }
 
 class Fd
@@ -233,7 +247,7 @@ SiblingReplaceResult RewriteInPlace(const std::string& target, const std::string
     Fd file(ops.openForRewrite(target.c_str()));
     std::string old;
     if (file.get() < 0 || !ReadWhole(file.get(), &old)) {
-        result.fileError = errno;
+        result.fileError = file.get() < 0 ? OpenError(errno) : errno;
         result.outcome = SiblingReplaceOutcome::InPlaceRefused;
         return result;
     }
@@ -555,6 +569,13 @@ SiblingReplaceResult ReplaceThroughSibling(const std::string& path, const std::s
     SiblingReplaceResult result;
     struct stat info;
     if (stat(target.c_str(), &info) != 0) {
+        result.fileError = errno;
+        result.outcome = SiblingReplaceOutcome::NoFile;
+        return result;
+    }
+    // A pipe, a device or a folder there is not ours to replace by a file.
+    if (!S_ISREG(info.st_mode)) {
+        result.fileError = kNotRegularFile;
         result.outcome = SiblingReplaceOutcome::NoFile;
         return result;
     }
@@ -604,15 +625,15 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
             result.removeError = ErrorText(errno);
         return result;
     };
-    const auto notOpened = [&result, &finish](int error) {
+    const auto notOpened = [&result, &finish](int error, const std::string& at) {
         result.fileErrno = error;
-        result.fileError = ErrorText(error);
+        result.fileError = OpenRegularFileReason(at, error);
         return finish(KeptRewriteOutcome::NotOpened);
     };
     // Opened first: a file we may not write gets no copy beside it.
     std::unique_ptr<Fd> file = std::make_unique<Fd>(ops.openForRewrite(target.c_str()));
     if (file->get() < 0)
-        return notOpened(errno);
+        return notOpened(OpenError(errno), target);
     // The other program writes its file whole: where the text first read
     // parses as JSON, a text that does not is one it is still writing.
     const bool judgeWhole = IsWholeJsonText(oldText);
@@ -634,7 +655,7 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
     for (;;) {
         std::string current;
         if (!ReadWhole(file->get(), &current))
-            return notOpened(errno);
+            return notOpened(errno, target);
         const bool fresh = counted;
         counted = false;
         if (current != expected) {
@@ -771,7 +792,7 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
             // and our write, or since.
             std::string now;
             if (!ReadWhole(file->get(), &now))
-                return notOpened(errno);
+                return notOpened(errno, target);
             if (now == text)
                 return finish(KeptRewriteOutcome::Written);
             continue;
@@ -787,7 +808,7 @@ KeptRewriteResult RewriteInPlaceKeepingCopy(const std::string& path, const std::
             const int error = errno;
             result.pathLost = true;
             result.pathLink = LinkText(path);
-            return notOpened(error);
+            return notOpened(OpenError(error), path);
         }
         wroteThisFile = false;
         reserved = 0;

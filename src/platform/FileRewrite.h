@@ -35,6 +35,9 @@
 // place by a rename, or point a link at another file: after the write the file
 // at the path as named is compared with ours, and another one gets the change too.
 //
+// Either way only a regular file is opened or replaced: a pipe, a device or a
+// folder at the path is refused as it is (RegularFile.h), never waited on.
+//
 // Nothing here logs: each call says what happened and the caller words it.
 
 #include <cstddef>
@@ -44,6 +47,8 @@
 #include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "RegularFile.h"
 
 // The file behind path with every symbolic link followed; empty when it does
 // not resolve (a missing file, a dangling link).
@@ -62,7 +67,10 @@ struct FileRewriteOps
 {
     // A temporary file from a "...XXXXXX" template (as mkostemp).
     int (*makeTemporary)(char* pathTemplate);
-    // The file itself for a rewrite in place: read and write, never truncated.
+    // The file itself for a rewrite in place: read and write, never truncated,
+    // and only a regular file, opened without waiting (OpenRegularFile); ENXIO
+    // where the path holds anything else. The results below then carry
+    // kNotRegularFile as the errno.
     int (*openForRewrite)(const char* path);
     // A write into the file itself, at an offset (as pwrite).
     ssize_t (*writeAt)(int fd, const void* data, size_t size, off_t offset);
@@ -85,7 +93,7 @@ const FileRewriteOps& SystemFileRewriteOps();
 enum class SiblingReplaceOutcome {
     Replaced,          // through the sibling and a rename
     RewrittenInPlace,  // the folder takes no new file (EACCES, EPERM); the file itself rewritten
-    NoFile,            // the file cannot be stat'ed: nothing written
+    NoFile,            // the file cannot be stat'ed, or is no regular file (a pipe, a device, a folder): nothing written
     SiblingRefused,    // the sibling could not be made for another reason (no space, no descriptor, I/O): nothing written
     ReplaceFailed,     // the sibling could not be written or renamed: it is gone, the file untouched
     InPlaceRefused,    // no sibling, and the file cannot be opened or read: nothing written
@@ -97,7 +105,8 @@ struct SiblingReplaceResult
 {
     SiblingReplaceOutcome outcome = SiblingReplaceOutcome::NoFile;
     int folderError = 0;   // errno of the refused sibling (all but Replaced, NoFile, ReplaceFailed)
-    int fileError = 0;     // errno of the refused open or read (InPlaceRefused)
+    int fileError = 0;     // errno of the failed stat (NoFile) or the refused open or read (InPlaceRefused);
+                           // kNotRegularFile where no regular file is there (see OpenRegularFileReason)
     int writeError = 0;    // errno of the failed write in place (InPlaceFailed, InPlaceBroken)
     int restoreError = 0;  // errno of the failed undo (InPlaceBroken); 0: no step failed, yet it reads back otherwise
 };
@@ -147,8 +156,8 @@ struct KeptRewriteResult
 {
     KeptRewriteOutcome outcome = KeptRewriteOutcome::NotKept;
     std::string keptPath;      // where the copy is or was
-    std::string fileError;     // NotOpened
-    int fileErrno = 0;         // NotOpened: the errno of fileError
+    std::string fileError;     // NotOpened: "<path> is not a regular file", or the system's text
+    int fileErrno = 0;         // NotOpened: the errno of fileError, or kNotRegularFile
     bool pathLost = false;     // NotOpened: another file had taken the path, and the path then led to none we could open
     std::string pathLink;      // then: the link at the path, as it reads; empty where there is none
     std::string besideError;   // NotKept: why not beside the file

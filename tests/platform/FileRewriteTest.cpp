@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -1263,6 +1265,209 @@ TEST(RewriteOnARealFileSystemTest, RamfsTakesALongerPortLine)
         + ServiceText("1", "21010");
     EXPECT_EQ(heard, expected);
 }
+
+// ---- what is not a regular file at the path ----
+
+constexpr auto kChildBound = std::chrono::seconds(30);
+
+// What run returns, run in a child that is ended after kChildBound, so that
+// an open or a read that waits fails its row instead of hanging the program.
+std::string InABoundedChild(const std::function<std::string()>& run)
+{
+    int channel[2];
+    if (pipe2(channel, O_CLOEXEC) != 0)
+        return std::string("no pipe: ") + strerror(errno);
+    const pid_t child = fork();
+    if (child < 0)
+        return std::string("no fork: ") + strerror(errno);
+    if (child == 0) {
+        close(channel[0]);
+        const std::string text = run();
+        _exit(write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string heard;
+    const auto deadline = std::chrono::steady_clock::now() + kChildBound;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{channel[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0) {
+            kill(child, SIGKILL);
+            heard = "still running after 30 s";
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = read(channel[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        heard.append(buffer, static_cast<size_t>(n));
+    }
+    close(channel[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return heard;
+}
+
+// What stands at the file's path, and when.
+enum class Irregular {
+    Pipe,               // a pipe in the file's place
+    LinkToPipe,         // the path a link to a pipe
+    Folder,             // a folder in the file's place
+    PipeWhenInPlace,    // a regular file, a pipe renamed over it as the folder refuses the sibling (EACCES)
+    PipeAfterOurWrite,  // a regular file, a pipe renamed over it just after our first write into it
+};
+
+struct IrregularCase
+{
+    const char* name;
+    Rule rule;
+    Irregular at;
+    int outcome;
+    const char* named;  // the path the reason names: "file" or "link"
+    bool copyLeft;      // the copy of our text stays beside the file (written before the pipe came)
+};
+
+void PrintTo(const IrregularCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The file a pipe is renamed over in the child, once.
+std::string g_PipeOver;
+
+void RenameAPipeOver()
+{
+    if (g_PipeOver.empty())
+        return;
+    const std::string pipePath = g_PipeOver + ".pipe";
+    if (mkfifo(pipePath.c_str(), 0600) == 0)
+        rename(pipePath.c_str(), g_PipeOver.c_str());
+    g_PipeOver.clear();
+}
+
+int MakeTemporaryRefusedAfterAPipe(char*)
+{
+    RenameAPipeOver();
+    errno = EACCES;
+    return -1;
+}
+
+ssize_t WriteAtThenAPipe(int fd, const void* data, size_t size, off_t offset)
+{
+    const ssize_t written = pwrite(fd, data, size, offset);
+    RenameAPipeOver();
+    return written;
+}
+
+class IrregularFileRewriteTest : public ::testing::TestWithParam<IrregularCase>
+{
+protected:
+    void SetUp() override
+    {
+        std::string root = GetExeDirectory() + "/file-rewrite-XXXXXX";
+        ASSERT_NE(mkdtemp(&root[0]), nullptr) << strerror(errno);
+        // As the reasons name it: the rewrite in place is given the file with its links followed.
+        m_Root = ResolvedFilePath(root);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(m_Root, error);
+    }
+    std::string m_Root;
+};
+
+// Only a regular file is opened or replaced: anything else at the path is
+// refused at once, named in the reason, and left as it is, nothing made beside it.
+TEST_P(IrregularFileRewriteTest, RefusesAtOnceWhatIsNoRegularFile)
+{
+    const IrregularCase& c = GetParam();
+    const std::string file = m_Root + "/file";
+    const std::string link = m_Root + "/link";
+    const bool pipeLater = c.at == Irregular::PipeWhenInPlace || c.at == Irregular::PipeAfterOurWrite;
+    if (c.at == Irregular::Folder) {
+        fs::create_directory(file);
+    } else if (pipeLater) {
+        WriteFile(file, kOld);
+    } else {
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << strerror(errno);
+    }
+    if (c.at == Irregular::LinkToPipe) {
+        ASSERT_EQ(symlink("file", link.c_str()), 0);
+    }
+    const std::string path = c.at == Irregular::LinkToPipe ? link : file;
+
+    const std::string heard = InABoundedChild([&] {
+        FileRewriteOps ops = SystemFileRewriteOps();
+        if (pipeLater)
+            g_PipeOver = file;
+        if (c.at == Irregular::PipeWhenInPlace)
+            ops.makeTemporary = MakeTemporaryRefusedAfterAPipe;
+        if (c.at == Irregular::PipeAfterOurWrite)
+            ops.writeAt = WriteAtThenAPipe;
+        int outcome, error;
+        std::string reason;
+        if (c.rule == Rule::Sibling) {
+            const SiblingReplaceResult result = ReplaceThroughSibling(path, kNew, ops);
+            outcome = static_cast<int>(result.outcome);
+            error = result.fileError;
+            reason = OpenRegularFileReason(path, error);
+        } else {
+            const KeptRewriteResult result =
+                RewriteInPlaceKeepingCopy(path, ResolvedFilePath(path), kOld, kNew, std::string(), nullptr,
+                                          nullptr, ops);
+            outcome = static_cast<int>(result.outcome);
+            error = result.fileErrno;
+            reason = result.fileError;
+        }
+        return "outcome " + std::to_string(outcome) + "\nerror " + std::to_string(error) + "\nreason " + reason;
+    });
+    const std::string named = m_Root + "/" + c.named;
+    EXPECT_EQ(heard, "outcome " + std::to_string(c.outcome) + "\nerror " + std::to_string(kNotRegularFile)
+                  + "\nreason " + named + " is not a regular file");
+
+    struct stat info {};
+    ASSERT_EQ(lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(c.at == Irregular::Folder ? S_ISDIR(info.st_mode) : S_ISFIFO(info.st_mode)) << "left as it is";
+    std::set<std::string> expected = {"file"};
+    if (c.at == Irregular::LinkToPipe) {
+        expected.insert("link");
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    std::set<std::string> entries = Entries(m_Root);
+    if (c.copyLeft) {
+        const auto copy = std::find_if(entries.begin(), entries.end(),
+                                       [](const std::string& name) { return name.rfind("file.", 0) == 0; });
+        ASSERT_NE(copy, entries.end()) << "the copy of our text stays";
+        EXPECT_EQ(ReadFile(m_Root + "/" + *copy), kNew);
+        entries.erase(copy);
+    }
+    EXPECT_EQ(entries, expected) << "nothing else made beside";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, IrregularFileRewriteTest,
+    ::testing::Values(
+        IrregularCase{"SiblingPipe", Rule::Sibling, Irregular::Pipe, Out(SiblingReplaceOutcome::NoFile), "file", false},
+        IrregularCase{"SiblingLinkToPipe", Rule::Sibling, Irregular::LinkToPipe, Out(SiblingReplaceOutcome::NoFile),
+                      "link", false},
+        IrregularCase{"SiblingFolder", Rule::Sibling, Irregular::Folder, Out(SiblingReplaceOutcome::NoFile), "file",
+                      false},
+        IrregularCase{"SiblingPipeWhenRewrittenInPlace", Rule::Sibling, Irregular::PipeWhenInPlace,
+                      Out(SiblingReplaceOutcome::InPlaceRefused), "file", false},
+        IrregularCase{"KeptCopyPipe", Rule::KeptCopy, Irregular::Pipe, Out(KeptRewriteOutcome::NotOpened), "file",
+                      false},
+        IrregularCase{"KeptCopyLinkToPipe", Rule::KeptCopy, Irregular::LinkToPipe, Out(KeptRewriteOutcome::NotOpened),
+                      "file", false},
+        IrregularCase{"KeptCopyPipeRenamedOverAfterOurWrite", Rule::KeptCopy, Irregular::PipeAfterOurWrite,
+                      Out(KeptRewriteOutcome::NotOpened), "file", true}),
+    [](const ::testing::TestParamInfo<IrregularCase>& info) { return info.param.name; });
 
 TEST(ResolvedFilePathTest, FollowsLinksAndIsEmptyForAMissingFile)
 {
