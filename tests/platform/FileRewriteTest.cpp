@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +18,6 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <poll.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -30,6 +28,7 @@
 
 #include "FileRewrite.h"
 #include "PlatformPath.h"
+#include "support/BoundedChild.h"
 #include "support/FileSizeLimit.h"
 
 namespace {
@@ -1268,52 +1267,6 @@ TEST(RewriteOnARealFileSystemTest, RamfsTakesALongerPortLine)
 
 // ---- what is not a regular file at the path ----
 
-constexpr auto kChildBound = std::chrono::seconds(30);
-
-// What run returns, run in a child that is ended after kChildBound, so that
-// an open or a read that waits fails its row instead of hanging the program.
-std::string InABoundedChild(const std::function<std::string()>& run)
-{
-    int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0)
-        return std::string("no pipe: ") + strerror(errno);
-    const pid_t child = fork();
-    if (child < 0)
-        return std::string("no fork: ") + strerror(errno);
-    if (child == 0) {
-        close(channel[0]);
-        const std::string text = run();
-        _exit(write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
-    }
-    close(channel[1]);
-    std::string heard;
-    const auto deadline = std::chrono::steady_clock::now() + kChildBound;
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready{channel[0], POLLIN, 0};
-        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled <= 0) {
-            kill(child, SIGKILL);
-            heard = "still running after 30 s";
-            break;
-        }
-        char buffer[4096];
-        const ssize_t n = read(channel[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        heard.append(buffer, static_cast<size_t>(n));
-    }
-    close(channel[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return heard;
-}
-
 // What stands at the file's path, and when.
 enum class Irregular {
     Pipe,               // a pipe in the file's place
@@ -1403,7 +1356,7 @@ TEST_P(IrregularFileRewriteTest, RefusesAtOnceWhatIsNoRegularFile)
     }
     const std::string path = c.at == Irregular::LinkToPipe ? link : file;
 
-    const std::string heard = InABoundedChild([&] {
+    const std::string heard = OrvaneTest::InABoundedChild([&] {
         FileRewriteOps ops = SystemFileRewriteOps();
         if (pipeLater)
             g_PipeOver = file;
