@@ -6,8 +6,12 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "PlatformClock.h"
 #include "PlatformThread.h"
+#include "RegularFile.h"
 #include "SyncPrimitives.h"
 
 namespace {
@@ -44,11 +48,21 @@ void Now(LogDateTime* now)
 }
 
 // Close-on-exec, so the programs the client starts do not inherit the file.
+// Only a regular file: every thread writes under the one lock, so a pipe at
+// the day's name would stop the whole client once its buffer was full; there
+// is then no file, as where it cannot be opened.
 FILE* OpenDayFile(const LogDateTime& date)
 {
     char name[300];
     snprintf(name, sizeof name, "%s_%04d-%02d-%02d.log", g_Prefix, date.year, date.month, date.day);
-    return fopen(name, "a+e");
+    int error = 0;
+    const int fd = OpenRegularFile(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666, &error);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "a+");
+    if (!file)
+        close(fd);
+    return file;
 }
 
 bool SameDay(const LogDateTime& a, const LogDateTime& b)

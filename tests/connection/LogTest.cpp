@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "Log.h"
 #include "PlatformClock.h"
 #include "PlatformThread.h"
+#include "support/BoundedChild.h"
 
 namespace {
 
@@ -390,6 +392,48 @@ TEST_F(LogFileTest, ConcurrentWritersAcrossMidnightLoseAndTearNothing)
         if (lastBeforeMidnight.count(entry.first)) {
             EXPECT_LT(lastBeforeMidnight[entry.first], entry.second) << "a writer's lines keep their order";
         }
+    }
+}
+
+// A pipe at the day's file, with more written after it than a pipe holds
+// unread (64 KB): the open does not wait, no write blocks, and the lines go
+// to standard error as where the file cannot be opened. In a child ended
+// after 30 s, with its standard error in a file.
+TEST_F(LogFileTest, APipeAtTheDaysFileStopsNoWrite)
+{
+    const struct {
+        const char* name;
+        const char* pipeDate;  // the day whose file is a pipe
+        int64_t writtenAt;     // the lines' time, after Init on 2026-01-05
+        int initResult;
+    } rows[] = {
+        {"a pipe at the file Init opens", "2026-01-05", kJan5 + 1000, -1},
+        {"a pipe at the next day's file", "2026-01-06", kJan5 + kDayMs + 1000, 0},
+    };
+    constexpr int kLines = 100;  // of about 1000 bytes each
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string pipePath = DayFile(m_Prefix, row.pipeDate);
+        ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0) << strerror(errno);
+        const std::string errors = m_Dir + "/stderr";
+        const std::string heard = OrvaneTest::InABoundedChild([&] {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || dup2(fd, STDERR_FILENO) < 0)
+                return std::string("no standard error file");
+            const int init = Log_Init(m_Prefix.c_str());
+            g_FakeLocalMs = row.writtenAt;
+            int written = 0;
+            const std::string text(1000, 'x');
+            for (int i = 0; i < kLines; ++i)
+                written += Log_Info("%d %s", i, text.c_str()) == 0 ? 1 : 0;
+            return "init " + std::to_string(init) + " written " + std::to_string(written);
+        });
+        EXPECT_EQ(heard, "init " + std::to_string(row.initResult) + " written " + std::to_string(kLines));
+        EXPECT_EQ(Lines(ReadFile(errors)).size(), static_cast<size_t>(kLines));
+        struct stat info {};
+        EXPECT_TRUE(lstat(pipePath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the pipe is left";
+        std::filesystem::remove_all(m_Dir);
+        ASSERT_TRUE(std::filesystem::create_directory(m_Dir));
     }
 }
 
