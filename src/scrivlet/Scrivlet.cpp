@@ -7,7 +7,11 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "PlatformClock.h"
+#include "RegularFile.h"
 #include "SyncPrimitives.h"
 
 namespace {
@@ -35,11 +39,22 @@ FILE* g_file = nullptr;
 LogDateTime g_opened = {0, 0, 0, 0, 0, 0, 0};
 ScrivClockFn g_clock = LocalClock;
 
-// Caller holds g_lock.
+// Caller holds g_lock. Only a regular file: the open of a pipe would wait for
+// a reader, and its writes would stop the program once nobody read them; the
+// lines then go to standard error, as where the file cannot be opened.
 FILE* OpenDayFile(const LogDateTime& when) {
   char name[kFileNameSize];
   snprintf(name, sizeof name, "%s_%04d-%02d-%02d.log", g_prefix, when.year, when.month, when.day);
-  return fopen(name, "a");
+  int error = 0;
+  const int fd = OpenRegularFile(name, O_WRONLY | O_CREAT | O_APPEND, 0666, &error);
+  if (fd < 0) {
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "a");
+  if (!file) {
+    close(fd);
+  }
+  return file;
 }
 
 // Caller holds g_lock.

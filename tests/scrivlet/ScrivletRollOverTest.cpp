@@ -2,12 +2,17 @@
 #include "Scrivlet.h"
 #include "ScrivletClock.h"
 #include "scrivlet/ScrivletTestUtil.h"
+#include "support/BoundedChild.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
+#include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using scrivtest::FileExists;
 using scrivtest::ReadLines;
@@ -129,4 +134,46 @@ TEST_F(ScrivletRollOver, RefusedInitKeepsPrefixFileAndOpeningTime) {
   Scriv_Info("next day");
   EXPECT_TRUE(FileExists(File("keep_2016-03-08.log")));
   EXPECT_EQ(ReadLines(File("keep_2016-03-07.log")).size(), 1u);
+}
+
+// A pipe at the day's file, with more written after it than a pipe holds
+// unread (64 KB): the open does not wait for a reader, no write blocks, and
+// the lines go to standard error as where the file cannot be opened. In a
+// child ended after 30 s, with its standard error in a file.
+TEST_F(ScrivletRollOver, APipeAtTheDaysFileStopsNoWrite) {
+  const struct {
+    const char* name;
+    const char* pipeFile;
+    LogDateTime writtenAt;  // the lines' time, after Init on 2016-03-07
+    int initResult;
+  } rows[] = {
+      {"a pipe at the file Init opens", "pipe_2016-03-07.log", LogDateTime{2016, 3, 7, 23, 59, 59, 1}, -1},
+      {"a pipe at the next day's file", "pipe_2016-03-08.log", LogDateTime{2016, 3, 8, 0, 0, 1, 0}, 0},
+  };
+  constexpr int kLines = 100;  // of about 1000 bytes each
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TempDir dir;
+    const std::string pipePath = dir.path() + "/" + row.pipeFile;
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0) << strerror(errno);
+    const std::string errors = dir.path() + "/stderr";
+    const std::string heard = OrvaneTest::InABoundedChild([&] {
+      const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (fd < 0 || dup2(fd, STDERR_FILENO) < 0) {
+        return std::string("no standard error file");
+      }
+      const int init = Scriv_Init((dir.path() + "/pipe").c_str());
+      g_now = row.writtenAt;
+      int written = 0;
+      const std::string text(1000, 'x');
+      for (int i = 0; i < kLines; ++i) {
+        written += Scriv_Info("%d %s", i, text.c_str()) > 0 ? 1 : 0;
+      }
+      return "init " + std::to_string(init) + " to standard error " + std::to_string(written);
+    });
+    EXPECT_EQ(heard, "init " + std::to_string(row.initResult) + " to standard error " + std::to_string(kLines));
+    EXPECT_EQ(ReadLines(errors).size(), static_cast<size_t>(kLines));
+    struct stat info {};
+    EXPECT_TRUE(lstat(pipePath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the pipe is left";
+  }
 }
