@@ -19,6 +19,7 @@
 
 #include "PlatformClock.h"
 #include "PlatformPath.h"
+#include "RegularFile.h"
 
 namespace {
 
@@ -268,7 +269,10 @@ const char* CrashHandlingStateText()
 
 bool WriteMiniDump(const char* path, int signalNumber, const siginfo_t* info, const void* context)
 {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A pipe at the report's name would hold the handler, and the process
+    // would never end; OpenRegularFile is safe in a signal handler.
+    int error = 0;
+    int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, &error);
     if (fd < 0)
         return false;
 

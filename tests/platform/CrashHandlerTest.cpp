@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,8 +30,12 @@ namespace {
 struct ProbeRun {
     pid_t pid = -1;
     int status = 0;
+    bool ended = false;  // false: still running after kProbeBound, and killed
     std::string output;
 };
+
+// A probe's crash takes well under a second; one whose handler waits is killed.
+constexpr auto kProbeBound = std::chrono::seconds(30);
 
 // Runs the probe (copied to path) with one argument in the folder cwd, with
 // the core limit as high as it goes, and collects its stdout.
@@ -32,13 +43,11 @@ ProbeRun RunProbe(const std::string& path, const char* mode, const std::string& 
 {
     ProbeRun run;
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return run;
     pid_t child = fork();
     if (child == 0) {
         dup2(pipeFds[1], STDOUT_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
         // A dumpable probe would leave a core file here or in the system's
         // collector; the report must be all it leaves.
         rlimit core{};
@@ -53,12 +62,31 @@ ProbeRun RunProbe(const std::string& path, const char* mode, const std::string& 
     }
     close(pipeFds[1]);
     run.pid = child;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+    const auto deadline = std::chrono::steady_clock::now() + kProbeBound;
+    run.ended = true;
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0) {
+            kill(child, SIGKILL);
+            run.ended = false;
+            break;
+        }
+        char buffer[256];
+        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         run.output.append(buffer, static_cast<size_t>(n));
+    }
     close(pipeFds[0]);
-    waitpid(child, &run.status, 0);
+    while (waitpid(child, &run.status, 0) < 0 && errno == EINTR) {
+    }
     return run;
 }
 
@@ -103,7 +131,7 @@ struct CrashCase {
     Origin origin;
 };
 
-class CrashReportTest : public ::testing::TestWithParam<CrashCase> {
+class CrashProbeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -130,6 +158,9 @@ protected:
     std::string m_Root, m_Folder, m_Probe;
 };
 
+class CrashReportTest : public CrashProbeTest, public ::testing::WithParamInterface<CrashCase> {
+};
+
 TEST_P(CrashReportTest, LeavesOneNamedReportAndDiesOfTheSignal)
 {
     const CrashCase& c = GetParam();
@@ -140,6 +171,7 @@ TEST_P(CrashReportTest, LeavesOneNamedReportAndDiesOfTheSignal)
     ProbeRun run = RunProbe(m_Probe, c.mode, m_Root);
     const time_t after = static_cast<time_t>(WallClockMs() / 1000);
 
+    ASSERT_TRUE(run.ended) << "still running after 30 s";
     ASSERT_TRUE(WIFSIGNALED(run.status)) << "exit status " << run.status;
     EXPECT_EQ(WTERMSIG(run.status), c.signal) << "the default action ran after the report";
     EXPECT_FALSE(WCOREDUMP(run.status)) << "no core file, whatever the core limit";
@@ -193,5 +225,51 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"Abort", "abort", SIGABRT, "SIGABRT", "main", Origin::SentByTheProbe},
         CrashCase{"StackOverflowOnAThread", "overflow", SIGSEGV, "SIGSEGV", "CrashProbeRecurse", Origin::Fault}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return info.param.name; });
+
+// A pipe, or a link to one, at the report's name: the handler writes no
+// report, leaves what is there, and the process still dies of its signal.
+// A pipe stands at the name of every second the crash may be stamped with.
+TEST_F(CrashProbeTest, APipeAtTheReportsNameHoldsNoCrash)
+{
+    const struct {
+        const char* name;
+        const char* mode;
+        int signal;
+        bool link;
+    } rows[] = {
+        {"a pipe, a fault", "segv", SIGSEGV, false},
+        {"a link to a pipe, an abort", "abort", SIGABRT, true},
+    };
+    const std::string dump = m_Folder + "/dump";
+    const std::string pipePath = m_Root + "/pipe";
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0) << strerror(errno);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(CreateDirectories(dump));
+        const time_t now = static_cast<time_t>(WallClockMs() / 1000);
+        std::vector<std::string> names;
+        for (time_t t = now - 1; t <= now + 40; ++t) {
+            const std::string name = LocalStamp(t) + "_App_core.dmp";
+            const std::string at = dump + "/" + name;
+            ASSERT_EQ(row.link ? symlink(pipePath.c_str(), at.c_str()) : mkfifo(at.c_str(), 0600), 0) << at;
+            names.push_back(name);
+        }
+        const ProbeRun run = RunProbe(m_Probe, row.mode, m_Root);
+        EXPECT_TRUE(run.ended) << "still running after 30 s";
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == row.signal) << "exit status " << run.status;
+        std::vector<std::string> files = FilesIn(dump);
+        std::sort(files.begin(), files.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(files, names) << "nothing else made there";
+        for (const std::string& name : names) {
+            struct stat info {};
+            ASSERT_EQ(lstat((dump + "/" + name).c_str(), &info), 0);
+            EXPECT_TRUE(row.link ? S_ISLNK(info.st_mode) : S_ISFIFO(info.st_mode)) << name;
+        }
+        std::filesystem::remove_all(dump);
+    }
+    struct stat info {};
+    EXPECT_TRUE(stat(pipePath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
+}
 
 }  // namespace
