@@ -1,10 +1,15 @@
 #include "StationStore.h"
 
 #include <memory>
+#include <string>
+
+#include <sys/stat.h>
 
 #include <QDebug>
 
 #include <sqlite3.h>
+
+#include "RegularFile.h"
 
 namespace {
 
@@ -19,10 +24,33 @@ struct FinalizeStatement
 using Database = std::unique_ptr<sqlite3, CloseDatabase>;
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-// Opens the file read-write, creating it when missing. A failed open still hands back
-// a handle (for its error message), which the owner closes.
-bool Open(const QString& path, Database& db)
+// Why the database or its journal beside it is no file SQLite may open; empty
+// where each is a regular file or missing. SQLite opens and reads both by
+// their paths itself, and a pipe at either would hold the first statement for
+// good. Only a look, before the open: SQLite makes and removes the journal at
+// every write, so a pipe put there while the client runs still hangs it.
+std::string IrregularFile(const std::string& path)
 {
+    for (const std::string& file : {path, path + "-journal"}) {
+        struct stat info;
+        if (stat(file.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            return OpenRegularFileReason(file, kNotRegularFile);
+    }
+    return std::string();
+}
+
+// Opens the file read-write, creating it when missing. A failed open still hands back
+// a handle (for its error message), which the owner closes; a refused one none,
+// with the reason in *refused.
+bool Open(const QString& path, Database& db, std::string* refused = nullptr)
+{
+    const std::string irregular = IrregularFile(path.toStdString());
+    if (!irregular.empty()) {
+        qDebug() << "cannot open database";
+        if (refused)
+            *refused = irregular;
+        return false;
+    }
     sqlite3* handle = nullptr;
     const int rc = sqlite3_open(path.toUtf8().constData(), &handle);
     db.reset(handle);
@@ -44,7 +72,12 @@ StationStore::StationStore(QString path)
 bool StationStore::SelectAll() const
 {
     Database db;
-    Open(m_Path, db);  // a failed open is reported by the statement's error as well
+    std::string refused;
+    Open(m_Path, db, &refused);  // a failed open is reported by the statement's error as well
+    if (!refused.empty()) {
+        qDebug() << "SQL Error " << refused.c_str();
+        return false;
+    }
     char* error = nullptr;
     if (sqlite3_exec(db.get(), "select * from station_tb;", nullptr, nullptr, &error) != SQLITE_OK) {
         qDebug() << "SQL Error " << (error ? error : sqlite3_errmsg(db.get()));

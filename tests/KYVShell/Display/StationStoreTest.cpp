@@ -5,7 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "StationStore.h"
+#include "support/BoundedChild.h"
 
 namespace {
 
@@ -76,6 +80,8 @@ private slots:
     void missingTableIsReported();
     void unopenableFileIsReported();
     void selectReadsTheTable();
+    void irregularFileRefusedAtOnce_data();
+    void irregularFileRefusedAtOnce();
 
 private:
     QTemporaryDir m_Dir;
@@ -162,6 +168,49 @@ void StationStoreTest::selectReadsTheTable()
     QVERIFY(StationStore().SelectAll());
     QCOMPARE(g_Debug, QStringList({"Opened database successfully", "Operation done successfully"}));
     QCOMPARE(Names("station.db"), QStringList({"JD01"}));
+}
+
+void StationStoreTest::irregularFileRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<bool>("link");
+    QTest::newRow("a pipe at the journal") << QString("station.db-journal") << false;
+    QTest::newRow("a link to a pipe at the journal") << QString("station.db-journal") << true;
+    QTest::newRow("a pipe at the database") << QString("station.db") << false;
+}
+
+// SQLite opens and reads the database and its journal itself: a pipe at
+// either is refused before the open, as a file that cannot be opened, instead
+// of holding the first statement for good. In a child ended after 30 s.
+void StationStoreTest::irregularFileRefusedAtOnce()
+{
+    QFETCH(QString, at);
+    QFETCH(bool, link);
+    QFile::remove("station.db-journal");
+    QFile::remove("pipe");
+    if (at != "station.db")
+        QVERIFY(Exec("station.db", "create table station_tb(name text)") && Insert("station.db", "JD01"));
+    QCOMPARE(mkfifo(link ? "pipe" : at.toUtf8().constData(), 0600), 0);
+    if (link)
+        QCOMPARE(symlink("pipe", at.toUtf8().constData()), 0);
+    const std::string heard = OrvaneTest::InABoundedChild([] {
+        const bool selected = StationStore().SelectAll();
+        const bool removed = StationStore().RemoveByName("JD01");
+        return QString("select %1 remove %2: %3")
+            .arg(selected)
+            .arg(removed)
+            .arg(g_Debug.join(" | "))
+            .toStdString();
+    });
+    const QString refused = "cannot open database";
+    QCOMPARE(QString::fromStdString(heard), QString("select 0 remove 0: %1 | SQL Error  %2 is not a regular file | %1")
+                                                .arg(refused, at));
+    struct stat info {};
+    QVERIFY(lstat(at.toUtf8().constData(), &info) == 0 && (link ? S_ISLNK(info.st_mode) : S_ISFIFO(info.st_mode)));
+    QFile::remove(at);
+    QFile::remove("pipe");
+    if (at != "station.db")
+        QCOMPARE(Names("station.db"), QStringList({"JD01"}));
 }
 
 QTEST_GUILESS_MAIN(StationStoreTest)
