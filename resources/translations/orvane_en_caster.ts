@@ -76,6 +76,10 @@
         <translation>Error</translation>
     </message>
     <message>
+        <source>%1 未启动：其记录无法写入 %2 或 %3（%4）。</source>
+        <translation>%1 was not started: its record could be written neither in %2 nor in %3 (%4).</translation>
+    </message>
+    <message>
         <source>端口号不能为空</source>
         <translation>Port number can not be empty</translation>
     </message>

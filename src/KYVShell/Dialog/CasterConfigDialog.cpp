@@ -262,14 +262,17 @@ void CasterConfigDialog::SendConfigServiceSignalSlot()
     }
     Log_Info("%s", m_ServiceConfigPath.toUtf8().constData());
     // The server's answer may never come (the Save restarts the service), so
-    // the operator hears of unsaved days, retention not saved as off and an
-    // unwritten port line now, once the port line is done; the server's box
-    // may open over these.
+    // the operator hears of unsaved days, retention not saved as off, copies
+    // not started for want of a record and an unwritten port line now, once
+    // the port line is done; the server's box may open over these.
     QStringList unsaved;
     if (!days.saved)
         unsaved << DescribeUnsavedDays(m_Purge.SettingsPath(), days);
     if (!retentionOffSaved)
         unsaved << DescribeUnsavedRetentionOff(m_Purge.SettingsPath(), retentionOffError);
+    for (const RetentionSave::Unrecorded& copy : days.unrecorded)
+        unsaved << tr("%1 未启动：其记录无法写入 %2 或 %3（%4）。")
+                       .arg(copy.program, copy.recordFolder, copy.stateFolder, copy.reason);
     if (!unsaved.isEmpty())
         QMessageBox::warning(this, tr("错误"), unsaved.join('\n'), QMessageBox::Ok);
     if (rewrite && !rewrite->Written())

@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+
 #include "FileRewrite.h"
 #include "IniFile.h"
 #include "Log.h"
+#include "RegularQFile.h"
 
 namespace {
 
@@ -405,11 +408,10 @@ PortLineRewrite RewritePortLineOfFile(const QString& path, int port, const QStri
     const QString targetPath = QFileInfo(path).canonicalFilePath();
     if (targetPath.isEmpty())
         return ended(PortLineStep::NoFile);
-    QFile in(targetPath);
-    if (!in.open(QIODevice::ReadOnly)) {
-        rewrite.error = in.errorString();
+    // A pipe or a device there would keep the read waiting, or never end it.
+    QFile in;
+    if (!OpenRegular(in, targetPath, O_RDONLY, QIODevice::ReadOnly, &rewrite.error))
         return ended(PortLineStep::NotReadable);
-    }
     const QByteArray text = in.readAll();
     if (in.error() != QFileDevice::NoError) {
         rewrite.error = in.errorString();
@@ -463,6 +465,7 @@ RetentionSave& RetentionSave::operator+=(const RetentionSave& other)
         error = other.error;
     saved = saved && other.saved;
     notStarted += other.notStarted;
+    unrecorded.insert(unrecorded.end(), other.unrecorded.begin(), other.unrecorded.end());
     return *this;
 }
 
@@ -591,18 +594,18 @@ RetentionSave PurgeControl::SaveDays(const char* key, int days, bool start, std:
 
 RetentionSave PurgeControl::GgaRetention(int days, bool start, int& ggaStarted)
 {
-    const RetentionSave save = SaveDays("GGA_SAVE_DAYS", days, start, {PurgeCopy::Gga});
+    RetentionSave save = SaveDays("GGA_SAVE_DAYS", days, start, {PurgeCopy::Gga});
     if (save.saved && start)
-        RestartCopy(PurgeCopy::Gga, days, ggaStarted);
+        RestartCopy(PurgeCopy::Gga, days, ggaStarted, save);
     return save;
 }
 
 RetentionSave PurgeControl::LogRetention(int days, bool start, int& serviceStarted, int& clientStarted)
 {
-    const RetentionSave save = SaveDays("LOG_SAVE_DAYS", days, start, {PurgeCopy::ServiceLog, PurgeCopy::ClientLog});
+    RetentionSave save = SaveDays("LOG_SAVE_DAYS", days, start, {PurgeCopy::ServiceLog, PurgeCopy::ClientLog});
     if (save.saved && start) {
-        RestartCopy(PurgeCopy::ServiceLog, days, serviceStarted);
-        RestartCopy(PurgeCopy::ClientLog, days, clientStarted);
+        RestartCopy(PurgeCopy::ServiceLog, days, serviceStarted, save);
+        RestartCopy(PurgeCopy::ClientLog, days, clientStarted, save);
     }
     return save;
 }
@@ -619,7 +622,7 @@ ServiceFolder PurgeControl::FindServiceFolder()
     return m_ServiceFolders->Find();
 }
 
-void PurgeControl::RestartCopy(PurgeCopy copy, int days, int& started)
+void PurgeControl::RestartCopy(PurgeCopy copy, int days, int& started, RetentionSave& save)
 {
     if (started == 1) {
         fputs(Info(copy).notice, m_NoticeOut);
@@ -638,13 +641,17 @@ void PurgeControl::RestartCopy(PurgeCopy copy, int days, int& started)
         return;
     }
     // A copy without a record could be stopped by no later run: no record, no copy.
-    const std::unique_ptr<QFile> record = CreateRecord(copy);
-    if (!record)
+    QString recordPath;
+    RetentionSave::Unrecorded unrecorded;
+    const std::unique_ptr<QFile> record = CreateRecord(copy, &recordPath, &unrecorded);
+    if (!record) {
+        save.unrecorded.push_back(unrecorded);
         return;
+    }
     // By name: QFile::remove() refuses a file whose last write failed.
-    const auto dropRecord = [&record] {
+    const auto dropRecord = [&record, &recordPath] {
         record->close();
-        QFile::remove(record->fileName());
+        QFile::remove(recordPath);
     };
     const qint64 pid = m_Controller->Start(Program(copy), Arguments(copy, days), QDir::currentPath());
     if (pid <= 0) {
@@ -655,7 +662,7 @@ void PurgeControl::RestartCopy(PurgeCopy copy, int days, int& started)
     started = 1;
     if (record->write(QByteArray::number(pid) + "\n") < 0 || !record->flush()) {
         LogError(QString("Cannot write the record %1: %2; process %3 is stopped again")
-                     .arg(record->fileName(), record->errorString())
+                     .arg(recordPath, record->errorString())
                      .arg(pid));
         dropRecord();
         m_Controller->Stop(pid, Program(copy), Tree(copy));
@@ -664,23 +671,28 @@ void PurgeControl::RestartCopy(PurgeCopy copy, int days, int& started)
     m_Ids[static_cast<int>(copy)] = pid;
 }
 
-std::unique_ptr<QFile> PurgeControl::CreateRecord(PurgeCopy copy)
+std::unique_ptr<QFile> PurgeControl::CreateRecord(PurgeCopy copy, QString* path, RetentionSave::Unrecorded* unrecorded)
 {
-    auto beside = std::make_unique<QFile>(RecordPath(copy));
-    if (beside->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return beside;
-    auto spare = std::make_unique<QFile>(StateRecordPath(copy));
+    auto record = std::make_unique<QFile>();
+    const QString beside = RecordPath(copy);
+    QString besideError;
+    if (OpenRegular(*record, beside, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly, &besideError)) {
+        *path = beside;
+        return record;
+    }
+    const QString spare = StateRecordPath(copy);
     QString spareError = "cannot create the folder";
     if (QDir().mkpath(m_StateFolder)) {
-        if (spare->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            LogInfo(QString("Cannot create the record %1 (%2); it goes to %3")
-                        .arg(beside->fileName(), beside->errorString(), spare->fileName()));
-            return spare;
+        if (OpenRegular(*record, spare, O_WRONLY | O_CREAT | O_TRUNC, QIODevice::WriteOnly, &spareError)) {
+            LogInfo(QString("Cannot create the record %1 (%2); it goes to %3").arg(beside, besideError, spare));
+            *path = spare;
+            return record;
         }
-        spareError = spare->errorString();
     }
     LogError(QString("Cannot create a record for %1 in %2 (%3) nor in %4 (%5); it is not started")
-                 .arg(Info(copy).program, m_RecordFolder, beside->errorString(), m_StateFolder, spareError));
+                 .arg(Info(copy).program, m_RecordFolder, besideError, m_StateFolder, spareError));
+    *unrecorded = {Info(copy).program, m_RecordFolder, m_StateFolder,
+                   besideError == spareError ? besideError : besideError + "; " + spareError};
     return nullptr;
 }
 
@@ -689,8 +701,9 @@ namespace {
 // The id a record names; -1 when it names none.
 qint64 ReadRecord(const QString& path)
 {
-    QFile record(path);
-    if (!record.open(QIODevice::ReadOnly))
+    QFile record;
+    QString error;
+    if (!OpenRegular(record, path, O_RDONLY, QIODevice::ReadOnly, &error))
         return -1;
     bool ok = false;
     const qint64 pid = record.read(32).trimmed().toLongLong(&ok);

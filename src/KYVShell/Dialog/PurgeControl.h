@@ -96,9 +96,19 @@ enum class PurgeCopy { Gga, ServiceLog, ClientLog };
 // copy purging by another would go on unseen.
 struct RetentionSave
 {
+    // A copy not started because its record could be made in neither folder.
+    struct Unrecorded
+    {
+        QString program;
+        QString recordFolder;
+        QString stateFolder;
+        QString reason;  // each folder's, or the one both share
+    };
+
     bool saved = true;
     QString error;           // why the file took nothing
     QStringList notStarted;  // the copies the step left as they were, by program name
+    std::vector<Unrecorded> unrecorded;  // with the count saved
 
     // Both steps of one Save in one: the first reason, every copy.
     RetentionSave& operator+=(const RetentionSave& other);
@@ -180,10 +190,12 @@ public:
 private:
     // Writes the day count; where it is not saved and the copies were to start, names them.
     RetentionSave SaveDays(const char* key, int days, bool start, std::initializer_list<PurgeCopy> copies);
-    void RestartCopy(PurgeCopy copy, int days, int& started);
+    void RestartCopy(PurgeCopy copy, int days, int& started, RetentionSave& save);
     // The ids of the copy that could not be stopped; their records are kept.
     std::vector<qint64> StopCopy(PurgeCopy copy);
-    std::unique_ptr<QFile> CreateRecord(PurgeCopy copy);
+    // The open record and its path; null, with why in *unrecorded, where
+    // neither folder takes it.
+    std::unique_ptr<QFile> CreateRecord(PurgeCopy copy, QString* path, RetentionSave::Unrecorded* unrecorded);
 
     QString m_AppDir;
     QString m_RecordFolder;

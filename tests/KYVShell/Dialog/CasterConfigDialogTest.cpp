@@ -151,6 +151,8 @@ private slots:
     void unwrittenPortLineWarnsTheOperator();
     void unsavedDaysWarnTheOperator_data();
     void unsavedDaysWarnTheOperator();
+    void unrecordedCopiesWarnTheOperator_data();
+    void unrecordedCopiesWarnTheOperator();
     void lockedSettingsWaitOncePerSave();
     void retentionOffNotSavedIsTold_data();
     void retentionOffNotSavedIsTold();
@@ -595,7 +597,7 @@ void CasterConfigDialogTest::unwrittenPortLineWarnsTheOperator_data()
     QTest::newRow("service file gone: one warning naming the file")
         << "no file" << false << U("错误") << U("找不到服务配置文件 %1，端口行未改写。");
     QTest::newRow("service file unreadable: one warning naming the file and the error")
-        << "a folder" << false << U("错误") << U("无法读取服务配置文件 %1（file to open is a directory），端口行未改写。");
+        << "a folder" << false << U("错误") << U("无法读取服务配置文件 %1（%1 is not a regular file），端口行未改写。");
     QTest::newRow("written: no warning") << "port line" << false << "" << "";
     QTest::newRow("no service folder: the log only") << "no folder" << false << "" << "";
 }
@@ -722,6 +724,54 @@ void CasterConfigDialogTest::unsavedDaysWarnTheOperator()
     QVERIFY2(log.contains("[err] Cannot write GGA_SAVE_DAYS to " + m_Sandbox->Ini() + ": " + reason + "\n"),
              qPrintable(log));
     QCOMPARE(log.contains("[err] PurgewellGGA is not started: GGA_SAVE_DAYS could not be saved\n"), retention);
+}
+
+// A copy whose record neither folder takes is not started, and the Save's
+// box says so for each, with both folders and why.
+void CasterConfigDialogTest::unrecordedCopiesWarnTheOperator_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QString>("line");  // %1: the program, %2, %3: the folders
+    QTest::newRow("each copy named") << false << U("%1 未启动：其记录无法写入 %2 或 %3（%4）。");
+    QTest::newRow("in English") << true
+                                << "%1 was not started: its record could be written neither in %2 nor in %3 (%4).";
+}
+
+void CasterConfigDialogTest::unrecordedCopiesWarnTheOperator()
+{
+    QFETCH(bool, english);
+    QFETCH(QString, line);
+    const QString root = m_Sandbox->root.path();
+    QFile plain(root + "/file");
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.recordFolder = root + "/file/records";  // below a file: no record goes there, not even as root
+    environment.stateFolder = root + "/file/state";
+    PurgeControl::SetEnvironment(environment);
+    QTranslator translator;
+    if (english) {
+        QVERIFY(translator.load(QCoreApplication::applicationDirPath() + "/orvane_en.qm"));
+        QCoreApplication::installTranslator(&translator);
+    }
+    CasterConfigDialog dialog;
+    LogSet(dialog)->setChecked(true);
+    dialog.show();
+    FillValid(dialog);
+
+    QTest::mouseClick(Child<QPushButton>(dialog, "m_SaveBtn"), Qt::LeftButton);
+    if (english)
+        QCoreApplication::removeTranslator(&translator);
+
+    QCOMPARE(m_Sandbox->controller->calls, QStringList());
+    QCOMPARE(m_Boxes->Boxes().size(), 1);
+    const MessageBoxRecorder::Box& box = m_Boxes->Boxes()[0];
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    const QString reason = QString::fromLocal8Bit(strerror(ENOTDIR)) + "; cannot create the folder";
+    QStringList lines;
+    for (const char* program : {"PurgewellGGA", "PurgewellNtripLog", "PurgewellKYVLog"})
+        lines << line.arg(program, environment.recordFolder, environment.stateFolder, reason);
+    QCOMPARE(box.text, lines.join('\n'));
 }
 
 // A Save whose retention file stays locked waits for the lock once, within

@@ -307,6 +307,8 @@ private slots:
     void settingsLockBoundsTheSave();
     void irregularFilesRefusedAtOnce_data();
     void irregularFilesRefusedAtOnce();
+    void irregularRecordsAndServiceFileRefusedAtOnce_data();
+    void irregularRecordsAndServiceFileRefusedAtOnce();
     void settingsSaveWaitsOnceInAll_data();
     void settingsSaveWaitsOnceInAll();
 
@@ -819,7 +821,7 @@ void SetModified(const QString& path, time_t seconds)
 } // namespace
 
 // The sum of a Save's two retention steps: the first failure's reason, and
-// every copy either step left unstarted.
+// every copy either step left unstarted, for want of its count or of a record.
 void PurgeControlTest::retentionStepsAddUp_data()
 {
     QTest::addColumn<bool>("firstSaved");
@@ -827,13 +829,16 @@ void PurgeControlTest::retentionStepsAddUp_data()
     QTest::addColumn<bool>("saved");
     QTest::addColumn<QString>("error");
     QTest::addColumn<QStringList>("notStarted");
+    QTest::addColumn<QStringList>("unrecorded");  // a step that saved its count found no record for its first copy
     const QStringList gga{"PurgewellGGA"};
     const QStringList logs{"PurgewellNtripLog", "PurgewellKYVLog"};
-    QTest::newRow("neither fails") << true << true << true << QString() << QStringList();
-    QTest::newRow("the first fails") << false << true << false << "first reason" << gga;
-    QTest::newRow("the second fails") << true << false << false << "second reason" << logs;
+    QTest::newRow("neither fails") << true << true << true << QString() << QStringList()
+                                   << QStringList{"PurgewellGGA", "PurgewellNtripLog"};
+    QTest::newRow("the first fails") << false << true << false << "first reason" << gga
+                                     << QStringList{"PurgewellNtripLog"};
+    QTest::newRow("the second fails") << true << false << false << "second reason" << logs << gga;
     QTest::newRow("both fail: the first reason, both steps' copies")
-        << false << false << false << "first reason" << gga + logs;
+        << false << false << false << "first reason" << gga + logs << QStringList();
 }
 
 void PurgeControlTest::retentionStepsAddUp()
@@ -843,12 +848,17 @@ void PurgeControlTest::retentionStepsAddUp()
     QFETCH(bool, saved);
     QFETCH(QString, error);
     QFETCH(QStringList, notStarted);
+    QFETCH(QStringList, unrecorded);
     RetentionSave first;
-    if (!firstSaved)
-        first = {false, "first reason", {"PurgewellGGA"}};
+    if (firstSaved)
+        first.unrecorded = {{"PurgewellGGA", "R", "S", "first record"}};
+    else
+        first = {false, "first reason", {"PurgewellGGA"}, {}};
     RetentionSave second;
-    if (!secondSaved)
-        second = {false, "second reason", {"PurgewellNtripLog", "PurgewellKYVLog"}};
+    if (secondSaved)
+        second.unrecorded = {{"PurgewellNtripLog", "R", "S", "second record"}};
+    else
+        second = {false, "second reason", {"PurgewellNtripLog", "PurgewellKYVLog"}, {}};
 
     RetentionSave days;  // as a Save adds them up
     days += first;
@@ -857,6 +867,10 @@ void PurgeControlTest::retentionStepsAddUp()
     QCOMPARE(days.saved, saved);
     QCOMPARE(days.error, error);
     QCOMPARE(days.notStarted, notStarted);
+    QStringList programs;
+    for (const RetentionSave::Unrecorded& copy : days.unrecorded)
+        programs << copy.program;
+    QCOMPARE(programs, unrecorded);
 }
 
 // A value the retention file did not take is written by nothing later: not
@@ -1630,6 +1644,133 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
     const SaveSeen next = SaveThree(control, *m_Sandbox->controller);
     QVERIFY2(next.days.saved, qPrintable(next.days.error + " / " + next.logSetError));
     QCOMPARE(control.ReadLogSet(), 1);
+}
+
+// A pipe or a device where a copy's record or the service's file lies would
+// keep the Save's open or read waiting, or never end the read. A record that
+// is no regular file names no copy and goes, as an unreadable one does; where
+// it cannot go and no other place takes a record, the copy is not started and
+// the Save says why. The service's file is refused, left as it stands.
+void PurgeControlTest::irregularRecordsAndServiceFileRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("at");  // beside, state, both, service
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QStringList>("seen");  // B: beside the client, S: the state folder, F: the service's file
+    const QString start = "start D/PurgewellGGA --filepath D/../OrvaneService/UserLog --retention 30";
+    QTest::newRow("a pipe at the GGA record beside the client, unticked: the Save ends, the pipe goes")
+        << "pipe" << "beside" << false << QStringList{"calls:", "B: none"};
+    QTest::newRow("a pipe at the GGA record in the state folder, unticked: the Save ends, the pipe goes")
+        << "pipe" << "state" << false << QStringList{"calls:", "S: none"};
+    QTest::newRow("a pipe at the GGA record beside the client, ticked: started with a fresh record")
+        << "pipe" << "beside" << true << QStringList{"calls:" + start, "B: regular 1000"};
+    QTest::newRow("ticked, neither folder takes a file: not started, said")
+        << "no folder" << "both" << true
+        << QStringList{"calls:", "unrecorded: PurgewellGGA in B/.. or S/.. (Not a directory; cannot create the folder)",
+                       "B: none", "S: none"};
+    QTest::newRow("ticked, a pipe that stays at each record: not started, said")
+        << "pipe, kept" << "both" << true
+        << QStringList{"calls:", "unrecorded: PurgewellGGA in B/.. or S/.. (B is not a regular file; S is not a regular file)",
+                       "B: pipe", "S: pipe"};
+    QTest::newRow("a pipe at the service's file: refused, left as it is")
+        << "pipe" << "service" << false << QStringList{"not readable: F is not a regular file", "F: pipe"};
+    QTest::newRow("a link to /dev/zero at the service's file: refused, left as it is")
+        << "link to /dev/zero" << "service" << false
+        << QStringList{"not readable: /dev/zero is not a regular file", "F: link to /dev/zero"};
+}
+
+void PurgeControlTest::irregularRecordsAndServiceFileRefusedAtOnce()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, at);
+    QFETCH(bool, ticked);
+    QFETCH(QStringList, seen);
+    m_Sandbox = std::make_unique<PurgeSandbox>();
+    const QString root = m_Sandbox->root.path();
+    QVERIFY(QDir(root).mkpath("records") && QDir(root).mkpath("state") && QDir(root).mkpath("service"));
+    PurgeEnvironment environment = PurgeControl::Environment();
+    environment.recordFolder = setup == "no folder" ? Unwritable(root, "records-file") : root + "/records";
+    environment.stateFolder = setup == "no folder" ? Unwritable(root, "state-file") : root + "/state";
+    PurgeControl::SetEnvironment(environment);
+    PurgeControl control;
+    const QString beside = control.RecordPath(PurgeCopy::Gga);
+    const QString state = control.StateRecordPath(PurgeCopy::Gga);
+    const QString service = root + "/service/MorvathConfig.json";
+    const QMap<QString, QString> paths{{"beside", beside}, {"state", state}, {"service", service}};
+    for (const QString& place : at == "both" ? QStringList{"beside", "state"} : QStringList{at}) {
+        if (setup.startsWith("pipe"))
+            QCOMPARE(mkfifo(QFile::encodeName(paths[place]).constData(), 0600), 0);
+        else if (setup == "link to /dev/zero")
+            QVERIFY(QFile::link("/dev/zero", paths[place]));
+    }
+    // Neither folder lets the pipes go: an ordinary account may not write
+    // them; root writes anywhere, but not in an immutable folder.
+    Immutable immutable;
+    if (setup == "pipe, kept") {
+        for (const QString& folder : {root + "/records", root + "/state"}) {
+            if (geteuid() == 0 ? !immutable.Set(folder) : chmod(QFile::encodeName(folder).constData(), 0555) != 0)
+                QSKIP("the folders cannot be made unwritable here (root needs chattr +i on this file system)");
+        }
+    }
+    const auto restoreModes = qScopeGuard([&] {
+        for (const QString& folder : {root + "/records", root + "/state"})
+            chmod(QFile::encodeName(folder).constData(), 0755);
+    });
+
+    QByteArray answer;
+    QString why;
+    const bool answered = InChild(
+        [&] {
+            QStringList lines;
+            if (at == "service") {
+                const PortLineRewrite rewrite = RewritePortLineOfFile(service, 2101, root);
+                lines << (rewrite.step == PortLineStep::NotReadable ? "not readable: " + rewrite.error
+                                                                     : QString("step %1").arg(int(rewrite.step)));
+            } else {
+                int started[3] = {0, 0, 0};
+                const PurgeControl::Save scope(control);
+                RetentionSave days = control.GgaRetention(30, ticked, started[0]);
+                if (!ticked)
+                    control.StopAll();
+                lines << "calls:" + m_Sandbox->controller->calls.join(", ");
+                for (const RetentionSave::Unrecorded& copy : days.unrecorded)
+                    lines << QString("unrecorded: %1 in %2 or %3 (%4)")
+                                 .arg(copy.program, copy.recordFolder, copy.stateFolder, copy.reason);
+            }
+            return lines.join('\n').toUtf8();
+        },
+        &answer, &why);
+    QVERIFY2(answered, qPrintable(why));
+
+    QStringList now = QString::fromUtf8(answer).split('\n');
+    // What stands at each path now.
+    for (const auto& [tag, path] : {std::pair<QString, QString>{"B", beside}, {"S", state}, {"F", service}}) {
+        struct stat st;
+        if (lstat(QFile::encodeName(path).constData(), &st) != 0)
+            now << (tag == "F" ? QStringList() : QStringList{tag + ": none"});
+        else if (S_ISFIFO(st.st_mode))
+            now << tag + ": pipe";
+        else if (S_ISLNK(st.st_mode))
+            now << tag + ": link to " + Link(path);
+        else if (S_ISREG(st.st_mode))
+            now << tag + ": regular " + ReadAll(path).trimmed();
+    }
+    for (QString& line : now) {
+        line.replace(beside, "B").replace(state, "S").replace(service, "F");
+        line.replace(environment.recordFolder, "B/..").replace(environment.stateFolder, "S/..");
+    }
+    // Only the places the row is about.
+    const QStringList tags = at == "service" ? QStringList{"F"}
+                             : at == "both"  ? QStringList{"B", "S"}
+                             : at == "state" ? QStringList{"S"}
+                                             : QStringList{"B"};
+    now.erase(std::remove_if(now.begin(), now.end(),
+                             [&](const QString& line) {
+                                 return QRegularExpression("^[BSF]: ").match(line).hasMatch()
+                                     && !tags.contains(line.left(1));
+                             }),
+              now.end());
+    QCOMPARE(now, seen);
 }
 
 // The writes of a Save share the bound: one that got the lock after a wait
