@@ -8,10 +8,13 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Log.h"
 #include "PlatformPath.h"
+#include "RegularFile.h"
 
 ShellConfig g_ShellConfig = {};
 
@@ -216,8 +219,16 @@ void CopyUtf8Prefix(char* out, const char* text, int maxBytes)
 
 cJSON* ReadJsonFile(const char* path)
 {
-    FILE* file = path != nullptr ? fopen(path, "r") : nullptr;
+    // A pipe or a device at the path would keep start-up waiting.
+    int error = 0;
+    const int fd = path != nullptr ? OpenRegularFile(path, O_RDONLY, 0, &error) : -1;
+    FILE* file = fd >= 0 ? fdopen(fd, "r") : nullptr;
     if (file == nullptr) {
+        if (fd >= 0) {
+            close(fd);
+        } else if (error == kNotRegularFile) {
+            Log_Error("ReadJsonFile:%s", OpenRegularFileReason(path, error).c_str());
+        }
         printf("open file failed\n");
         return nullptr;
     }

@@ -21,6 +21,7 @@
 #include "ShellConfig.h"
 #include "support/ConfigFile.h"
 #include "support/FullDiskCut.h"
+#include "support/InChild.h"
 
 using OrvaneTest::InodeOf;
 
@@ -155,6 +156,8 @@ private slots:
     void startUpRead();
     void readFailuresPrintTheirText_data();
     void readFailuresPrintTheirText();
+    void irregularFileRefusedAtOnce_data();
+    void irregularFileRefusedAtOnce();
     void passwordFileReadableByOthersWarnsWithoutValue_data();
     void passwordFileReadableByOthersWarnsWithoutValue();
     void writerRefusesWithoutTouchingFile_data();
@@ -330,6 +333,57 @@ void ShellConfigTest::readFailuresPrintTheirText()
     QByteArray printed = CaptureFd(STDOUT_FILENO, [&] { document = ReadJsonFile(m_path.toLocal8Bit().constData()); });
     QVERIFY(document == nullptr);
     QTEST(printed, "printed");
+}
+
+// A pipe where the file lies would keep start-up, or a language or map-centre
+// write, which reads the file first, waiting in the open: each is refused at
+// once as a file that cannot be opened, the reason logged, the pipe left.
+void ShellConfigTest::irregularFileRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("at");  // pipe, link to a pipe
+    QTest::addColumn<QString>("use");
+    QTest::newRow("a pipe: start-up's read") << "pipe" << "read";
+    QTest::newRow("a link to a pipe: start-up's read") << "link to a pipe" << "read";
+    QTest::newRow("a pipe: a language write") << "pipe" << "language";
+    QTest::newRow("a pipe: a map-centre write") << "pipe" << "centre";
+}
+
+void ShellConfigTest::irregularFileRefusedAtOnce()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, use);
+    const QString pipe = at == "pipe" ? m_path : m_tempDir->filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    if (at == "link to a pipe") {
+        QVERIFY(QFile::link(pipe, m_path));
+    }
+    const QByteArray path = QFile::encodeName(m_path);
+    const QStringList before = FilesIn(m_tempDir->path());
+
+    QByteArray answer;
+    QString why;
+    const bool answered = OrvaneTest::InChild(
+        [&] {
+            bool done = true;
+            QByteArray printed;
+            const QByteArray log = CaptureLog([&] {
+                printed = CaptureFd(STDOUT_FILENO, [&] {
+                    ShellConfig config = {};
+                    done = use == "read"       ? LoadShellConfigFile(path.constData(), &config)
+                           : use == "language" ? WriteShellConfigString(path.constData(), "language", "english")
+                                               : WriteShellConfigDouble(path.constData(), "longitude", 120.5);
+                });
+            });
+            return QByteArray(done ? "done" : "refused") + "\n" + printed + log;
+        },
+        &answer, &why);
+    QVERIFY2(answered, qPrintable(why));
+
+    QVERIFY2(answer.startsWith("refused\nopen file failed\n"), answer.constData());
+    QVERIFY2(answer.contains("ReadJsonFile:" + path + " is not a regular file"), answer.constData());
+    struct stat st;
+    QVERIFY(lstat(QFile::encodeName(pipe).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    QCOMPARE(FilesIn(m_tempDir->path()), before);
 }
 
 void ShellConfigTest::passwordFileReadableByOthersWarnsWithoutValue_data()

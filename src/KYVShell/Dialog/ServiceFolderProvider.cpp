@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#include <fcntl.h>
+
+#include "RegularQFile.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -48,9 +52,10 @@ ServiceFolder SystemdServiceFolderProvider::Find()
         result.reason = QString("unit %1 is masked").arg(unitPath);
         return result;
     }
-    QFile unit(unitPath);
-    if (!unit.open(QIODevice::ReadOnly)) {
-        result.reason = QString("cannot read unit %1: %2").arg(unitPath, unit.errorString());
+    QFile unit;
+    QString error;
+    if (!OpenRegular(unit, unitPath, O_RDONLY, QIODevice::ReadOnly, &error)) {
+        result.reason = QString("cannot read unit %1: %2").arg(unitPath, error);
         return result;
     }
     const QString program = ExecStartProgram(unit.readAll());

@@ -6,8 +6,11 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include <fcntl.h>
+
 #include "Log.h"
 #include "PlatformPath.h"
+#include "RegularQFile.h"
 
 namespace {
 
@@ -99,9 +102,10 @@ MapServiceConfig ParseMapServiceConfig(const QByteArray& json, MapService servic
 
 MapServiceConfig ReadMapServiceConfig(const QString& path, MapService service)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log_Warn("%s: no %s, not configured", ServiceName(service), kFileName);
+    QFile file;
+    QString error;
+    if (!OpenRegular(file, path, O_RDONLY, QIODevice::ReadOnly, &error)) {
+        Log_Warn("%s: no %s (%s), not configured", ServiceName(service), kFileName, error.toUtf8().constData());
         return MapServiceConfig();
     }
     QStringList problems;

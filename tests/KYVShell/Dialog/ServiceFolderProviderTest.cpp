@@ -1,7 +1,10 @@
 // The service's folder as its systemd unit names it.
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "ServiceFolderProvider.h"
+#include "support/InChild.h"
 
 namespace {
 
@@ -24,7 +27,9 @@ private slots:
 
 // Unit trees: "etc" is searched before "lib"; R stands for the test's folder,
 // in which "svc", "svc2" and "svc with blank" exist. "->null" links the unit to
-// /dev/null; "->folder" puts a folder in its place.
+// /dev/null; "->folder" puts a folder in its place, "->pipe" a pipe and
+// "->zero" a link to /dev/zero, which would keep the read waiting or never end
+// it: each look runs in a child, bounded.
 void ServiceFolderProviderTest::serviceFolderFromUnit_data()
 {
     QTest::addColumn<QByteArray>("etcUnit");  // empty: none
@@ -53,6 +58,12 @@ void ServiceFolderProviderTest::serviceFolderFromUnit_data()
         << QByteArray() << QByteArray("[Service]\nExecStart=\nExecStart=R/svc/Morvath\nExecStart=R/svc2/Morvath\n")
         << "R/svc/" << "";
     QTest::newRow("unit that cannot be read") << QByteArray("->folder") << QByteArray() << "" << "cannot read unit";
+    QTest::newRow("a pipe at the unit: refused at once")
+        << QByteArray("->pipe") << QByteArray("[Service]\nExecStart=R/svc/Morvath\n") << ""
+        << "cannot read unit R/etc/Morvath.service: R/etc/Morvath.service is not a regular file";
+    QTest::newRow("a unit linked to /dev/zero: refused at once")
+        << QByteArray("->zero") << QByteArray("[Service]\nExecStart=R/svc/Morvath\n") << ""
+        << "cannot read unit R/etc/Morvath.service: R/etc/Morvath.service is not a regular file";
     QTest::newRow("no ExecStart=") << QByteArray() << QByteArray("[Service]\nType=simple\n") << ""
                                    << "no ExecStart=";
 }
@@ -73,6 +84,10 @@ void ServiceFolderProviderTest::serviceFolderFromUnit()
         const QString path = r + "/" + dir + "/Morvath.service";
         if (unit == "->null")
             QVERIFY(QFile::link("/dev/null", path));
+        else if (unit == "->pipe")
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (unit == "->zero")
+            QVERIFY(QFile::link("/dev/zero", path));
         else if (unit == "->folder")
             QVERIFY(QDir(r).mkpath(QString(dir) + "/Morvath.service"));
         else if (!unit.isEmpty())
@@ -82,10 +97,22 @@ void ServiceFolderProviderTest::serviceFolderFromUnit()
     place("lib", libUnit);
 
     SystemdServiceFolderProvider provider({r + "/etc", r + "/lib"});
-    const ServiceFolder found = provider.Find();
+    QByteArray answer;
+    QString why;
+    const bool answered = OrvaneTest::InChild(
+        [&] {
+            const ServiceFolder seen = provider.Find();
+            QByteArray bytes;
+            QDataStream(&bytes, QIODevice::WriteOnly) << seen.found << seen.folder << seen.reason;
+            return bytes;
+        },
+        &answer, &why);
+    QVERIFY2(answered, qPrintable(why));
+    ServiceFolder found;
+    QDataStream(answer) >> found.found >> found.folder >> found.reason;
     QCOMPARE(found.found, !folder.isEmpty());
     QCOMPARE(found.folder, folder.isEmpty() ? QString() : folder.replace("R/", r + "/"));
-    QVERIFY2(found.reason.contains(reason), qPrintable(found.reason));
+    QVERIFY2(found.reason.contains(reason.replace("R/", r + "/")), qPrintable(found.reason));
 }
 
 QTEST_GUILESS_MAIN(ServiceFolderProviderTest)

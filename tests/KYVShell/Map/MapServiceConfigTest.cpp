@@ -4,6 +4,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "support/InChild.h"
+#include "support/LogCapture.h"
 
 #include "MapServiceConfig.h"
 
@@ -17,6 +23,8 @@ private slots:
     void tiles_data();
     void tiles();
     void pageScriptIsOneObject();
+    void irregularFileRefusedAtOnce_data();
+    void irregularFileRefusedAtOnce();
 };
 
 namespace {
@@ -133,6 +141,45 @@ void MapServiceConfigTest::pageScriptIsOneObject()
     QCOMPARE(tileObject.value("tile_url_template").toString(), QString("https://{s}.tiles.example/{z}/{x}/{y}.png"));
     // Not configured: an empty object.
     QVERIFY(objectOf(MapServiceConfigScript(MapServiceConfig(), MapService::Baidu)).isEmpty());
+}
+
+// A pipe or a device where the file lies would keep the map's start waiting
+// in the open or the read: either is read as no file, the reason logged.
+void MapServiceConfigTest::irregularFileRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a link to /dev/zero") << "link to /dev/zero";
+}
+
+void MapServiceConfigTest::irregularFileRefusedAtOnce()
+{
+    QFETCH(QString, at);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("KYVMapConfig.json");
+    if (at == "pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link("/dev/zero", path));
+
+    QByteArray answer;
+    QString why;
+    const bool answered = OrvaneTest::InChild(
+        [&] {
+            OrvaneTest::LogCapture log;
+            const MapServiceConfig config = ReadMapServiceConfig(path, MapService::Tiles);
+            QByteArray lines;
+            for (const std::string& line : log.Lines())
+                lines += QByteArray::fromStdString(line) + "\n";
+            return QByteArray(config.TilesConfigured() ? "configured\n" : "not configured\n") + lines;
+        },
+        &answer, &why);
+    QVERIFY2(answered, qPrintable(why));
+
+    QVERIFY2(answer.startsWith("not configured\n"), answer.constData());
+    const QString reason = path + " is not a regular file";
+    QVERIFY2(QString::fromUtf8(answer).contains("no KYVMapConfig.json (" + reason + "), not configured"),
+             answer.constData());
 }
 
 QTEST_APPLESS_MAIN(MapServiceConfigTest)
