@@ -118,7 +118,8 @@ bool ReplaceFile(const char* path, const std::string& text)
                  strerror(result.folderError));
         return true;
     case SiblingReplaceOutcome::NoFile:
-        Log_Error("WriteShellConfig:cannot stat the configuration file");
+        Log_Error("WriteShellConfig:cannot rewrite the configuration file (%s)",
+                  OpenRegularFileReason(path, result.fileError).c_str());
         return false;
     case SiblingReplaceOutcome::ReplaceFailed:
         Log_Error("WriteShellConfig:cannot rewrite the configuration file");
@@ -126,7 +127,7 @@ bool ReplaceFile(const char* path, const std::string& text)
     case SiblingReplaceOutcome::InPlaceRefused:
         Log_Error("WriteShellConfig:no temporary file beside the configuration file (%s) and the file is not "
                   "writable (%s); not rewritten",
-                  strerror(result.folderError), strerror(result.fileError));
+                  strerror(result.folderError), OpenRegularFileReason(path, result.fileError).c_str());
         return false;
     case SiblingReplaceOutcome::SiblingRefused:
         Log_Error("WriteShellConfig:cannot make a temporary file beside the configuration file (%s); not rewritten",

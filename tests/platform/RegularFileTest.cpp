@@ -1,77 +1,58 @@
 // Opening by path only what is a regular file, without waiting, over real
 // files, pipes, links and devices in a folder of the test's own. Each open
-// runs in a child that the test ends after 30 s, so an open or a read that
-// waits fails its row instead of hanging the program.
+// runs in a child ended after a bound, so an open or a read that waits fails
+// its row instead of hanging the program.
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "RegularFile.h"
+#include "support/BoundedChild.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kChildBound = std::chrono::seconds(30);
+// What a child's open came to.
+const std::string kOpenedRegular = "a regular file, O_NONBLOCK cleared, the other flags kept";
+const std::string kRefusedNotRegular = "refused: not a regular file";
+const std::string kFailedMissing = "failed: no such file";
+const std::string kFlagsLost = "opened, but O_NONBLOCK still set or O_APPEND dropped";
+const std::string kInherited = "opened without close-on-exec";
 
-// What a child's open came to, packed in its exit status.
-enum Outcome : int {
-    kOpenedRegular = 10,   // a descriptor of a regular file, O_NONBLOCK cleared, flags kept
-    kRefusedNotRegular = 11,
-    kFailedMissing = 12,   // ENOENT
-    kFailedOther = 13,
-    kFlagsLost = 14,       // opened, but O_NONBLOCK still set or O_APPEND dropped
-    kInherited = 15,       // opened without close-on-exec
-};
-
-// Runs OpenRegularFile(path, flags) in a child; the outcome, or -1 where the
-// child did not end within the bound.
-int OpenInChild(const std::string& path, int flags)
+// OpenRegularFile(path, flags) in a child ended after the bound, and a read
+// to the end of what it opened for reading.
+std::string OpenInChild(const std::string& path, int flags)
 {
-    const pid_t child = fork();
-    if (child == 0) {
+    return OrvaneTest::InABoundedChild([&]() -> std::string {
         int error = 0;
         const int fd = OpenRegularFile(path.c_str(), flags, 0644, &error);
         if (fd < 0)
-            _exit(error == kNotRegularFile ? kRefusedNotRegular : error == ENOENT ? kFailedMissing : kFailedOther);
+            return error == kNotRegularFile ? kRefusedNotRegular
+                   : error == ENOENT        ? kFailedMissing
+                                            : "failed: " + OpenRegularFileReason(path, error);
         struct stat st;
         const int status = fcntl(fd, F_GETFL);
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            _exit(kFailedOther);
+            return "opened something else";
         if ((status & O_NONBLOCK) || (status & O_APPEND) != (flags & O_APPEND))
-            _exit(kFlagsLost);
+            return kFlagsLost;
         if (!(fcntl(fd, F_GETFD) & FD_CLOEXEC))
-            _exit(kInherited);
-        // A read of what was opened for reading ends too.
+            return kInherited;
         char buffer[4096];
         if ((flags & O_ACCMODE) != O_WRONLY)
             while (read(fd, buffer, sizeof buffer) > 0) {
             }
-        _exit(kOpenedRegular);
-    }
-    const auto deadline = std::chrono::steady_clock::now() + kChildBound;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+        close(fd);
+        return kOpenedRegular;
+    });
 }
 
 class RegularFileTest : public ::testing::Test {
@@ -99,7 +80,7 @@ TEST_F(RegularFileTest, OpensOnlyARegularFileAndNeverWaits)
     const struct {
         const char* name;
         int flags;
-        int outcome;
+        const std::string& outcome;
     } rows[] = {
         {"file", O_RDONLY, kOpenedRegular},
         {"file", O_WRONLY | O_APPEND, kOpenedRegular},

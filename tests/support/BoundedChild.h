@@ -21,26 +21,40 @@ namespace OrvaneTest {
 constexpr auto kChildBound = std::chrono::seconds(30);
 constexpr const char* kChildStillRunning = "still running after 30 s";
 
-// What run returns, as the child sent it; kChildStillRunning where the child
-// had not ended within kChildBound (it is then killed).
-inline std::string InABoundedChild(const std::function<std::string()>& run)
+// Runs run in a forked child and gives back in *answer what it returned.
+// False, with why in *why, where the child did not end within kChildBound (it
+// is then killed: kChildStillRunning) or ended otherwise than by returning.
+inline bool RunInBoundedChild(const std::function<std::string()>& run, std::string* answer, std::string* why)
 {
+    answer->clear();
     int channel[2];
-    if (pipe2(channel, O_CLOEXEC) != 0)
-        return std::string("no pipe: ") + strerror(errno);
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        *why = std::string("no pipe: ") + strerror(errno);
+        return false;
+    }
     const pid_t child = fork();
     if (child < 0) {
+        *why = std::string("no fork: ") + strerror(errno);
         close(channel[0]);
         close(channel[1]);
-        return std::string("no fork: ") + strerror(errno);
+        return false;
     }
     if (child == 0) {
         close(channel[0]);
         const std::string text = run();
-        _exit(write(channel[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 1);
+        size_t sent = 0;
+        while (sent < text.size()) {
+            const ssize_t n = write(channel[1], text.data() + sent, text.size() - sent);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                _exit(1);
+            sent += static_cast<size_t>(n);
+        }
+        _exit(0);
     }
     close(channel[1]);
-    std::string heard;
+    bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + kChildBound;
     for (;;) {
         const auto left =
@@ -49,24 +63,42 @@ inline std::string InABoundedChild(const std::function<std::string()>& run)
         const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
         if (polled < 0 && errno == EINTR)
             continue;
-        if (polled <= 0) {
-            kill(child, SIGKILL);
-            heard = kChildStillRunning;
+        if (polled <= 0)
             break;
-        }
         char buffer[4096];
         const ssize_t n = read(channel[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            ended = true;
             break;
-        heard.append(buffer, static_cast<size_t>(n));
+        }
+        answer->append(buffer, static_cast<size_t>(n));
     }
     close(channel[0]);
+    if (!ended)
+        kill(child, SIGKILL);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    return heard;
+    if (!ended)
+        *why = kChildStillRunning;
+    else if (WIFSIGNALED(status))
+        *why = "the child ended by signal " + std::to_string(WTERMSIG(status));
+    else if (WEXITSTATUS(status) != 0)
+        *why = "the child ended with " + std::to_string(WEXITSTATUS(status));
+    else
+        return true;
+    return false;
+}
+
+// What run returned, or why it returned nothing (kChildStillRunning where
+// the child did not end within the bound).
+inline std::string InABoundedChild(const std::function<std::string()>& run)
+{
+    std::string answer;
+    std::string why;
+    return RunInBoundedChild(run, &answer, &why) ? answer : why;
 }
 
 }  // namespace OrvaneTest
