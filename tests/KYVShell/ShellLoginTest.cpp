@@ -407,7 +407,8 @@ private slots:
     void heartbeatStopAsksForOneReloginPerTimeout();
     void unansweredAutomaticLoginTimesOutOnce();
     void shippedWatchdogTimings();
-    void watchdogStalledWithinTheLateLimitJudgesAtOnce();
+    void watchdogStallSkipsAJudgementOnlyPastTheLateLimit_data();
+    void watchdogStallSkipsAJudgementOnlyPastTheLateLimit();
     void reloginAfterAStallOnShippedTimings_data();
     void reloginAfterAStallOnShippedTimings();
     void heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld_data();
@@ -713,19 +714,35 @@ void ShellLoginTest::shippedWatchdogTimings()
     }
 }
 
-// The window's watchdog thread stalls for a second, far within the shipped
-// late limit, right after it asked for a relogin that a heartbeat then drops.
-// The silence is past its limit at the next tick, which is on time and asks
-// again at once; a tick taken for late would judge nothing and leave the ask
-// to the tick after. The ticks are long, so those two lie a whole tick apart
-// beside a busy machine's delays.
-void ShellLoginTest::watchdogStalledWithinTheLateLimitJudgesAtOnce()
+// The window's watchdog thread stalls right after it asked for a relogin that
+// a heartbeat then drops; the silence is past its limit at the first tick
+// after the stall. A stall of a second, far within the shipped late limit,
+// leaves that tick on time: it asks again at once. A stall past that limit
+// makes it late: it judges nothing (what reached this host meanwhile may
+// still wait unread) and the tick after asks. The window hands the session
+// its late limit; one that handed a longer one would ask at once after that
+// stall too. The ticks are long, so the first and second tick after the
+// stall lie a whole tick apart beside a busy machine's delays.
+void ShellLoginTest::watchdogStallSkipsAJudgementOnlyPastTheLateLimit_data()
 {
+    QTest::addColumn<bool>("pastTheLateLimit");
+    QTest::newRow("a second within the late limit: the first tick after it asks") << false;
+    QTest::newRow("past the late limit: the first tick after it judges nothing, the next asks") << true;
+}
+
+void ShellLoginTest::watchdogStallSkipsAJudgementOnlyPastTheLateLimit()
+{
+    QFETCH(bool, pastTheLateLimit);
     KYVShellTimings timings = HeldWindowTimings();
     timings.watchdogWaitMs = 2000;
     const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
-    constexpr int kStallMs = 1000;
-    QVERIFY(kStallMs < timings.lateTickMs && kStallMs + tickMs > timings.heartbeatSilenceMs);
+    QCOMPARE(timings.lateTickMs, KYVShellTimings().lateTickMs);
+    // Within: from when the window took the relogin up. Past: from the ask,
+    // which the tick's own time precedes, so its gap to the next tick exceeds
+    // the period and the late limit by a second.
+    const int stallMs = pastTheLateLimit ? timings.lateTickMs + 1000 : 1000;
+    QVERIFY(pastTheLateLimit || stallMs < timings.lateTickMs);
+    QVERIFY(stallMs + tickMs > timings.heartbeatSilenceMs);
     // Its own server keeps the window online until the test lets it fall silent.
     m_Peer->StartStatusNotices(50);
     StartHeldWindow(timings);
@@ -740,13 +757,14 @@ void ShellLoginTest::watchdogStalledWithinTheLateLimitJudgesAtOnce()
     QObject context;  // ends the connections with the case, before what they use
     // Behind the window's own slot: the window has taken the relogin up.
     connect(m_Window, &KYVShell::RemoteReloginSignal, &context, [&taken] { ++taken; }, Qt::QueuedConnection);
-    // On the watchdog thread, after its first ask: the stall, from when the
-    // window has taken that relogin up.
+    // On the watchdog thread, after its first ask and its log: the stall, once
+    // the window has taken that relogin up.
     connect(m_Window, &KYVShell::RemoteReloginSignal, &context, [&] {
         if (stalled.exchange(true))
             return;
+        const int64_t askedAt = watchdog.Relogins().front();
         HoldUntil([&taken] { return taken >= 1; }, kWaitMs);
-        const int64_t due = MonotonicMs() + kStallMs;
+        const int64_t due = (pastTheLateLimit ? askedAt : MonotonicMs()) + stallMs;
         HoldUntil([due] { return MonotonicMs() >= due; }, kWaitMs);
         stallEndedAt = MonotonicMs();
     }, Qt::DirectConnection);
@@ -763,8 +781,15 @@ void ShellLoginTest::watchdogStalledWithinTheLateLimitJudgesAtOnce()
     QVERIFY(stallEndedAt != 0);
     const int64_t askedAfter = watchdog.Relogins()[1] - stallEndedAt;
     qInfo("asked again %lld ms after the stall", static_cast<long long>(askedAfter));
-    QVERIFY2(askedAfter <= tickMs + tickMs / 2,
-             qPrintable(QString("asked again %1 ms after the stall").arg(askedAfter)));
+    // The first tick after the stall comes a tick after its end, the second
+    // two; the bound lies halfway. A busy machine only delays them.
+    if (pastTheLateLimit) {
+        QVERIFY2(askedAfter > tickMs + tickMs / 2,
+                 qPrintable(QString("asked again %1 ms after the stall, by its first tick").arg(askedAfter)));
+    } else {
+        QVERIFY2(askedAfter <= tickMs + tickMs / 2,
+                 qPrintable(QString("asked again %1 ms after the stall").arg(askedAfter)));
+    }
     // The first relogin was dropped: only the second goes out.
     QTRY_COMPARE_WITH_TIMEOUT(CountKind(*m_Peer, 1), 2, kWaitMs);
     QCOMPARE(LogCount(m_Window, kReloginText), 1);
