@@ -908,6 +908,10 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
     if (beats == HoldBeats::LoginAnswered || beats == HoldBeats::LoginAnsweredBeatsGoOn)
         timings.loginTimeoutTicks = 3;
     const int tickMs = timings.watchdogWaitMs + timings.watchdogPauseMs;
+    // The window's own server keeps it online until the hold, however long
+    // the set-up takes on a busy machine: a relogin asked before the hold
+    // would go out at once.
+    m_Peer->StartStatusNotices(50);
     StartHeldWindow(timings);
     if (QTest::currentTestFailed())
         return;
@@ -962,7 +966,9 @@ void ShellLoginTest::heartbeatsCountFromTheirArrivalWhileTheWindowIsHeld()
         QCOMPARE(m_Window->NoticesWaiting(), kBound);
     }
 
-    // The hold: from here the GUI thread runs no event until it is released.
+    // The hold: from here the GUI thread runs no event until it is released,
+    // and the window's own server falls silent.
+    m_Peer->StopStatusNotices();
     const auto asked = [&watchdog] { return !watchdog.Relogins().empty(); };
     if (beats != HoldBeats::AfterTheAsk && beats != HoldBeats::LoginAnsweredNoBeat)
         sender.Start();
