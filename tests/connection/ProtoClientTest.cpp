@@ -471,12 +471,19 @@ TEST_F(ProtoClientTest, AFloodOfLargeAnswersStopsAtTheCapAndTheSweepGivesTheMemo
     const int sent = 80;
     const int firstId = 900000;
     for (int i = 0; i < sent; ++i) ASSERT_TRUE(peer.PushFrame(1004, firstId + i, flood));
-    ASSERT_TRUE(OrvaneTest::WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> lock(calls.mutex);
-            return calls.responses.size() - 1 + table->RefusedAnswers() == static_cast<size_t>(sent);
-        },
-        60000));
+    const auto counted = [&] {
+        std::lock_guard<std::mutex> lock(calls.mutex);
+        return calls.responses.size() - 1 + table->RefusedAnswers();
+    };
+    // A chunk the decode framework dropped for want of room (a decode thread
+    // starved for seconds) takes answers with it that are never counted: the
+    // wait ends there, and the row says so instead of running out of time.
+    const DFW::DecodeFramework* framework = ProtoClient_GetFramework(handle);
+    const bool settled = OrvaneTest::WaitUntil(
+        [&] { return counted() == static_cast<size_t>(sent) || framework->DroppedChunks() > 0; }, 60000);
+    ASSERT_EQ(framework->DroppedChunks(), 0)
+        << "received chunks dropped by the decode framework; " << counted() << " of " << sent << " answers counted";
+    ASSERT_TRUE(settled) << counted() << " of " << sent << " answers counted";
     std::vector<int> delivered;
     {
         std::lock_guard<std::mutex> lock(calls.mutex);
