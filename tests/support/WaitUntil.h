@@ -13,6 +13,12 @@ namespace OrvaneTest {
 // keep bounds of their own.
 constexpr int kSlowWorkMs = 30000;
 
+// The bound of a wait for a page to load in the web engine, which starts a
+// renderer process of its own first: on a loaded machine that alone can take
+// longer than kSlowWorkMs. A load that never ends still fails well within the
+// ctest time-out.
+constexpr int kPageLoadMs = 120000;
+
 // Polls pred every millisecond until it holds or timeoutMs passes, for states
 // that raise no event a test could wait on. True when pred held in time.
 template <typename Pred>

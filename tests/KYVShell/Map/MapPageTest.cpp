@@ -19,6 +19,7 @@
 #include "MapServiceConfig.h"
 #include "WebMapBackend.h"
 #include "support/DisplayAnswers.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
@@ -38,13 +39,25 @@ void RemoveConfig()
     QFile::remove(MapServiceConfigPath());
 }
 
-// Loads the view's page and waits until the engine reports it loaded.
-bool LoadAndWait(QWebEngineView* view, const std::function<void()>& load)
+// Loads the view's page and waits until the engine ends the load: empty when
+// the page loaded, else what went wrong.
+QString LoadFailure(QWebEngineView* view, const std::function<void()>& load)
 {
-    QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
+    QSignalSpy ended(view, SIGNAL(loadFinished(bool)));
     load();
-    return loaded.wait(kWaitMs) && loaded.first().first().toBool();
+    if (ended.isEmpty() && !ended.wait(OrvaneTest::kPageLoadMs))
+        return QString("no load ended within %1 s").arg(OrvaneTest::kPageLoadMs / 1000);
+    if (!ended.first().first().toBool())
+        return "the page reported a failed load";
+    return QString();
 }
+
+// Fails the case with what LoadFailure found.
+#define VERIFY_LOADED(failure)                         \
+    do {                                               \
+        const QString why = (failure);                 \
+        QVERIFY2(why.isEmpty(), qPrintable(why));      \
+    } while (false)
 
 // Runs the script after everything sent before and returns its value. The answer
 // lands in shared state: one that comes after the wait gave up must not write
@@ -118,7 +131,7 @@ public:
     }
 
     BaiduMapView& View() { return *m_View; }
-    bool Load() { return LoadAndWait(m_View.get(), [this] { m_View->LoadMapPage(); }); }
+    QString Load() { return LoadFailure(m_View.get(), [this] { m_View->LoadMapPage(); }); }
     QStringList Paths() const { return m_Api.Paths(); }
 
 private:
@@ -162,7 +175,7 @@ void MapPageTest::leafletPageDrawsOverConfiguredTiles()
     GoogleMapView view;
     view.resize(800, 600);
     view.show();
-    QVERIFY(LoadAndWait(&view, [&] { view.LoadMapPage(); }));
+    VERIFY_LOADED(LoadFailure(&view, [&] { view.LoadMapPage(); }));
 
     // Tiles come from the template around the initial centre at zoom 8.
     QTRY_VERIFY_WITH_TIMEOUT(!tiles.Paths().filter(QRegularExpression("^/tiles/8/\\d+/\\d+\\.png$")).isEmpty(), kWaitMs);
@@ -225,7 +238,7 @@ void MapPageTest::baiduPageKeepsAndReplacesMarkers()
     QVERIFY(!StubSource().isEmpty());
     StubbedBaiduPage page("/api?v=2.0", "K&Y");
     BaiduMapView& view = page.View();
-    QVERIFY(page.Load());
+    VERIFY_LOADED(page.Load());
     QVERIFY(view.isVisible());  // loading shows the Baidu view
     QCOMPARE(page.Paths(), QStringList({"/api?v=2.0&ak=K%26Y"}));
     QCOMPARE(Js(&view, "BMapStub.centerZoom.concat([BMapStub.minZoom, BMapStub.scrollWheel])").toList(),
@@ -299,7 +312,7 @@ void MapPageTest::baiduPageSwitchesAndClear()
 {
     StubbedBaiduPage page;
     BaiduMapView& view = page.View();
-    QVERIFY(page.Load());
+    VERIFY_LOADED(page.Load());
     const QString state = "[baseStations.map(function (s) { return [s.marker.visible, s.circle.visible, "
                           "s.marker.getLabel().visible]; }), roverStations.map(function (s) { return "
                           "[s.marker.visible, s.marker.getLabel().visible]; }), "
@@ -336,7 +349,7 @@ void MapPageTest::batchedScriptsRunInOrderAtItsEnd()
 {
     StubbedBaiduPage page;
     BaiduMapView& view = page.View();
-    QVERIFY(page.Load());
+    VERIFY_LOADED(page.Load());
     RecordStationCalls(&view);
     Js(&view, "window.errors = 0; window.addEventListener('error', function () { ++errors; });");
     {
@@ -360,7 +373,7 @@ void MapPageTest::batchedScriptsRunInOrderAtItsEnd()
     {
         MapScriptBatch batch;
         view.DrawMoveStation("R3", 31.8, 121.5, 0);
-        QVERIFY(page.Load());
+        VERIFY_LOADED(page.Load());
     }
     QCOMPARE(Js(&view, "roverStations.length").toInt(), 0);
 }
@@ -369,7 +382,7 @@ void MapPageTest::unchangedDrawsStayInTheClient()
 {
     StubbedBaiduPage page;
     BaiduMapView& view = page.View();
-    QVERIFY(page.Load());
+    VERIFY_LOADED(page.Load());
     RecordStationCalls(&view);
     for (int second = 0; second < 50; ++second)
         view.DrawMoveStation("R1", 31.6, 121.5, 0);
@@ -395,7 +408,7 @@ void MapPageTest::unchangedDrawsStayInTheClient()
     const QMetaObject::Connection early = connect(&view, &QWebEngineView::loadStarted, [&] {
         view.DrawMoveStation("R1", 31.7, 121.5, 0);
     });
-    QVERIFY(page.Load());
+    VERIFY_LOADED(page.Load());
     disconnect(early);
     view.DrawMoveStation("R1", 31.7, 121.5, 0);
     QCOMPARE(Js(&view, "roverStations.map(function (s) { return s.name; }).join()").toString(), QString("R1"));
@@ -411,10 +424,10 @@ void MapPageTest::baseComesBackAfterThePagesClear()
     display.resize(1000, 700);
     auto* view = display.findChild<BaiduMapView*>();
     QVERIFY(view);
-    QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
-    display.show();
-    display.MapBtnClickedSlot();
-    QVERIFY(loaded.wait(kWaitMs));
+    VERIFY_LOADED(LoadFailure(view, [&] {
+        display.show();
+        display.MapBtnClickedSlot();
+    }));
     const QString bases = "baseStations.map(function (s) { return s.name; }).join()";
 
     StationInfoMsg::BaseStationInfoResponse answer;
@@ -458,7 +471,7 @@ void MapPageTest::unconfiguredPagesStayHarmless()
     else
         view = std::make_unique<GoogleMapView>();
     view->resize(600, 400);
-    QVERIFY(LoadAndWait(view.get(), [&] {
+    VERIFY_LOADED(LoadFailure(view.get(), [&] {
         if (baidu)
             static_cast<BaiduMapView*>(view.get())->LoadMapPage();
         else
