@@ -43,6 +43,14 @@ namespace {
 
 constexpr int kPeerPort = 8097;  // run.sh's test peer port
 constexpr int kScriptMs = 60000;
+// From run.sh's start to its client's start: a second on an idle machine, over
+// 30 s on a busy one (the set-up and build steps before it).
+constexpr int kClientStartMs = 240000;
+// The longest a row waits for a sibling row to release the machine's peer port,
+// and for a test program it runs: within ctest's 300 s for a program, so the
+// row fails with its own words rather than being killed.
+constexpr int kPeerPortLockWaitMs = 270000;
+constexpr int kTestProgramMs = 290000;
 
 // The account the scripts run as. As root every folder is writable and every
 // process's /proc/<pid>/exe readable, so root runs them as nobody; any other
@@ -152,10 +160,10 @@ void KillAndReap(pid_t pid)
 }
 
 // Waits for the child's end, killing it past the limit, and takes what it wrote.
-Finished Collect(pid_t pid, const Output& out, const Output& err)
+Finished Collect(pid_t pid, const Output& out, const Output& err, int timeoutMs = kScriptMs)
 {
     Finished finished;
-    if (pid > 0 && !WaitForExit(pid, &finished.status, kScriptMs)) {
+    if (pid > 0 && !WaitForExit(pid, &finished.status, timeoutMs)) {
         KillAndReap(pid);
         finished.status = -1;
     }
@@ -367,24 +375,36 @@ private:
 
 // ---- scripts/test.sh and writable.sh ------------------------------------------------------
 
-// Runs a program as the test's own account and waits for its end.
-Finished RunProgram(const std::vector<std::string>& arguments)
+// Starts a program as the test's own account, with no input, in the given
+// environment (this process's where it is empty).
+pid_t StartProgram(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                   const Output& out, const Output& err)
 {
-    Output out, err;
     std::vector<char*> argv;
     for (const std::string& argument : arguments)
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment)
+        envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
     const int none = open("/dev/null", O_RDONLY | O_CLOEXEC);
     const pid_t pid = fork();
     if (pid == 0) {
         if (dup2(none, STDIN_FILENO) < 0 || dup2(out.Fd(), STDOUT_FILENO) < 0 || dup2(err.Fd(), STDERR_FILENO) < 0)
             _exit(126);
-        execvp(argv[0], argv.data());
+        execvpe(argv[0], argv.data(), environment.empty() ? environ : envp.data());
         _exit(127);
     }
     close(none);
-    return Collect(pid, out, err);
+    return pid;
+}
+
+// Runs a program as the test's own account and waits for its end.
+Finished RunProgram(const std::vector<std::string>& arguments)
+{
+    Output out, err;
+    return Collect(StartProgram(arguments, {}, out, err), out, err);
 }
 
 enum class Tree {
@@ -634,6 +654,29 @@ int Listen(const char* address, int port)
     return fd;
 }
 
+// A descriptor, closed with the object.
+class Descriptor {
+public:
+    Descriptor() = default;
+    ~Descriptor() { Reset(-1); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void Reset(int fd)
+    {
+        if (m_Fd >= 0)
+            close(m_Fd);
+        m_Fd = fd;
+    }
+    int Fd() const { return m_Fd; }
+
+private:
+    int m_Fd = -1;
+};
+
+// Set (to anything but "") to have the rows share the machine's network as an
+// ordinary account does, also where they could have one of their own.
+constexpr char kShareNetworkSwitch[] = "ORVANE_SCRIPTS_TEST_SHARE_NETWORK";
+
 // A network namespace of this thread's own for the life of the object, with
 // its loopback up: a listener on every address reaches no other interface, and
 // the peer's port is free whatever else runs on this machine. The scripts
@@ -642,6 +685,11 @@ class OwnNetwork {
 public:
     OwnNetwork()
     {
+        const char* share = std::getenv(kShareNetworkSwitch);
+        if (share && *share) {
+            m_WhyNot = std::string("told to share the machine's network (") + kShareNetworkSwitch + ")";
+            return;
+        }
         m_Previous = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
         if (m_Previous < 0) {
             m_WhyNot = std::string("cannot open this thread's network namespace: ") + std::strerror(errno);
@@ -681,6 +729,43 @@ private:
 
     int m_Previous = -1;
     bool m_Entered = false;
+    std::string m_WhyNot;
+};
+
+// The tests' own lock on the machine's peer port, held for the life of the
+// object: rows that share the machine's network, in any test program of any
+// account, take it before they look at the port, so the port is theirs alone
+// until they end, and one taken while they hold it is another program's. A
+// fixed file, made where missing by whoever comes first and opened read-only
+// by all others: another account's file in the sticky /tmp may be refused to
+// an open that could create it.
+class PeerPortLock {
+public:
+    PeerPortLock()
+    {
+        const char* path = "/tmp/orvane-scripts-test-port-8097.lock";
+        int fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) {
+            fd = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd >= 0)
+                fchmod(fd, 0644);  // whatever this process's umask
+            else if (errno == EEXIST)
+                fd = open(path, O_RDONLY | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            m_WhyNot = std::string("cannot open ") + path + ": " + std::strerror(errno);
+            return;
+        }
+        m_Fd.Reset(fd);
+        if (!OrvaneTest::WaitUntil([fd] { return flock(fd, LOCK_EX | LOCK_NB) == 0; }, kPeerPortLockWaitMs))
+            m_WhyNot = std::string("another row held ") + path + " for "
+                       + std::to_string(kPeerPortLockWaitMs / 1000) + " s";
+    }
+    // "" once held; else why it is not.
+    const std::string& WhyNot() const { return m_WhyNot; }
+
+private:
+    Descriptor m_Fd;  // closing it releases the lock
     std::string m_WhyNot;
 };
 
@@ -806,25 +891,6 @@ std::string LockedFileOf(pid_t pid, const std::string& path)
     return "";
 }
 
-// A descriptor, closed with the object.
-class Descriptor {
-public:
-    Descriptor() = default;
-    ~Descriptor() { Reset(-1); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    void Reset(int fd)
-    {
-        if (m_Fd >= 0)
-            close(m_Fd);
-        m_Fd = fd;
-    }
-    int Fd() const { return m_Fd; }
-
-private:
-    int m_Fd = -1;
-};
-
 // A lock of this process on the file, taken on the first processor it may run
 // on; the descriptor, -1 when it cannot. The kernel's table of locks lists each
 // processor's locks newest first, the processors in order, so the lock comes
@@ -943,7 +1009,7 @@ public:
     {
         const std::string mark = m_Tree.Path("client.pid");
         int status = 0;
-        OrvaneTest::WaitUntil([&] { return fs::exists(mark) || Ended(&status); });
+        OrvaneTest::WaitUntil([&] { return fs::exists(mark) || Ended(&status); }, kClientStartMs);
         if (!fs::exists(mark))
             return false;
         m_Client = std::atoi(ReadFile(mark).c_str());
@@ -1011,12 +1077,6 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
         GTEST_SKIP() << "a listener on every address is made only in a network namespace of the test's own, "
                         "which needs root here: "
                      << network.WhyNot();
-    if (!network.Entered()) {
-        const int probe = Listen("127.0.0.1", kPeerPort);
-        if (probe < 0)
-            GTEST_SKIP() << "127.0.0.1:" << kPeerPort << " is taken on this machine, where run.sh refuses to run";
-        close(probe);
-    }
     std::unique_ptr<BtrfsImage> btrfs;
     std::string base = "/tmp";
     if (row.fileSystem != FileSystem::Tmp) {
@@ -1032,6 +1092,17 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
             GTEST_SKIP() << whyNot;
         base = btrfs->Folder("data2");
         ASSERT_FALSE(base.empty());
+    }
+    // On the machine's network the port is shared: a sibling row is waited
+    // for, any other program makes the row skip.
+    std::unique_ptr<PeerPortLock> portLock;
+    if (!network.Entered()) {
+        portLock = std::make_unique<PeerPortLock>();
+        ASSERT_EQ(portLock->WhyNot(), "");
+        const int probe = Listen("127.0.0.1", kPeerPort);
+        if (probe < 0)
+            GTEST_SKIP() << "127.0.0.1:" << kPeerPort << " is taken on this machine, where run.sh refuses to run";
+        close(probe);
     }
     ScratchTree tree(account, base);
     ASSERT_TRUE(tree.Made());
@@ -1127,5 +1198,53 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
 
 INSTANTIATE_TEST_SUITE_P(Rows, SecondRun, ::testing::ValuesIn(kSecondRunCases),
                          [](const ::testing::TestParamInfo<SecondRunCase>& info) { return info.param.name; });
+
+// The rows that use the machine's port, run by two test programs started at
+// once (as parts of this program, or two accounts' runs, may be) on the
+// machine's network also where a namespace of their own could be had: in step,
+// each program's row would meet the other's. Each waits for the other's use of
+// the port; none fails or skips for it.
+TEST(SecondRunOnTheMachinesNetwork, RowsRunByTwoProgramsAtOnceAllRunAndPass)
+{
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    // Without ctest's sharding, which would pick among the rows asked for.
+    std::vector<std::string> environment{std::string(kShareNetworkSwitch) + "=1"};
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "GTEST_", 6) != 0
+            && std::strncmp(*entry, kShareNetworkSwitch, std::strlen(kShareNetworkSwitch)) != 0)
+            environment.push_back(*entry);
+    }
+    const std::string prefix = "Rows/SecondRun.IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased/";
+    const std::string rows[] = {prefix + "ClientStillRuns", prefix + "AnotherProgramListensOnThePeersPort"};
+    const std::string filter = "--gtest_filter=" + rows[0] + ":" + rows[1];
+    Output out[2], err[2];
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i)
+        pids[i] = StartProgram({self, filter}, environment, out[i], err[i]);
+    Finished runs[2];
+    for (int i = 0; i < 2; ++i)
+        runs[i] = Collect(pids[i], out[i], err[i], kTestProgramMs);
+
+    // A row skips where another program holds the port; one that skipped for
+    // the other program's row would find it free now.
+    const std::string taken = "127.0.0.1:" + std::to_string(kPeerPort) + " is taken on this machine";
+    for (const Finished& run : runs) {
+        if (run.out.find(taken) == std::string::npos)
+            continue;
+        const PeerPortLock lock;
+        ASSERT_EQ(lock.WhyNot(), "");
+        const int probe = Listen("127.0.0.1", kPeerPort);
+        if (probe < 0)
+            GTEST_SKIP() << taken << ", where run.sh refuses to run";
+        close(probe);
+        ADD_FAILURE() << "a row skipped though no other program holds the port:\n" << run.out;
+    }
+    for (const Finished& run : runs) {
+        SCOPED_TRACE("a program's output:\n" + run.out + run.err);
+        EXPECT_EQ(run.status, 0);
+        for (const std::string& row : rows)
+            EXPECT_NE(run.out.find("[       OK ] " + row + " ("), std::string::npos) << row << " did not pass";
+    }
+}
 
 } // namespace
