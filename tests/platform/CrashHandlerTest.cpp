@@ -24,6 +24,7 @@
 
 #include "PlatformClock.h"
 #include "PlatformPath.h"
+#include "support/BoundedChild.h"
 
 namespace {
 
@@ -62,28 +63,9 @@ ProbeRun RunProbe(const std::string& path, const char* mode, const std::string& 
     }
     close(pipeFds[1]);
     run.pid = child;
-    const auto deadline = std::chrono::steady_clock::now() + kProbeBound;
-    run.ended = true;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready{pipeFds[0], POLLIN, 0};
-        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled <= 0) {
-            kill(child, SIGKILL);
-            run.ended = false;
-            break;
-        }
-        char buffer[256];
-        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        run.output.append(buffer, static_cast<size_t>(n));
-    }
+    run.ended = OrvaneTest::ReadToEndBy(pipeFds[0], std::chrono::steady_clock::now() + kProbeBound, &run.output);
+    if (!run.ended)
+        kill(child, SIGKILL);
     close(pipeFds[0]);
     while (waitpid(child, &run.status, 0) < 0 && errno == EINTR) {
     }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "support/WaitUntil.h"
+#include "support/ChildProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -38,21 +38,7 @@ exit "${STANDIN_RUN_STATUS:-0}"
 const char kFiveFunctions[] = "first()\\nsecond()\\n\\nQStandardPaths: XDG_RUNTIME_DIR not set\\nthird()\\n"
                               "fourth()\\nnot a function()\\nfifth()\\n";
 
-struct Finished {
-    int status = -1;  // exit status; 128 + the signal when killed; -1 when it did not end in time
-    std::string out;
-    std::string err;
-};
-
-std::string ReadAll(FILE* file)
-{
-    std::string text;
-    char buffer[4096];
-    std::rewind(file);
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    return text;
-}
+using OrvaneTest::Finished;
 
 class QtTestPart : public ::testing::Test {
 protected:
@@ -78,41 +64,9 @@ protected:
         std::vector<std::string> environment{"PATH=/usr/local/bin:/usr/bin:/bin", "STANDIN_LISTING=" + listing};
         for (const auto& [name, value] : more)
             environment.push_back(name + "=" + value);
-        const std::vector<std::string> arguments{"/bin/bash", ORVANE_QTEST_PART_SCRIPT, k, n, m_Program};
-        std::vector<char*> argv, envp;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& entry : environment)
-            envp.push_back(const_cast<char*>(entry.c_str()));
-        envp.push_back(nullptr);
-
-        Finished finished;
-        FILE* out = std::tmpfile();
-        FILE* err = std::tmpfile();
-        if (!out || !err)
-            return finished;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            const int none = open("/dev/null", O_RDONLY);
-            if (none < 0 || dup2(none, STDIN_FILENO) < 0 || dup2(fileno(out), STDOUT_FILENO) < 0
-                || dup2(fileno(err), STDERR_FILENO) < 0)
-                _exit(126);
-            execve(argv[0], argv.data(), envp.data());
-            _exit(127);
-        }
-        int raw = 0;
-        if (pid > 0 && OrvaneTest::WaitUntil([&] { return waitpid(pid, &raw, WNOHANG) == pid; })) {
-            finished.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-        } else if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        finished.out = ReadAll(out);
-        finished.err = ReadAll(err);
-        std::fclose(out);
-        std::fclose(err);
-        return finished;
+        OrvaneTest::ProgramRun how;
+        how.environment = environment;
+        return OrvaneTest::RunProgram({"/bin/bash", ORVANE_QTEST_PART_SCRIPT, k, n, m_Program}, how);
     }
 
     std::string m_Folder;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "support/WaitUntil.h"
+#include "support/ChildProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -96,53 +96,16 @@ const char kFailing[] = "third";
 const std::vector<std::string> kPrograms{"parts_qtest", "parts_gtest"};
 const int kParts = 3;
 
-struct Finished {
-    int status = -1;  // exit status; 128 + the signal when killed; -1 when it did not end in time
-    std::string out;  // standard output and error
-};
+using OrvaneTest::Finished;
 
-std::string ReadAll(FILE* file)
-{
-    std::string text;
-    char buffer[4096];
-    std::rewind(file);
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        text.append(buffer, n);
-    return text;
-}
-
-// Runs a program (an absolute path) in folder, in a process group of its own
-// so that one that does not end in time is ended with all it started.
+// Runs a program (an absolute path) in folder, standard error into its output.
 Finished RunIn(const std::vector<std::string>& arguments, const std::string& folder)
 {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    Finished finished;
-    FILE* out = std::tmpfile();
-    if (!out)
-        return finished;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        const int none = open("/dev/null", O_RDONLY);
-        if (none < 0 || dup2(none, STDIN_FILENO) < 0 || dup2(fileno(out), STDOUT_FILENO) < 0
-            || dup2(fileno(out), STDERR_FILENO) < 0 || chdir(folder.c_str()) != 0)
-            _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int raw = 0;
-    if (pid > 0 && OrvaneTest::WaitUntil([&] { return waitpid(pid, &raw, WNOHANG) == pid; }, kCommandMs)) {
-        finished.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    } else if (pid > 0) {
-        kill(-pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-    finished.out = ReadAll(out);
-    std::fclose(out);
-    return finished;
+    OrvaneTest::ProgramRun how;
+    how.folder = folder;
+    how.errorsWithOutput = true;
+    how.boundMs = kCommandMs;
+    return OrvaneTest::RunProgram(arguments, how);
 }
 
 struct Entry {

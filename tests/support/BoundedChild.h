@@ -21,6 +21,29 @@ namespace OrvaneTest {
 constexpr auto kChildBound = std::chrono::seconds(30);
 constexpr const char* kChildStillRunning = "still running after 30 s";
 
+// Reads fd into *text until its end (every writer closed it) or until
+// deadline, whichever comes first; true where the end came in time.
+inline bool ReadToEndBy(int fd, std::chrono::steady_clock::time_point deadline, std::string* text)
+{
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{fd, POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            return false;
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return true;
+        text->append(buffer, static_cast<size_t>(n));
+    }
+}
+
 // Runs run in a forked child and gives back in *answer what it returned.
 // False, with why in *why, where the child did not end within kChildBound (it
 // is then killed: kChildStillRunning) or ended otherwise than by returning.
@@ -54,27 +77,7 @@ inline bool RunInBoundedChild(const std::function<std::string()>& run, std::stri
         _exit(0);
     }
     close(channel[1]);
-    bool ended = false;
-    const auto deadline = std::chrono::steady_clock::now() + kChildBound;
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd ready{channel[0], POLLIN, 0};
-        const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
-        if (polled < 0 && errno == EINTR)
-            continue;
-        if (polled <= 0)
-            break;
-        char buffer[4096];
-        const ssize_t n = read(channel[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ended = true;
-            break;
-        }
-        answer->append(buffer, static_cast<size_t>(n));
-    }
+    const bool ended = ReadToEndBy(channel[0], std::chrono::steady_clock::now() + kChildBound, answer);
     close(channel[0]);
     if (!ended)
         kill(child, SIGKILL);
