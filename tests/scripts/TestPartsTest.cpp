@@ -27,8 +27,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // A configure, a build or an entry of the small project takes seconds on an
-// idle machine; on a loaded one it still ends well within this test's 300 s.
-constexpr int kCommandMs = 120000;
+// idle machine and has taken over 100 s at load 40; only one that hangs
+// reaches this bound, still inside the entry's 300 s so that the row says
+// which command it was.
+constexpr int kCommandMs = 240000;
 
 const char kProjectCMake[] = R"(cmake_minimum_required(VERSION 3.16)
 project(TestParts LANGUAGES CXX)
