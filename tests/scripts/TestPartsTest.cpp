@@ -149,7 +149,11 @@ protected:
     }
 
     void Write(const std::string& file, const char* text) const { std::ofstream(m_Source + "/" + file) << text; }
-    Finished Build() const { return RunIn({ORVANE_CMAKE, "--build", m_Build, "-j2"}, m_Folder); }
+    // The project, or one of its programs.
+    Finished Build(const std::string& target = "all") const
+    {
+        return RunIn({ORVANE_CMAKE, "--build", m_Build, "-j2", "--target", target}, m_Folder);
+    }
 
     // The names of the project's ctest entries that belong to program.
     std::vector<std::string> EntryNames(const std::string& program) const
@@ -235,11 +239,13 @@ TEST_F(TestParts, EachFunctionRunsOnceAndAFailingOneFailsItsPart)
 TEST_F(TestParts, AFailedLinkLeavesNoPartThatPasses)
 {
     Write("Link.cpp", kCannotLink);
-    const Finished build = Build();
-    ASSERT_NE(build.status, 0) << build.out;
-    ASSERT_NE(build.out.find("NowhereDefined"), std::string::npos) << build.out;
     for (const std::string& program : kPrograms) {
         SCOPED_TRACE(program);
+        // Each program's own build: in one of both, the first link to fail
+        // would stop the build before the other program's link was tried.
+        const Finished build = Build(program);
+        ASSERT_NE(build.status, 0) << build.out;
+        ASSERT_NE(build.out.find("NowhereDefined"), std::string::npos) << build.out;
         const std::vector<Entry> entries = RunEntries(program);
         EXPECT_EQ(entries.size(), static_cast<size_t>(kParts));
         for (const Entry& entry : entries) {
