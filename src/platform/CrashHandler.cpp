@@ -270,9 +270,13 @@ const char* CrashHandlingStateText()
 bool WriteMiniDump(const char* path, int signalNumber, const siginfo_t* info, const void* context)
 {
     // A pipe at the report's name would hold the handler, and the process
-    // would never end; OpenRegularFile is safe in a signal handler.
+    // would never end; OpenRegularFile is safe in a signal handler. The name
+    // is known to the second beforehand, so a link put there would have the
+    // report truncate and fill whatever file of the account it points to, or
+    // make one where it points: O_NOFOLLOW refuses it (ELOOP) and no report
+    // is written, as where the folder cannot be written.
     int error = 0;
-    int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, &error);
+    int fd = OpenRegularFile(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644, &error);
     if (fd < 0)
         return false;
 

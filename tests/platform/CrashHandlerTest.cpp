@@ -254,4 +254,58 @@ TEST_F(CrashProbeTest, APipeAtTheReportsNameHoldsNoCrash)
     EXPECT_TRUE(stat(pipePath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
 }
 
+// A link at the report's name, whose every second is known beforehand, to a
+// file of the account or to a name where none is yet: the handler writes
+// through no link, so that file stays as it was and nothing is made, just as
+// where the folder cannot be written, and the process still dies of its signal.
+TEST_F(CrashProbeTest, ALinkAtTheReportsNameIsNotWrittenThrough)
+{
+    const struct {
+        const char* name;
+        bool fileThere;
+    } rows[] = {
+        {"a link to a file of the account", true},
+        {"a link to a name where no file is", false},
+    };
+    const std::string dump = m_Folder + "/dump";
+    const std::string target = m_Root + "/settings";
+    const std::string kept = "the account's own file, not for a report\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.fileThere)
+            std::ofstream(target, std::ios::binary) << kept;
+        ASSERT_TRUE(CreateDirectories(dump));
+        const time_t now = static_cast<time_t>(WallClockMs() / 1000);
+        std::vector<std::string> names;
+        for (time_t t = now - 1; t <= now + 40; ++t) {
+            const std::string name = LocalStamp(t) + "_App_core.dmp";
+            ASSERT_EQ(symlink(target.c_str(), (dump + "/" + name).c_str()), 0) << name;
+            names.push_back(name);
+        }
+        const ProbeRun run = RunProbe(m_Probe, "segv", m_Root);
+        EXPECT_TRUE(run.ended) << "still running after 30 s";
+        EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << "exit status " << run.status;
+        std::vector<std::string> files = FilesIn(dump);
+        std::sort(files.begin(), files.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(files, names) << "nothing else made there";
+        for (const std::string& name : names) {
+            struct stat info {};
+            ASSERT_EQ(lstat((dump + "/" + name).c_str(), &info), 0);
+            EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+        }
+        if (row.fileThere) {
+            std::ifstream in(target, std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            EXPECT_TRUE(text.str() == kept)
+                << "the linked file holds " << text.str().size() << " bytes, not its own " << kept.size();
+        } else {
+            EXPECT_EQ(access(target.c_str(), F_OK), -1) << "no file made through the link";
+        }
+        std::filesystem::remove_all(dump);
+        std::filesystem::remove(target);
+    }
+}
+
 }  // namespace
