@@ -74,7 +74,8 @@ DisplayWidget::DisplayWidget(QWidget* parent)
     InitConnections();
     m_LoginUserRole = 0;
     m_MapSiteShowType = KYV_MAP_SHOW_SITE_CASTER;
-    // Without a log file the client goes on; its lines then go to stderr.
+    // Without a log file the client goes on; the logger says why on stderr,
+    // where its lines then go.
     Log_Init("KYVShell");
     BaseStationBtnClickedSlot();
     // The display timer redraws the map's rovers every second while the map page is

@@ -1,10 +1,12 @@
 #include "Log.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,6 +49,23 @@ void Now(LogDateTime* now)
     *now = LogDateTime{local.year, local.month, local.day, local.hour, local.minute, local.second, local.millisecond};
 }
 
+// The day's file name whose open failed last, told once on standard error.
+char g_FailedName[300];
+
+// Caller holds g_LogMutex. Why the day's file could not be opened, once for
+// each name: a failed roll-over tries again at every line, and the reason is
+// the same each time.
+void TellFailedOpen(const char* name, int error)
+{
+    if (strcmp(name, g_FailedName) == 0)
+        return;
+    snprintf(g_FailedName, sizeof g_FailedName, "%s", name);
+    std::string reason = OpenRegularFileReason(name, error);
+    if (error != kNotRegularFile)
+        reason = std::string(name) + ": " + reason;  // the system's text names no file
+    fprintf(stderr, "%s; the log's lines go to standard error\n", reason.c_str());
+}
+
 // Close-on-exec, so the programs the client starts do not inherit the file.
 // Only a regular file: every thread writes under the one lock, so a pipe at
 // the day's name would stop the whole client once its buffer was full; there
@@ -57,11 +76,16 @@ FILE* OpenDayFile(const LogDateTime& date)
     snprintf(name, sizeof name, "%s_%04d-%02d-%02d.log", g_Prefix, date.year, date.month, date.day);
     int error = 0;
     const int fd = OpenRegularFile(name, O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0666, &error);
-    if (fd < 0)
-        return nullptr;
-    FILE* file = fdopen(fd, "a+");
-    if (!file)
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "a+");
+    if (fd >= 0 && !file) {
+        error = errno;
         close(fd);
+    }
+    if (!file) {
+        TellFailedOpen(name, error);
+        return nullptr;
+    }
+    g_FailedName[0] = '\0';
     return file;
 }
 
@@ -283,4 +307,5 @@ void Log_ResetForTest()
     }
     memset(g_Prefix, 0, sizeof g_Prefix);
     memset(&g_FileDateTime, 0, sizeof g_FileDateTime);
+    g_FailedName[0] = '\0';
 }

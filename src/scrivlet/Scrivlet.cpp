@@ -1,11 +1,13 @@
 #include "Scrivlet.h"
 #include "ScrivletClock.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -39,6 +41,23 @@ FILE* g_file = nullptr;
 LogDateTime g_opened = {0, 0, 0, 0, 0, 0, 0};
 ScrivClockFn g_clock = LocalClock;
 
+// The day's file name whose open failed last; its reason has been told.
+char g_failedName[kFileNameSize];
+
+// Caller holds g_lock. Says on standard error why the lines go there, once
+// for each name that fails: a failed day change tries again at every line.
+void TellFailedOpen(const char* name, int error) {
+  if (strcmp(name, g_failedName) == 0) {
+    return;
+  }
+  snprintf(g_failedName, sizeof g_failedName, "%s", name);
+  std::string reason = OpenRegularFileReason(name, error);
+  if (error != kNotRegularFile) {
+    reason = std::string(name) + ": " + reason;  // the system's text names no file
+  }
+  fprintf(stderr, "%s; the log's lines go to standard error\n", reason.c_str());
+}
+
 // Caller holds g_lock. Only a regular file: the open of a pipe would wait for
 // a reader, and its writes would stop the program once nobody read them; the
 // lines then go to standard error, as where the file cannot be opened.
@@ -47,13 +66,16 @@ FILE* OpenDayFile(const LogDateTime& when) {
   snprintf(name, sizeof name, "%s_%04d-%02d-%02d.log", g_prefix, when.year, when.month, when.day);
   int error = 0;
   const int fd = OpenRegularFile(name, O_WRONLY | O_CREAT | O_APPEND, 0666, &error);
-  if (fd < 0) {
-    return nullptr;
-  }
-  FILE* file = fdopen(fd, "a");
-  if (!file) {
+  FILE* file = fd < 0 ? nullptr : fdopen(fd, "a");
+  if (fd >= 0 && !file) {
+    error = errno;
     close(fd);
   }
+  if (!file) {
+    TellFailedOpen(name, error);
+    return nullptr;
+  }
+  g_failedName[0] = '\0';
   return file;
 }
 
@@ -126,6 +148,7 @@ void ScrivResetState() {
   }
   memset(g_prefix, 0, sizeof g_prefix);
   g_opened = LogDateTime{0, 0, 0, 0, 0, 0, 0};
+  g_failedName[0] = '\0';
 }
 
 extern "C" {

@@ -310,7 +310,11 @@ TEST_F(LogFileTest, FailedRollOverRetriesOnEveryLine)
     g_FakeLocalMs = kJan5 + kDayMs + 1;
     testing::internal::CaptureStderr();
     Log_Info("folder gone");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "00:00:00.001:[info] folder gone\n");
+    Log_Info("still gone");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              DayFile(prefix, "2026-01-06") + ": No such file or directory; the log's lines go to standard error\n"
+                  "00:00:00.001:[info] folder gone\n00:00:00.001:[info] still gone\n")
+        << "the reason once, before the first line";
 
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     g_FakeLocalMs = kJan5 + kDayMs + 2;
@@ -429,7 +433,12 @@ TEST_F(LogFileTest, APipeAtTheDaysFileStopsNoWrite)
             return "init " + std::to_string(init) + " written " + std::to_string(written);
         });
         EXPECT_EQ(heard, "init " + std::to_string(row.initResult) + " written " + std::to_string(kLines));
-        EXPECT_EQ(Lines(ReadFile(errors)).size(), static_cast<size_t>(kLines));
+        // Why the lines go there, once, before them.
+        const std::vector<std::string> told = Lines(ReadFile(errors));
+        ASSERT_EQ(told.size(), static_cast<size_t>(kLines + 1));
+        EXPECT_EQ(told[0], pipePath + " is not a regular file; the log's lines go to standard error");
+        for (size_t k = 1; k < told.size(); ++k)
+            EXPECT_NE(told[k].find(":[info] " + std::to_string(k - 1) + " x"), std::string::npos) << told[k];
         struct stat info {};
         EXPECT_TRUE(lstat(pipePath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the pipe is left";
         std::filesystem::remove_all(m_Dir);

@@ -104,9 +104,13 @@ TEST_F(ScrivletRollOver, UnopenableNewDayGoesToStandardErrorAndRetriesEachLine) 
   g_now = LogDateTime{2016, 3, 8, 0, 0, 0, 0};
   testing::internal::CaptureStderr();
   const int written = Scriv_Warn("lost folder");
+  Scriv_Warn("still lost");
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(written, static_cast<int>(err.size()));
-  EXPECT_EQ(err, "00:00:00.000:[warn] lost folder\n");
+  const std::string line = "00:00:00.000:[warn] lost folder\n";
+  EXPECT_EQ(written, static_cast<int>(line.size())) << "the count of the line alone";
+  EXPECT_EQ(err, sub + "/log_2016-03-08.log: No such file or directory; the log's lines go to standard error\n" +
+                     line + "00:00:00.000:[warn] still lost\n")
+      << "the reason once, before the first line";
 
   ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
   g_now.second = 2;
@@ -172,7 +176,13 @@ TEST_F(ScrivletRollOver, APipeAtTheDaysFileStopsNoWrite) {
       return "init " + std::to_string(init) + " to standard error " + std::to_string(written);
     });
     EXPECT_EQ(heard, "init " + std::to_string(row.initResult) + " to standard error " + std::to_string(kLines));
-    EXPECT_EQ(ReadLines(errors).size(), static_cast<size_t>(kLines));
+    // Why the lines go there, once, before them.
+    const std::vector<std::string> told = ReadLines(errors);
+    ASSERT_EQ(told.size(), static_cast<size_t>(kLines + 1));
+    EXPECT_EQ(told[0], pipePath + " is not a regular file; the log's lines go to standard error");
+    for (size_t k = 1; k < told.size(); ++k) {
+      EXPECT_NE(told[k].find(":[info] " + std::to_string(k - 1) + " x"), std::string::npos) << told[k];
+    }
     struct stat info {};
     EXPECT_TRUE(lstat(pipePath.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the pipe is left";
   }
