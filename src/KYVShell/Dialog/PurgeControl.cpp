@@ -698,16 +698,25 @@ std::unique_ptr<QFile> PurgeControl::CreateRecord(PurgeCopy copy, QString* path,
 
 namespace {
 
-// The id a record names; -1 when it names none.
-qint64 ReadRecord(const QString& path)
+// The id a record names; -1 when it names none, with why in *why.
+qint64 ReadRecord(const QString& path, QString* why = nullptr)
 {
     QFile record;
     QString error;
-    if (!OpenRegular(record, path, O_RDONLY, QIODevice::ReadOnly, &error))
+    if (!OpenRegular(record, path, O_RDONLY, QIODevice::ReadOnly, &error)) {
+        if (why)
+            *why = error;
         return -1;
+    }
+    const QByteArray text = record.read(32);
     bool ok = false;
-    const qint64 pid = record.read(32).trimmed().toLongLong(&ok);
-    return ok && pid > 1 ? pid : -1;
+    const qint64 pid = text.trimmed().toLongLong(&ok);
+    if (ok && pid > 1)
+        return pid;
+    if (why)
+        *why = text.isNull() && record.error() != QFileDevice::NoError ? record.errorString()
+                                                                         : QString("it holds no process id");
+    return -1;
 }
 
 } // namespace
@@ -744,8 +753,15 @@ std::vector<qint64> PurgeControl::StopCopy(PurgeCopy copy)
         kept = -1;
     // An unreadable record names nothing to stop and goes as well.
     for (const QString& record : records) {
-        if (!stillRuns(ReadRecord(record)) && QFileInfo::exists(record) && !QFile::remove(record))
-            LogError(QString("Cannot remove the record %1").arg(record));
+        QString why;
+        const qint64 pid = ReadRecord(record, &why);
+        if (stillRuns(pid) || !QFileInfo::exists(record))
+            continue;
+        if (pid < 0)
+            LogInfo(QString("The record %1 names no copy (%2); it is removed").arg(record, why));
+        QFile file(record);
+        if (!file.remove())
+            LogError(QString("Cannot remove the record %1: %2").arg(record, file.errorString()));
     }
     return failed;
 }

@@ -1595,26 +1595,37 @@ void PurgeControlTest::irregularRecordsAndServiceFileRefusedAtOnce_data()
     QTest::addColumn<QString>("at");  // beside, state, both, service
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<QStringList>("seen");  // B: beside the client, S: the state folder, F: the service's file
+    QTest::addColumn<QStringList>("logged");  // the log's lines on the records, each once
     const QString start = "start D/PurgewellGGA --filepath D/../OrvaneService/UserLog --retention 30";
+    const auto dropped = [](const char* record) {
+        return QString("[info] The record %1 names no copy (%1 is not a regular file); it is removed").arg(record);
+    };
+    // Where the folders refuse the removal: root's immutable folder, an
+    // ordinary account's read-only one.
+    const QString refused = geteuid() == 0 ? "Operation not permitted" : "Permission denied";
     QTest::newRow("a pipe at the GGA record beside the client, unticked: the Save ends, the pipe goes")
-        << "pipe" << "beside" << false << QStringList{"calls:", "B: none"};
+        << "pipe" << "beside" << false << QStringList{"calls:", "B: none"} << QStringList{dropped("B")};
     QTest::newRow("a pipe at the GGA record in the state folder, unticked: the Save ends, the pipe goes")
-        << "pipe" << "state" << false << QStringList{"calls:", "S: none"};
+        << "pipe" << "state" << false << QStringList{"calls:", "S: none"} << QStringList{dropped("S")};
     QTest::newRow("a pipe at the GGA record beside the client, ticked: started with a fresh record")
-        << "pipe" << "beside" << true << QStringList{"calls:" + start, "B: regular 1000"};
+        << "pipe" << "beside" << true << QStringList{"calls:" + start, "B: regular 1000"} << QStringList{dropped("B")};
     QTest::newRow("ticked, neither folder takes a file: not started, said")
         << "no folder" << "both" << true
         << QStringList{"calls:", "unrecorded: PurgewellGGA in B/.. or S/.. (Not a directory; cannot create the folder)",
-                       "B: none", "S: none"};
+                       "B: none", "S: none"}
+        << QStringList();
     QTest::newRow("ticked, a pipe that stays at each record: not started, said")
         << "pipe, kept" << "both" << true
         << QStringList{"calls:", "unrecorded: PurgewellGGA in B/.. or S/.. (B is not a regular file; S is not a regular file)",
-                       "B: pipe", "S: pipe"};
+                       "B: pipe", "S: pipe"}
+        << QStringList{dropped("B"), "[err] Cannot remove the record B: " + refused, dropped("S"),
+                       "[err] Cannot remove the record S: " + refused};
     QTest::newRow("a pipe at the service's file: refused, left as it is")
-        << "pipe" << "service" << false << QStringList{"not readable: F is not a regular file", "F: pipe"};
+        << "pipe" << "service" << false << QStringList{"not readable: F is not a regular file", "F: pipe"}
+        << QStringList();
     QTest::newRow("a link to /dev/zero at the service's file: refused, left as it is")
         << "link to /dev/zero" << "service" << false
-        << QStringList{"not readable: /dev/zero is not a regular file", "F: link to /dev/zero"};
+        << QStringList{"not readable: /dev/zero is not a regular file", "F: link to /dev/zero"} << QStringList();
 }
 
 void PurgeControlTest::irregularRecordsAndServiceFileRefusedAtOnce()
@@ -1623,6 +1634,7 @@ void PurgeControlTest::irregularRecordsAndServiceFileRefusedAtOnce()
     QFETCH(QString, at);
     QFETCH(bool, ticked);
     QFETCH(QStringList, seen);
+    QFETCH(QStringList, logged);
     m_Sandbox = std::make_unique<PurgeSandbox>();
     const QString root = m_Sandbox->root.path();
     QVERIFY(QDir(root).mkpath("records") && QDir(root).mkpath("state") && QDir(root).mkpath("service"));
@@ -1681,6 +1693,15 @@ void PurgeControlTest::irregularRecordsAndServiceFileRefusedAtOnce()
     QVERIFY2(answered, qPrintable(why));
 
     QStringList now = QString::fromUtf8(answer).split('\n');
+    // What the log says of the records (the child wrote to the same file).
+    QStringList told;
+    const QRegularExpression recordLine(R"((\[(?:info|err)\] (?:The record|Cannot remove the record) .*)$)");
+    for (const QString& line : LogText(*m_Log).split('\n')) {
+        const QRegularExpressionMatch match = recordLine.match(line);
+        if (match.hasMatch())
+            told << match.captured(1).replace(beside, "B").replace(state, "S");
+    }
+    QCOMPARE(told, logged);
     // What stands at each path now.
     for (const auto& [tag, path] : {std::pair<QString, QString>{"B", beside}, {"S", state}, {"F", service}}) {
         struct stat st;
