@@ -223,8 +223,8 @@ bool Replace(const QByteArray& target, const QByteArray& text, const struct stat
     return true;
 }
 
-// The largest lock file QLockFile is left to read. It writes a few hundred
-// bytes; it reads whatever it finds whole, and a sparse file of a gigabyte
+// The largest lock file QLockFile is left to read. It writes a few lines;
+// it reads whatever it finds whole, and a sparse file of a gigabyte
 // costs no disk yet keeps that read going for minutes.
 constexpr qint64 kLargestLockFile = 4096;
 

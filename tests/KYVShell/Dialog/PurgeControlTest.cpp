@@ -1343,6 +1343,8 @@ void PurgeControlTest::settingsLockBoundsTheSave_data()
     QTest::newRow("the lock freed after the first write was refused: the rest refused all the same")
         << "freed after the first" << held;
     QTest::newRow("a lock left by a process that has ended: taken over") << "stale" << QString();
+    QTest::newRow("such a lock of 4096 bytes, the most a lock file may hold: taken over")
+        << "stale, 4096 bytes" << QString();
 }
 
 void PurgeControlTest::settingsLockBoundsTheSave()
@@ -1363,13 +1365,17 @@ void PurgeControlTest::settingsLockBoundsTheSave()
         QVERIFY(QFile::link(target, ini));
     const QString lockPath = target + ".lock";
     const QStringList entries = EntriesOf({m_Sandbox->appDir, elsewhere});
-    if (setup == "stale")
+    if (setup.startsWith("stale"))
         LeaveStaleLock(lockPath);
+    if (setup == "stale, 4096 bytes") {
+        QFile lock(lockPath);  // filled out behind the lines QLockFile reads
+        QVERIFY(lock.open(QIODevice::ReadWrite) && lock.size() < 4096 && lock.resize(4096));
+    }
 
     // The Save runs in a child that holds the lock itself, where the row
     // holds it, and lets it go before it ends.
     PurgeControl control;
-    const bool hold = setup != "stale";
+    const bool hold = !setup.startsWith("stale");
     QByteArray answer;
     QString why;
     const bool answered = InChild(
@@ -1438,7 +1444,7 @@ QStringList Listing(const QStringList& folders)
 // stale one or the retention file itself lies would keep a read waiting, or
 // never end it: each is refused at once, its path named, everything left as
 // it was. A folder or a dangling link at the lock's path is no lock either,
-// nor is a file far larger than a lock, which QLockFile would read whole.
+// nor is a file larger than a lock may be, which QLockFile would read whole.
 // Once the cause is gone, a Save writes.
 void PurgeControlTest::irregularFilesRefusedAtOnce_data()
 {
@@ -1455,6 +1461,8 @@ void PurgeControlTest::irregularFilesRefusedAtOnce_data()
         << "lock made a pipe after the last try" << lock;
     const QString large = "its lock file %1 is not a lock file (1073741824 bytes); remove it";
     QTest::newRow("a sparse 1 GB file at the lock's path") << "lock sparse 1 GB" << large;
+    QTest::newRow("a file one byte larger than a lock at the lock's path")
+        << "lock 4097 bytes" << "its lock file %1 is not a lock file (4097 bytes); remove it";
     QTest::newRow("a sparse 1 GB file at .rmlock beside a stale lock") << "rmlock sparse 1 GB" << large.arg("%1.rmlock");
     QTest::newRow("a pipe at .rmlock beside a stale lock") << "rmlock pipe" << "its lock file %1.rmlock is not a regular file";
     QTest::newRow("a pipe at the retention file: a Save") << "file pipe" << "%2 is not a regular file";
@@ -1480,13 +1488,13 @@ void PurgeControlTest::irregularFilesRefusedAtOnce()
         WriteFile(ini, before);
     if (setup.startsWith("rmlock"))
         LeaveStaleLock(lockPath);
-    const bool sparse = setup.endsWith("sparse 1 GB");
-    if (!sparse && !setup.startsWith("lock made a pipe")
+    const qint64 large = setup.endsWith("sparse 1 GB") ? qint64(1) << 30 : setup.endsWith("4097 bytes") ? 4097 : 0;
+    if (!large && !setup.startsWith("lock made a pipe")
         && !QStringList{"lock link to /dev/zero", "lock dangling link", "lock folder"}.contains(setup))
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    if (sparse) {
+    if (large) {
         QFile file(setup.startsWith("lock") ? lockPath : pipe);
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(large));
     }
     if (setup == "lock pipe")
         QVERIFY(QFile::rename(pipe, lockPath));
