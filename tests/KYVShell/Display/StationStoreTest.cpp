@@ -173,27 +173,44 @@ void StationStoreTest::selectReadsTheTable()
 void StationStoreTest::irregularFileRefusedAtOnce_data()
 {
     QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("stands");  // what the link at leads to, or stands there itself
     QTest::addColumn<bool>("link");
-    QTest::newRow("a pipe at the journal") << QString("station.db-journal") << false;
-    QTest::newRow("a link to a pipe at the journal") << QString("station.db-journal") << true;
-    QTest::newRow("a pipe at the database") << QString("station.db") << false;
+    QTest::addColumn<QString>("heard");
+    const QString refused = "select 0 remove 0: cannot open database | SQL Error  %1 is not a regular file | "
+                            "cannot open database";
+    QTest::newRow("a pipe at the journal")
+        << QString("station.db-journal") << QString("pipe") << false << refused.arg("station.db-journal");
+    QTest::newRow("a link to a pipe at the journal")
+        << QString("station.db-journal") << QString("pipe") << true << refused.arg("station.db-journal");
+    QTest::newRow("a pipe at the database") << QString("station.db") << QString("pipe") << false
+                                            << refused.arg("station.db");
+    QTest::newRow("a link to a database at the database: opened and read")
+        << QString("station.db") << QString("database") << true
+        << QString("select 1 remove 1: Opened database successfully | Operation done successfully | "
+                   "Opened database successfully | delete successfully");
 }
 
 // SQLite opens and reads the database and its journal itself: a pipe at
 // either is refused before the open, as a file that cannot be opened, instead
-// of holding the first statement for good. In a child ended after 30 s.
+// of holding the first statement for good; a link is followed to what it
+// names. In a child ended after 30 s.
 void StationStoreTest::irregularFileRefusedAtOnce()
 {
     QFETCH(QString, at);
+    QFETCH(QString, stands);
     QFETCH(bool, link);
+    QFETCH(QString, heard);
     QFile::remove("station.db-journal");
     QFile::remove("pipe");
-    if (at != "station.db")
-        QVERIFY(Exec("station.db", "create table station_tb(name text)") && Insert("station.db", "JD01"));
-    QCOMPARE(mkfifo(link ? "pipe" : at.toUtf8().constData(), 0600), 0);
+    QFile::remove("database");
+    const QString database = stands == "database" ? QString("database") : QString("station.db");
+    if (at != "station.db" || stands == "database")
+        QVERIFY(Exec(database, "create table station_tb(name text)") && Insert(database, "JD01"));
+    if (stands == "pipe")
+        QCOMPARE(mkfifo(link ? "pipe" : at.toUtf8().constData(), 0600), 0);
     if (link)
-        QCOMPARE(symlink("pipe", at.toUtf8().constData()), 0);
-    const std::string heard = OrvaneTest::InABoundedChild([] {
+        QCOMPARE(symlink(stands.toUtf8().constData(), at.toUtf8().constData()), 0);
+    const std::string told = OrvaneTest::InABoundedChild([] {
         const bool selected = StationStore().SelectAll();
         const bool removed = StationStore().RemoveByName("JD01");
         return QString("select %1 remove %2: %3")
@@ -202,14 +219,14 @@ void StationStoreTest::irregularFileRefusedAtOnce()
             .arg(g_Debug.join(" | "))
             .toStdString();
     });
-    const QString refused = "cannot open database";
-    QCOMPARE(QString::fromStdString(heard), QString("select 0 remove 0: %1 | SQL Error  %2 is not a regular file | %1")
-                                                .arg(refused, at));
+    QCOMPARE(QString::fromStdString(told), heard);
     struct stat info {};
     QVERIFY(lstat(at.toUtf8().constData(), &info) == 0 && (link ? S_ISLNK(info.st_mode) : S_ISFIFO(info.st_mode)));
     QFile::remove(at);
     QFile::remove("pipe");
-    if (at != "station.db")
+    if (stands == "database")
+        QCOMPARE(Names(database), QStringList());  // the row went from the database the link names
+    else if (at != "station.db")
         QCOMPARE(Names("station.db"), QStringList({"JD01"}));
 }
 
