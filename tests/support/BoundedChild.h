@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -20,6 +21,8 @@ namespace OrvaneTest {
 
 constexpr auto kChildBound = std::chrono::seconds(30);
 constexpr const char* kChildStillRunning = "still running after 30 s";
+// The child's exit status where the work threw; what it sent is then why.
+constexpr int kChildThrew = 3;
 
 // Reads fd into *text until its end (every writer closed it) or until
 // deadline, whichever comes first; true where the end came in time.
@@ -64,7 +67,19 @@ inline bool RunInBoundedChild(const std::function<std::string()>& run, std::stri
     }
     if (child == 0) {
         close(channel[0]);
-        const std::string text = run();
+        // Whatever the work throws ends the child here, told to the parent:
+        // it must not unwind into the rest of the test program.
+        std::string text;
+        int code = 0;
+        try {
+            text = run();
+        } catch (const std::exception& thrown) {
+            text = std::string("the work threw: ") + thrown.what();
+            code = kChildThrew;
+        } catch (...) {
+            text = "the work threw something other than an exception";
+            code = kChildThrew;
+        }
         size_t sent = 0;
         while (sent < text.size()) {
             const ssize_t n = write(channel[1], text.data() + sent, text.size() - sent);
@@ -74,7 +89,7 @@ inline bool RunInBoundedChild(const std::function<std::string()>& run, std::stri
                 _exit(1);
             sent += static_cast<size_t>(n);
         }
-        _exit(0);
+        _exit(code);
     }
     close(channel[1]);
     const bool ended = ReadToEndBy(channel[0], std::chrono::steady_clock::now() + kChildBound, answer);
@@ -86,6 +101,8 @@ inline bool RunInBoundedChild(const std::function<std::string()>& run, std::stri
     }
     if (!ended)
         *why = kChildStillRunning;
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == kChildThrew)
+        why->swap(*answer);
     else if (WIFSIGNALED(status))
         *why = "the child ended by signal " + std::to_string(WTERMSIG(status));
     else if (WEXITSTATUS(status) != 0)
