@@ -144,42 +144,48 @@ void MapServiceConfigTest::pageScriptIsOneObject()
 }
 
 // A pipe or a device where the file lies would keep the map's start waiting
-// in the open or the read: either is read as no file, the reason logged.
+// in the open or the read: either is read as no file, the reason logged, as
+// for a missing file.
 void MapServiceConfigTest::irregularFileRefusedAtOnce_data()
 {
     QTest::addColumn<QString>("at");
-    QTest::newRow("a pipe") << "pipe";
-    QTest::newRow("a link to /dev/zero") << "link to /dev/zero";
+    QTest::addColumn<QString>("said");  // %1: the file's path
+    const QString refused = "Google map: no KYVMapConfig.json (%1 is not a regular file), not configured";
+    QTest::newRow("a pipe") << "pipe" << refused;
+    QTest::newRow("a link to /dev/zero") << "link to /dev/zero" << refused;
+    QTest::newRow("no file, the Baidu map")
+        << "nothing" << "Baidu map: no KYVMapConfig.json (No such file or directory), not configured";
 }
 
 void MapServiceConfigTest::irregularFileRefusedAtOnce()
 {
     QFETCH(QString, at);
+    QFETCH(QString, said);
     QTemporaryDir folder;
     const QString path = folder.filePath("KYVMapConfig.json");
     if (at == "pipe")
         QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else
+    else if (at == "link to /dev/zero")
         QVERIFY(QFile::link("/dev/zero", path));
+    const MapService service = at == "nothing" ? MapService::Baidu : MapService::Tiles;
 
     QByteArray answer;
     QString why;
     const bool answered = OrvaneTest::InChild(
         [&] {
             OrvaneTest::LogCapture log;
-            const MapServiceConfig config = ReadMapServiceConfig(path, MapService::Tiles);
+            const MapServiceConfig config = ReadMapServiceConfig(path, service);
             QByteArray lines;
             for (const std::string& line : log.Lines())
                 lines += QByteArray::fromStdString(line) + "\n";
-            return QByteArray(config.TilesConfigured() ? "configured\n" : "not configured\n") + lines;
+            const bool configured = service == MapService::Baidu ? config.BaiduConfigured() : config.TilesConfigured();
+            return QByteArray(configured ? "configured\n" : "not configured\n") + lines;
         },
         &answer, &why);
     QVERIFY2(answered, qPrintable(why));
 
     QVERIFY2(answer.startsWith("not configured\n"), answer.constData());
-    const QString reason = path + " is not a regular file";
-    QVERIFY2(QString::fromUtf8(answer).contains("no KYVMapConfig.json (" + reason + "), not configured"),
-             answer.constData());
+    QVERIFY2(QString::fromUtf8(answer).contains("[warn] " + said.arg(path) + "\n"), answer.constData());
 }
 
 QTEST_APPLESS_MAIN(MapServiceConfigTest)
