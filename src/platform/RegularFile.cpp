@@ -10,8 +10,7 @@
 int OpenRegularFile(const char* path, int flags, mode_t mode, int* error)
 {
     struct stat before;
-    const bool found = stat(path, &before) == 0;
-    if (found && !S_ISREG(before.st_mode)) {
+    if (stat(path, &before) == 0 && !S_ISREG(before.st_mode)) {
         *error = kNotRegularFile;
         return -1;
     }
@@ -27,14 +26,16 @@ int OpenRegularFile(const char* path, int flags, mode_t mode, int* error)
         *error = errno == ENXIO ? kNotRegularFile : errno;
         return -1;
     }
+    // Something else may have been put at the path after the look. Another
+    // regular file is as good (a writer replaces its file whole by a rename);
+    // anything else is refused, though the open did not wait for it.
     struct stat opened;
     if (fstat(fd, &opened) != 0) {
         *error = errno;
         close(fd);
         return -1;
     }
-    if (!S_ISREG(opened.st_mode)
-        || (found && (opened.st_dev != before.st_dev || opened.st_ino != before.st_ino))) {
+    if (!S_ISREG(opened.st_mode)) {
         *error = kNotRegularFile;
         close(fd);
         return -1;

@@ -7,7 +7,8 @@
 // end, a read of /dev/zero never ends, and writes to a pipe nobody reads
 // block once its buffer is full. OpenRegularFile opens only a regular file:
 // it looks at the path first and opens nothing else, opens without waiting,
-// and checks that what it opened is the regular file it looked at.
+// and checks that what it opened is a regular file. That need not be the one
+// it looked at: a program that rewrites its file renames a new one over it.
 //
 // Async-signal-safe: it calls only stat, open, fstat, fcntl and close, and
 // allocates nothing, so the crash handler uses it as well.
@@ -25,8 +26,9 @@ constexpr int kNotRegularFile = -1;
 // given (O_APPEND included); O_NOCTTY and O_CLOEXEC are always added, so no
 // started program inherits it. On failure returns -1 and sets *error to
 // errno, or to kNotRegularFile where the path holds a pipe, a socket, a
-// device or a folder (a link is followed), or where another file stood
-// there by the time of the open. A missing path is opened as open(2) does:
+// device or a folder (a link is followed), at the look or by the time of the
+// open; a regular file renamed over the path in between is opened as any
+// other. A missing path is opened as open(2) does:
 // made where flags hold O_CREAT, ENOENT where they do not.
 int OpenRegularFile(const char* path, int flags, mode_t mode, int* error);
 

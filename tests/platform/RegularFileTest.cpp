@@ -4,10 +4,14 @@
 // its row instead of hanging the program.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -27,32 +31,37 @@ const std::string kFailedMissing = "failed: no such file";
 const std::string kFlagsLost = "opened, but O_NONBLOCK still set or O_APPEND dropped";
 const std::string kInherited = "opened without close-on-exec";
 
-// OpenRegularFile(path, flags) in a child ended after the bound, and a read
-// to the end of what it opened for reading.
+// What OpenRegularFile(path, flags) came to, after a read to the end of what
+// it opened for reading.
+std::string OpenedAs(const std::string& path, int flags)
+{
+    int error = 0;
+    const int fd = OpenRegularFile(path.c_str(), flags, 0644, &error);
+    if (fd < 0)
+        return error == kNotRegularFile ? kRefusedNotRegular
+               : error == ENOENT        ? kFailedMissing
+                                        : "failed: " + OpenRegularFileReason(path, error);
+    struct stat st;
+    const int status = fcntl(fd, F_GETFL);
+    std::string outcome = kOpenedRegular;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        outcome = "opened something else";
+    else if ((status & O_NONBLOCK) || (status & O_APPEND) != (flags & O_APPEND))
+        outcome = kFlagsLost;
+    else if (!(fcntl(fd, F_GETFD) & FD_CLOEXEC))
+        outcome = kInherited;
+    char buffer[4096];
+    if (outcome == kOpenedRegular && (flags & O_ACCMODE) != O_WRONLY)
+        while (read(fd, buffer, sizeof buffer) > 0) {
+        }
+    close(fd);
+    return outcome;
+}
+
+// OpenedAs in a child ended after the bound.
 std::string OpenInChild(const std::string& path, int flags)
 {
-    return OrvaneTest::InABoundedChild([&]() -> std::string {
-        int error = 0;
-        const int fd = OpenRegularFile(path.c_str(), flags, 0644, &error);
-        if (fd < 0)
-            return error == kNotRegularFile ? kRefusedNotRegular
-                   : error == ENOENT        ? kFailedMissing
-                                            : "failed: " + OpenRegularFileReason(path, error);
-        struct stat st;
-        const int status = fcntl(fd, F_GETFL);
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-            return "opened something else";
-        if ((status & O_NONBLOCK) || (status & O_APPEND) != (flags & O_APPEND))
-            return kFlagsLost;
-        if (!(fcntl(fd, F_GETFD) & FD_CLOEXEC))
-            return kInherited;
-        char buffer[4096];
-        if ((flags & O_ACCMODE) != O_WRONLY)
-            while (read(fd, buffer, sizeof buffer) > 0) {
-            }
-        close(fd);
-        return kOpenedRegular;
-    });
+    return OrvaneTest::InABoundedChild([&] { return OpenedAs(path, flags); });
 }
 
 class RegularFileTest : public ::testing::Test {
@@ -102,6 +111,79 @@ TEST_F(RegularFileTest, OpensOnlyARegularFileAndNeverWaits)
     }
     EXPECT_TRUE(fs::is_regular_file(m_Dir / "made by the open"));
     EXPECT_TRUE(fs::is_fifo(m_Dir / "pipe"));
+}
+
+// Enough renames that the look and the open of some opens straddle one:
+// 1,000 took 0.1-1.6 s here idle, 0.15-0.7 s at load 40-50. The opens go on
+// until the renames are done; a loop bounded by opens could starve the
+// renaming thread and see no swap at all.
+constexpr int kRenamesOverThePath = 1000;
+
+// Makes a regular file, or a pipe, at from and renames it over to; "" where
+// it did, else what failed.
+std::string RenameOver(const std::string& from, const std::string& to, bool pipe)
+{
+    unlink(from.c_str());  // left by a row whose child was killed
+    if (pipe) {
+        if (mkfifo(from.c_str(), 0600) != 0)
+            return std::string("no pipe: ") + strerror(errno);
+    } else {
+        const int fd = open(from.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0 || write(fd, "text\n", 5) != 5 || close(fd) != 0)
+            return std::string("no file: ") + strerror(errno);
+    }
+    if (rename(from.c_str(), to.c_str()) != 0)
+        return std::string("no rename: ") + strerror(errno);
+    return std::string();
+}
+
+// A file replaced whole by a rename between the look and the open (a service
+// rewriting its file, a second writer of ours) is opened all the same; a pipe
+// renamed there in that time is refused, never waited on, never returned.
+TEST_F(RegularFileTest, RefusesOnlyWhatIsNoRegularFileWhileFilesAreRenamedOverIt)
+{
+    const struct {
+        const char* name;
+        bool pipeInTurn;  // false: two regular files in turn
+        int flags;
+        std::set<std::string> outcomes;  // every outcome the opens came to
+    } rows[] = {
+        {"two regular files in turn, read", false, O_RDONLY, {kOpenedRegular}},
+        {"two regular files in turn, written", false, O_WRONLY | O_APPEND, {kOpenedRegular}},
+        // A pipe opened for reading fails the check of what was opened; one
+        // opened for writing, with nobody reading it, fails the open (ENXIO).
+        {"a pipe and a regular file in turn, read", true, O_RDONLY, {kOpenedRegular, kRefusedNotRegular}},
+        {"a pipe and a regular file in turn, written", true, O_WRONLY | O_APPEND,
+         {kOpenedRegular, kRefusedNotRegular}},
+    };
+    const std::string path = (m_Dir / "renamed over").string();
+    const std::string next = (m_Dir / "next").string();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string heard = OrvaneTest::InABoundedChild([&]() -> std::string {
+            std::string failed = RenameOver(next, path, false);
+            if (!failed.empty())
+                return failed;
+            std::atomic<bool> done{false};
+            std::thread renamer([&] {
+                for (int i = 1; i <= kRenamesOverThePath && failed.empty(); ++i)
+                    failed = RenameOver(next, path, row.pipeInTurn && i % 2 == 1);
+                done = true;
+            });
+            std::set<std::string> outcomes;
+            while (!done)
+                outcomes.insert(OpenedAs(path, row.flags));
+            renamer.join();
+            std::string text = failed;
+            for (const std::string& outcome : outcomes)
+                text += outcome + "\n";
+            return text;
+        });
+        std::string expected;
+        for (const std::string& outcome : row.outcomes)
+            expected += outcome + "\n";
+        EXPECT_EQ(heard, expected);
+    }
 }
 
 TEST(RegularFileReasonTest, NamesThePathOrTheSystemsReason)
