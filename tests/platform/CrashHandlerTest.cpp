@@ -208,6 +208,21 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"StackOverflowOnAThread", "overflow", SIGSEGV, "SIGSEGV", "CrashProbeRecurse", Origin::Fault}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return info.param.name; });
 
+// The folder holds the names given and nothing else, each of the type given
+// (S_IFLNK, S_IFIFO): what the test put there, left as it was.
+void ExpectOnly(const std::string& folder, std::vector<std::string> names, mode_t type)
+{
+    std::vector<std::string> files = FilesIn(folder);
+    std::sort(files.begin(), files.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(files, names) << "nothing else made there";
+    for (const std::string& name : names) {
+        struct stat info {};
+        ASSERT_EQ(lstat((folder + "/" + name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, type) << name;
+    }
+}
+
 // A pipe, or a link to one, at the report's name: the handler writes no
 // report, leaves what is there, and the process still dies of its signal.
 // A pipe stands at the name of every second the crash may be stamped with.
@@ -239,15 +254,7 @@ TEST_F(CrashProbeTest, APipeAtTheReportsNameHoldsNoCrash)
         const ProbeRun run = RunProbe(m_Probe, row.mode, m_Root);
         EXPECT_TRUE(run.ended) << "still running after 30 s";
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == row.signal) << "exit status " << run.status;
-        std::vector<std::string> files = FilesIn(dump);
-        std::sort(files.begin(), files.end());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(files, names) << "nothing else made there";
-        for (const std::string& name : names) {
-            struct stat info {};
-            ASSERT_EQ(lstat((dump + "/" + name).c_str(), &info), 0);
-            EXPECT_TRUE(row.link ? S_ISLNK(info.st_mode) : S_ISFIFO(info.st_mode)) << name;
-        }
+        ExpectOnly(dump, names, row.link ? S_IFLNK : S_IFIFO);
         std::filesystem::remove_all(dump);
     }
     struct stat info {};
@@ -285,15 +292,7 @@ TEST_F(CrashProbeTest, ALinkAtTheReportsNameIsNotWrittenThrough)
         const ProbeRun run = RunProbe(m_Probe, "segv", m_Root);
         EXPECT_TRUE(run.ended) << "still running after 30 s";
         EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGSEGV) << "exit status " << run.status;
-        std::vector<std::string> files = FilesIn(dump);
-        std::sort(files.begin(), files.end());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(files, names) << "nothing else made there";
-        for (const std::string& name : names) {
-            struct stat info {};
-            ASSERT_EQ(lstat((dump + "/" + name).c_str(), &info), 0);
-            EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
-        }
+        ExpectOnly(dump, names, S_IFLNK);
         if (row.fileThere) {
             std::ifstream in(target, std::ios::binary);
             std::stringstream text;
