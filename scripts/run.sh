@@ -52,7 +52,18 @@ mkdir -p "$RUN_DIR"
 RUN_DIR=$(cd -P "$RUN_DIR" && pwd -P)
 CLIENT_LOCK="$RUN_DIR/.client.lock"
 RUN_LOCK="$RUN_DIR/.run.lock"
+PEER_LOG="$RUN_DIR/testpeer.log"
 PORT=8097
+
+# Something else at the path of a file opened below (a named pipe, put there by
+# hand) would hold this script in its open: refused at once. A missing file is
+# made below.
+for file in "$CLIENT_LOCK" "$RUN_LOCK" "$PEER_LOG"; do
+  if [ -e "$file" ] && [ ! -f "$file" ]; then
+    echo "run: $file is not a regular file; remove it" >&2
+    exit 1
+  fi
+done
 
 # The id of the process holding a lock on the file, from the kernel's table of
 # locks (readable by every user); nothing when it is not found there, or not
@@ -221,7 +232,6 @@ cleanup() {
 trap cleanup EXIT
 
 if [ -x "$BIN/orvane_testpeer" ]; then
-  PEER_LOG="$RUN_DIR/testpeer.log"
   # Emptied here, before the peer starts: the peer's own redirection empties it
   # only once that job runs, and the wait below could meanwhile find the last
   # run's "listening on" line.

@@ -21,7 +21,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -29,12 +31,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "RegularFile.h"
 #include "support/WaitUntil.h"
 
 namespace fs = std::filesystem;
@@ -46,11 +50,60 @@ constexpr int kScriptMs = 60000;
 // From run.sh's start to its client's start: a second on an idle machine, over
 // 30 s on a busy one (the set-up and build steps before it).
 constexpr int kClientStartMs = 240000;
-// The longest a row waits for a sibling row to release the machine's peer port,
-// and for a test program it runs: within ctest's 300 s for a program, so the
-// row fails with its own words rather than being killed.
-constexpr int kPeerPortLockWaitMs = 270000;
-constexpr int kTestProgramMs = 290000;
+
+// This part's deadline. ctest kills a part at its entry's TIMEOUT
+// (ORVANE_SCRIPTS_TEST_TIMEOUT_S, from CMake), whatever its rows wait for:
+// the long waits (a sibling row's release of the peer port's lock, the first
+// run's client, the programs the two-program row runs) end at what is left
+// before the deadline, kEndingMs before that TIMEOUT, so that a row fails in
+// its own words and still has the time to end and report. A program that a
+// row runs is given its own deadline in kMsLeftSwitch, kEndingMs before the
+// row's.
+constexpr int kEndingMs = 30000;
+constexpr char kMsLeftSwitch[] = "ORVANE_SCRIPTS_TEST_MS_LEFT";
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
+// The deadline, and what set it, for a message.
+struct PartDeadline {
+    std::chrono::steady_clock::time_point at;
+    std::string set;
+};
+
+const PartDeadline& Deadline()
+{
+    static const PartDeadline deadline = [] {
+        long long ms = ORVANE_SCRIPTS_TEST_TIMEOUT_S * 1000LL - kEndingMs;
+        std::string set = std::to_string(kEndingMs / 1000) + " s before ctest's limit of "
+                          + std::to_string(ORVANE_SCRIPTS_TEST_TIMEOUT_S) + " s";
+        const char* left = std::getenv(kMsLeftSwitch);
+        if (left && *left && std::atoll(left) < ms) {
+            ms = std::atoll(left);
+            set = std::string("as ") + kMsLeftSwitch + "=" + left + " set it";
+        }
+        return PartDeadline{kProgramStart + std::chrono::milliseconds(std::max(ms, 0LL)), set};
+    }();
+    return deadline;
+}
+
+// What is left until the deadline, in ms; at most bound.
+int MsLeft(int bound = std::numeric_limits<int>::max())
+{
+    const long long left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline().at - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::max(0LL, std::min<long long>(bound, left)));
+}
+
+// How long a wait allowed allowedMs went on, where it ended without what it
+// waited for; named as cut at the deadline where the deadline left it less
+// than its own bound, ownMs.
+std::string WaitedFor(int allowedMs, int ownMs = std::numeric_limits<int>::max())
+{
+    std::string text =
+        "for " + std::to_string(allowedMs / 1000) + "." + std::to_string(allowedMs % 1000 / 100) + " s";
+    if (allowedMs < ownMs)
+        text += ", until this part's deadline (" + Deadline().set + ")";
+    return text;
+}
 
 // The account the scripts run as. As root every folder is writable and every
 // process's /proc/<pid>/exe readable, so root runs them as nobody; any other
@@ -732,41 +785,66 @@ private:
     std::string m_WhyNot;
 };
 
-// The tests' own lock on the machine's peer port, held for the life of the
-// object: rows that share the machine's network, in any test program of any
-// account, take it before they look at the port, so the port is theirs alone
-// until they end, and one taken while they hold it is another program's. A
-// fixed file, made where missing by whoever comes first and opened read-only
-// by all others: another account's file in the sticky /tmp may be refused to
-// an open that could create it.
+// Set to a path to have the rows take the lock below there, not in /tmp.
+constexpr char kPeerPortLockSwitch[] = "ORVANE_SCRIPTS_TEST_PORT_LOCK";
+
+// The tests' own lock on the machine's peer port, held from Take() for the
+// life of the object: rows that share the machine's network, in any test
+// program of any account, take it before they look at the port, so the port is
+// theirs alone until they end, and one taken while they hold it is another
+// program's. A fixed file, made 0644 where missing by whoever comes first and
+// opened read-only by all others: another account's file in the sticky /tmp
+// may be refused to an open that could create it. Opened through
+// OpenRegularFile: a pipe that any account may put there would hold an open.
 class PeerPortLock {
 public:
     PeerPortLock()
     {
-        const char* path = "/tmp/orvane-scripts-test-port-8097.lock";
-        int fd = open(path, O_RDONLY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
-            fd = open(path, O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        const char* path = std::getenv(kPeerPortLockSwitch);
+        m_Path = path && *path ? path : "/tmp/orvane-scripts-test-port-8097.lock";
+        int error = 0;
+        int fd = OpenRegularFile(m_Path.c_str(), O_RDONLY, 0, &error);
+        if (fd < 0 && error == ENOENT) {
+            fd = OpenRegularFile(m_Path.c_str(), O_RDONLY | O_CREAT | O_EXCL, 0644, &error);
             if (fd >= 0)
                 fchmod(fd, 0644);  // whatever this process's umask
-            else if (errno == EEXIST)
-                fd = open(path, O_RDONLY | O_CLOEXEC);
+            else if (error == EEXIST)
+                fd = OpenRegularFile(m_Path.c_str(), O_RDONLY, 0, &error);
         }
         if (fd < 0) {
-            m_WhyNot = std::string("cannot open ") + path + ": " + std::strerror(errno);
+            m_CannotOpen = "cannot open or make the rows' lock on the peer's port: "
+                           + (error == kNotRegularFile ? "" : m_Path + ": ") + OpenRegularFileReason(m_Path, error);
             return;
         }
         m_Fd.Reset(fd);
-        if (!OrvaneTest::WaitUntil([fd] { return flock(fd, LOCK_EX | LOCK_NB) == 0; }, kPeerPortLockWaitMs))
-            m_WhyNot = std::string("another row held ") + path + " for "
-                       + std::to_string(kPeerPortLockWaitMs / 1000) + " s";
     }
-    // "" once held; else why it is not.
-    const std::string& WhyNot() const { return m_WhyNot; }
+    // "" once opened; else why not, and the row skips.
+    const std::string& CannotOpen() const { return m_CannotOpen; }
+    // Waits for a sibling row's release until the deadline, and says so where
+    // it waited: "" once held; else what it waited for, and the row fails.
+    std::string Take() const
+    {
+        const int fd = m_Fd.Fd();
+        if (fd < 0)
+            return m_CannotOpen;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return "";
+        const auto start = std::chrono::steady_clock::now();
+        const int allowed = MsLeft();
+        if (!OrvaneTest::WaitUntil([fd] { return flock(fd, LOCK_EX | LOCK_NB) == 0; }, allowed))
+            return "another row held " + m_Path + " " + WaitedFor(allowed);
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::printf("waited %lld ms for %s, which another row held\n", static_cast<long long>(waited), m_Path.c_str());
+        std::fflush(stdout);
+        return "";
+    }
+    const std::string& Path() const { return m_Path; }
 
 private:
+    std::string m_Path;
     Descriptor m_Fd;  // closing it releases the lock
-    std::string m_WhyNot;
+    std::string m_CannotOpen;
 };
 
 // A btrfs file system on a loop-mounted image, mounted at mountName in a
@@ -1004,16 +1082,21 @@ public:
         }
     }
 
-    // Until the client says it runs, or the run ended without one.
-    bool WaitForClient()
+    // Until the client says it runs, or the run ended without one: "" once it
+    // runs; else what it waited for.
+    std::string WaitForClient()
     {
         const std::string mark = m_Tree.Path("client.pid");
         int status = 0;
-        OrvaneTest::WaitUntil([&] { return fs::exists(mark) || Ended(&status); }, kClientStartMs);
-        if (!fs::exists(mark))
-            return false;
+        const int allowed = MsLeft(kClientStartMs);
+        OrvaneTest::WaitUntil([&] { return fs::exists(mark) || Ended(&status); }, allowed);
+        if (!fs::exists(mark)) {
+            return Ended(&status) ? "the first run ended (exit " + std::to_string(status) + ") without its client"
+                                  : "waited for the first run's client (" + mark + ") "
+                                        + WaitedFor(allowed, kClientStartMs);
+        }
         m_Client = std::atoi(ReadFile(mark).c_str());
-        return m_Client > 0;
+        return m_Client > 0 ? "" : "the first run's client wrote no process id to " + mark;
     }
     pid_t Client() const { return m_Client; }
 
@@ -1098,7 +1181,9 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
     std::unique_ptr<PeerPortLock> portLock;
     if (!network.Entered()) {
         portLock = std::make_unique<PeerPortLock>();
-        ASSERT_EQ(portLock->WhyNot(), "");
+        if (!portLock->CannotOpen().empty())
+            GTEST_SKIP() << portLock->CannotOpen();
+        ASSERT_EQ(portLock->Take(), "");
         const int probe = Listen("127.0.0.1", kPeerPort);
         if (probe < 0)
             GTEST_SKIP() << "127.0.0.1:" << kPeerPort << " is taken on this machine, where run.sh refuses to run";
@@ -1109,7 +1194,7 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
     const std::string runDir = tree.Path("build/run");
 
     FirstRun first(tree);
-    ASSERT_TRUE(first.WaitForClient()) << first.Report();
+    ASSERT_EQ(first.WaitForClient(), "") << first.Report();
     Descriptor snapshotLock;  // the test's lock on the snapshot's lock file; released before the image goes
     if (row.fileSystem == FileSystem::BtrfsBesideALockedSnapshot) {
         ASSERT_EQ(btrfs->Snapshot(), "");
@@ -1199,6 +1284,89 @@ TEST_P(SecondRun, IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased)
 INSTANTIATE_TEST_SUITE_P(Rows, SecondRun, ::testing::ValuesIn(kSecondRunCases),
                          [](const ::testing::TestParamInfo<SecondRunCase>& info) { return info.param.name; });
 
+// ---- scripts/run.sh: what stands at the paths of its files ----------------------------------
+
+// A pipe where run.sh keeps a file of its run folder would hold its open of
+// that path: run.sh refuses it at once, naming it, and leaves it there.
+struct RunFolderFileCase {
+    const char* name;
+    const char* file;  // in build/run
+};
+
+const RunFolderFileCase kRunFolderFileCases[] = {
+    {"ClientLock", ".client.lock"},
+    {"RunLock", ".run.lock"},
+    {"PeerLog", "testpeer.log"},
+};
+
+void PrintTo(const RunFolderFileCase& row, std::ostream* out) { *out << row.name; }
+
+class RunFolderFile : public ::testing::TestWithParam<RunFolderFileCase> {};
+
+TEST_P(RunFolderFile, ThatIsAPipeIsRefusedAtOnceAndLeft)
+{
+    const Account& account = OrdinaryAccount();
+    const Account runAs = account.available ? account : Account{};
+    ScratchTree tree(runAs);
+    ASSERT_TRUE(tree.Made());
+    fs::create_directories(tree.Path("build/run"));
+    const std::string pipe = tree.Path("build/run/") + GetParam().file;
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << pipe << ": " << std::strerror(errno);
+    tree.GiveToAccount("build");
+
+    const auto start = std::chrono::steady_clock::now();
+    const Finished run = tree.Run("scripts/run.sh", tree.Environment());
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    SCOPED_TRACE("stdout:\n" + run.out + "stderr:\n" + run.err);
+    std::printf("run.sh ended in %lld ms\n", static_cast<long long>(tookMs));
+    ASSERT_NE(run.status, -1) << "run.sh waited on the pipe " << pipe << " for " << kScriptMs / 1000 << " s";
+    EXPECT_NE(run.status, 0);
+    const std::string line = "run: " + pipe + " is not a regular file; remove it";
+    EXPECT_TRUE(HasLine(run.err, line)) << line;
+    struct stat info {};
+    EXPECT_TRUE(lstat(pipe.c_str(), &info) == 0 && S_ISFIFO(info.st_mode)) << "the pipe is gone";
+    EXPECT_EQ(tree.Calls(), "") << "run.sh went on to the set-up or the build";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RunFolderFile, ::testing::ValuesIn(kRunFolderFileCases),
+                         [](const ::testing::TestParamInfo<RunFolderFileCase>& info) { return info.param.name; });
+
+// ---- the rows' lock on the machine's peer port ---------------------------------------------
+
+const std::string kSecondRunRows = "Rows/SecondRun.IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased/";
+const std::string kTwoProgramsRow = "SecondRunOnTheMachinesNetwork.RowsRunByTwoProgramsAtOnceAllRunAndPass";
+
+// This program's environment for a copy of it that a row runs, with the given
+// switches (NAME=value) in place of any it had and this part's time left, less
+// kEndingMs, as the copy's: without ctest's sharding, which would pick among
+// the rows asked for.
+std::vector<std::string> CopyEnvironment(std::vector<std::string> switches)
+{
+    switches.push_back(std::string(kMsLeftSwitch) + "=" + std::to_string(std::max(0, MsLeft() - kEndingMs)));
+    std::vector<std::string> environment = switches;
+    for (char** entry = environ; *entry; ++entry) {
+        bool replaced = std::strncmp(*entry, "GTEST_", 6) == 0;
+        for (const std::string& each : switches)
+            replaced = replaced || std::strncmp(*entry, each.c_str(), each.find('=') + 1) == 0;
+        if (!replaced)
+            environment.push_back(*entry);
+    }
+    return environment;
+}
+
+std::string Self() { return fs::read_symlink("/proc/self/exe").string(); }
+
+// What a GoogleTest program wrote for the row, from its start to its result.
+std::string RowOutput(const std::string& out, const std::string& row)
+{
+    const size_t start = out.find("[ RUN      ] " + row + "\n");
+    if (start == std::string::npos)
+        return "";
+    const size_t end = out.find("] " + row + " (", start + 1);
+    return out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 // The rows that use the machine's port, run by two test programs started at
 // once (as parts of this program, or two accounts' runs, may be) on the
 // machine's network also where a namespace of their own could be had: in step,
@@ -1206,24 +1374,26 @@ INSTANTIATE_TEST_SUITE_P(Rows, SecondRun, ::testing::ValuesIn(kSecondRunCases),
 // the port; none fails or skips for it.
 TEST(SecondRunOnTheMachinesNetwork, RowsRunByTwoProgramsAtOnceAllRunAndPass)
 {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    // Without ctest's sharding, which would pick among the rows asked for.
-    std::vector<std::string> environment{std::string(kShareNetworkSwitch) + "=1"};
-    for (char** entry = environ; *entry; ++entry) {
-        if (std::strncmp(*entry, "GTEST_", 6) != 0
-            && std::strncmp(*entry, kShareNetworkSwitch, std::strlen(kShareNetworkSwitch)) != 0)
-            environment.push_back(*entry);
-    }
-    const std::string prefix = "Rows/SecondRun.IsRefusedBeforeAnythingIsTouchedAndGoesOnOnceReleased/";
-    const std::string rows[] = {prefix + "ClientStillRuns", prefix + "AnotherProgramListensOnThePeersPort"};
+    // Taken below, after the programs have run: one that cannot be opened or
+    // made skips the row before they start.
+    const PeerPortLock lock;
+    if (!lock.CannotOpen().empty())
+        GTEST_SKIP() << lock.CannotOpen();
+    const std::vector<std::string> environment = CopyEnvironment({std::string(kShareNetworkSwitch) + "=1"});
+    const std::string rows[] = {kSecondRunRows + "ClientStillRuns", kSecondRunRows + "AnotherProgramListensOnThePeersPort"};
     const std::string filter = "--gtest_filter=" + rows[0] + ":" + rows[1];
     Output out[2], err[2];
     pid_t pids[2];
     for (int i = 0; i < 2; ++i)
-        pids[i] = StartProgram({self, filter}, environment, out[i], err[i]);
+        pids[i] = StartProgram({Self(), filter}, environment, out[i], err[i]);
     Finished runs[2];
-    for (int i = 0; i < 2; ++i)
-        runs[i] = Collect(pids[i], out[i], err[i], kTestProgramMs);
+    std::string cut[2];
+    for (int i = 0; i < 2; ++i) {
+        const int allowed = MsLeft();
+        runs[i] = Collect(pids[i], out[i], err[i], allowed);
+        if (runs[i].status == -1)
+            cut[i] = "waited for the program running " + filter + " " + WaitedFor(allowed) + ", and killed it";
+    }
 
     // A row skips where another program holds the port; one that skipped for
     // the other program's row would find it free now.
@@ -1231,20 +1401,119 @@ TEST(SecondRunOnTheMachinesNetwork, RowsRunByTwoProgramsAtOnceAllRunAndPass)
     for (const Finished& run : runs) {
         if (run.out.find(taken) == std::string::npos)
             continue;
-        const PeerPortLock lock;
-        ASSERT_EQ(lock.WhyNot(), "");
+        ASSERT_EQ(lock.Take(), "");
         const int probe = Listen("127.0.0.1", kPeerPort);
         if (probe < 0)
             GTEST_SKIP() << taken << ", where run.sh refuses to run";
         close(probe);
         ADD_FAILURE() << "a row skipped though no other program holds the port:\n" << run.out;
     }
-    for (const Finished& run : runs) {
-        SCOPED_TRACE("a program's output:\n" + run.out + run.err);
-        EXPECT_EQ(run.status, 0);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE("a program's output:\n" + runs[i].out + runs[i].err);
+        EXPECT_EQ(runs[i].status, 0) << cut[i];
         for (const std::string& row : rows)
-            EXPECT_NE(run.out.find("[       OK ] " + row + " ("), std::string::npos) << row << " did not pass";
+            EXPECT_NE(runs[i].out.find("[       OK ] " + row + " ("), std::string::npos) << row << " did not pass";
     }
+}
+
+// A pipe at the lock's path (any account may make one in /tmp) makes the rows
+// that take the lock skip at once, naming it: an open of it would wait for a
+// writer until ctest killed the part.
+TEST(PeerPortLockFile, APipeThereMakesTheRowsThatTakeItSkipAtOnce)
+{
+    char folder[] = "/tmp/orvane-port-lock-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr) << std::strerror(errno);
+    const std::string pipe = std::string(folder) + "/port.lock";
+    const int made = mkfifo(pipe.c_str(), 0666);
+    const int madeError = errno;
+    const std::string rows[] = {kSecondRunRows + "ClientStillRuns", kTwoProgramsRow};
+    Finished run;
+    long long tookMs = 0;
+    constexpr int kBoundMs = 60000;
+    const int allowed = MsLeft(kBoundMs);
+    if (made == 0) {
+        Output out, err;
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t pid = StartProgram(
+            {Self(), "--gtest_filter=" + rows[0] + ":" + rows[1]},
+            CopyEnvironment({std::string(kShareNetworkSwitch) + "=1", std::string(kPeerPortLockSwitch) + "=" + pipe}),
+            out, err);
+        run = Collect(pid, out, err, allowed);
+        tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    ASSERT_EQ(made, 0) << "cannot make a pipe at " << pipe << ": " << std::strerror(madeError);
+
+    SCOPED_TRACE("the program's output:\n" + run.out + run.err);
+    std::printf("the program ended in %lld ms\n", tookMs);
+    ASSERT_NE(run.status, -1) << "waited for the program " << WaitedFor(allowed, kBoundMs) << ", and killed it";
+    EXPECT_EQ(run.status, 0);
+    for (const std::string& row : rows) {
+        EXPECT_NE(run.out.find("[  SKIPPED ] " + row + " ("), std::string::npos) << row << " did not skip";
+        EXPECT_NE(RowOutput(run.out, row).find(pipe + " is not a regular file"), std::string::npos)
+            << row << " did not name " << pipe;
+    }
+}
+
+// A sibling row that holds the lock and the port, and frees both after 2 s, is
+// waited for: the row takes the lock before it looks at the port, so it passes
+// rather than skips, and run.sh starts only once both are free.
+TEST(PeerPortLockFile, ARowWaitsForASiblingThatHoldsTheLockAndThePortAndPasses)
+{
+    auto lock = std::make_unique<PeerPortLock>();
+    if (!lock->CannotOpen().empty())
+        GTEST_SKIP() << lock->CannotOpen();
+    ASSERT_EQ(lock->Take(), "");
+    const std::string lockPath = lock->Path();
+    Descriptor port;
+    port.Reset(Listen("127.0.0.1", kPeerPort));
+    if (port.Fd() < 0)
+        GTEST_SKIP() << "127.0.0.1:" << kPeerPort << " is taken on this machine, where run.sh refuses to run";
+
+    const std::string row = kSecondRunRows + "ClientStillRuns";
+    Output out, err;
+    const pid_t pid = StartProgram({Self(), "--gtest_filter=" + row},
+                                   CopyEnvironment({std::string(kShareNetworkSwitch) + "=1"}), out, err);
+    // Any run.sh that the program starts while both are held.
+    const std::string runSh = "scripts/run.sh";
+    std::string early;
+    OrvaneTest::WaitUntil(
+        [&] {
+            std::error_code ignored;
+            for (const auto& entry : fs::directory_iterator("/proc", ignored)) {
+                const std::string stat = ReadFile(entry.path().string() + "/stat");
+                const size_t name = stat.rfind(") ");
+                int parent = 0;
+                if (name == std::string::npos || std::sscanf(stat.c_str() + name + 2, "%*c %d", &parent) != 1
+                    || parent != pid)
+                    continue;
+                std::string command = ReadFile(entry.path().string() + "/cmdline");
+                std::replace(command.begin(), command.end(), '\0', ' ');
+                if (command.find(runSh) != std::string::npos)
+                    early = entry.path().filename().string() + ": " + command;
+            }
+            return !early.empty();
+        },
+        2000);
+    port.Reset(-1);  // the port first: the lock's next holder finds it free
+    lock.reset();
+    const int allowed = MsLeft();
+    const Finished run = Collect(pid, out, err, allowed);
+
+    SCOPED_TRACE("the program's output:\n" + run.out + run.err);
+    EXPECT_EQ(early, "") << "run.sh started while the lock and the port were held";
+    ASSERT_NE(run.status, -1) << "waited for the program " << WaitedFor(allowed) << ", and killed it";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("[       OK ] " + row + " ("), std::string::npos) << row << " did not pass";
+    bool waited = false;
+    for (const std::string& line : Lines(run.out)) {
+        const std::string tail = " ms for " + lockPath + ", which another row held";
+        waited = waited
+                 || (line.rfind("waited ", 0) == 0 && line.size() > tail.size()
+                     && line.compare(line.size() - tail.size(), tail.size(), tail) == 0);
+    }
+    EXPECT_TRUE(waited) << "the program did not say that it waited for " << lockPath;
 }
 
 } // namespace
