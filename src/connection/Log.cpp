@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -60,10 +59,7 @@ void TellFailedOpen(const char* name, int error)
     if (strcmp(name, g_FailedName) == 0)
         return;
     snprintf(g_FailedName, sizeof g_FailedName, "%s", name);
-    std::string reason = OpenRegularFileReason(name, error);
-    if (error != kNotRegularFile)
-        reason = std::string(name) + ": " + reason;  // the system's text names no file
-    fprintf(stderr, "%s; the log's lines go to standard error\n", reason.c_str());
+    fprintf(stderr, "%s; the log's lines go to standard error\n", OpenRegularFileFailure(name, error).c_str());
 }
 
 // Close-on-exec, so the programs the client starts do not inherit the file.

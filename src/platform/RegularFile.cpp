@@ -55,3 +55,10 @@ std::string OpenRegularFileReason(const std::string& path, int error)
         return path + " is not a regular file";
     return std::strerror(error);
 }
+
+std::string OpenRegularFileFailure(const std::string& path, int error)
+{
+    if (error == kNotRegularFile)
+        return OpenRegularFileReason(path, error);
+    return path + ": " + OpenRegularFileReason(path, error);
+}

@@ -35,3 +35,7 @@ int OpenRegularFile(const char* path, int flags, mode_t mode, int* error);
 // Why OpenRegularFile failed with error, for a message:
 // "<path> is not a regular file", or the system's text for errno.
 std::string OpenRegularFileReason(const std::string& path, int error);
+
+// The same, naming the path in either case, for a line that stands alone:
+// "<path> is not a regular file", or "<path>: <the system's text>".
+std::string OpenRegularFileFailure(const std::string& path, int error);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -51,11 +50,7 @@ void TellFailedOpen(const char* name, int error) {
     return;
   }
   snprintf(g_failedName, sizeof g_failedName, "%s", name);
-  std::string reason = OpenRegularFileReason(name, error);
-  if (error != kNotRegularFile) {
-    reason = std::string(name) + ": " + reason;  // the system's text names no file
-  }
-  fprintf(stderr, "%s; the log's lines go to standard error\n", reason.c_str());
+  fprintf(stderr, "%s; the log's lines go to standard error\n", OpenRegularFileFailure(name, error).c_str());
 }
 
 // Caller holds g_lock. Only a regular file: the open of a pipe would wait for

@@ -190,6 +190,8 @@ TEST(RegularFileReasonTest, NamesThePathOrTheSystemsReason)
 {
     EXPECT_EQ(OpenRegularFileReason("/x/y.pid", kNotRegularFile), "/x/y.pid is not a regular file");
     EXPECT_EQ(OpenRegularFileReason("/x/y.pid", ENOENT), "No such file or directory");
+    EXPECT_EQ(OpenRegularFileFailure("/x/y.pid", kNotRegularFile), "/x/y.pid is not a regular file");
+    EXPECT_EQ(OpenRegularFileFailure("/x/y.pid", ENOENT), "/x/y.pid: No such file or directory");
 }
 
 }  // namespace

@@ -714,8 +714,7 @@ qint64 ReadRecord(const QString& path, QString* why = nullptr)
     if (ok && pid > 1)
         return pid;
     if (why)
-        *why = text.isNull() && record.error() != QFileDevice::NoError ? record.errorString()
-                                                                         : QString("it holds no process id");
+        *why = record.error() != QFileDevice::NoError ? record.errorString() : QString("it holds no process id");
     return -1;
 }
 
